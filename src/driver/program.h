@@ -1,0 +1,24 @@
+// The whole program as one call: banner, command line, conversion run. It
+// works only through the Host, so it runs the same on the real disk and on
+// a virtual one.
+#ifndef KESTRON_DRIVER_PROGRAM_H_
+#define KESTRON_DRIVER_PROGRAM_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace kestron {
+
+// Runs the program on the command tail (the text after the program name);
+// returns the exit status, which is always 0.
+int runProgram(Host& host, std::string_view commandTail);
+
+// The command tail of arguments the system handed over already separated:
+// the arguments joined with one blank each.
+std::string joinArguments(int argc, const char* const* argv);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DRIVER_PROGRAM_H_

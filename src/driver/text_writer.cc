@@ -1,0 +1,145 @@
+#include "driver/text_writer.h"
+
+#include <cstdlib>
+
+namespace kestron {
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+
+std::string magnitudeDigits(int64_t value) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
+                                 : static_cast<uint64_t>(value);
+  return std::to_string(magnitude);
+}
+
+}  // namespace
+
+std::string numberText(int64_t value) {
+  return (value < 0 ? "-" : " ") + magnitudeDigits(value);
+}
+
+std::string trimmedNumberText(int64_t value) {
+  return value < 0 ? "-" + magnitudeDigits(value) : magnitudeDigits(value);
+}
+
+TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
+    : kind_(kind), sink_(sink) {
+  buffer_.reserve(kFlushSize);
+}
+
+TextWriter::~TextWriter() { close(); }
+
+void TextWriter::emit(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushSize) flush();
+}
+
+void TextWriter::flush() {
+  if (buffer_.empty() || closed_) return;
+  if (!sink_.write(buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+bool TextWriter::close() {
+  if (closed_) return !failed_;
+  flush();
+  closed_ = true;
+  if (!sink_.close()) failed_ = true;
+  return !failed_;
+}
+
+void TextWriter::put(std::string_view bytes) {
+  if (kind_ != ChannelKind::Console) {
+    // A CR sets the column to 0, printable bytes count one each, other
+    // control bytes (LF among them) leave it unchanged.
+    for (unsigned char c : bytes) {
+      if (c == 13) {
+        column_ = 0;
+      } else if (c >= 32) {
+        ++column_;
+      }
+    }
+    emit(bytes);
+    return;
+  }
+  // On the console every CR and every LF inside an item ends the line.
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      emit(bytes.substr(start, i - start));
+      lineEnd();
+      start = i + 1;
+    } else {
+      ++column_;
+    }
+  }
+  emit(bytes.substr(start));
+}
+
+void TextWriter::applyWidthRule(size_t itemLength) {
+  if (kind_ != ChannelKind::Console || column_ == 0) return;
+  if (static_cast<int64_t>(itemLength) > kConsoleWidth - column_) lineEnd();
+}
+
+void TextWriter::text(std::string_view bytes) {
+  applyWidthRule(bytes.size());
+  put(bytes);
+}
+
+void TextWriter::number(int64_t value) {
+  std::string item = numberText(value) + " ";
+  applyWidthRule(item.size());
+  put(item);
+}
+
+void TextWriter::lineEnd() {
+  emit("\r\n");
+  column_ = 0;
+}
+
+void TextWriter::moveToColumn(int column) {
+  int64_t target = column - 1;
+  if (column_ > target) {
+    lineEnd();
+  }
+  put(std::string(static_cast<size_t>(target - column_), ' '));
+}
+
+void TextWriter::prompt(std::string_view bytes) {
+  emit(bytes);
+  column_ += static_cast<int64_t>(bytes.size());
+}
+
+void TextWriter::templateLine(std::string_view pattern,
+                              std::initializer_list<std::string_view> strings,
+                              int64_t count) {
+  const std::string_view* next = strings.begin();
+  size_t i = 0;
+  while (i < pattern.size()) {
+    char c = pattern[i];
+    if (c == '&') {
+      if (next != strings.end()) put(*next++);
+      ++i;
+    } else if (c == '#') {
+      size_t width = 0;
+      while (i < pattern.size() && pattern[i] == '#') {
+        ++width;
+        ++i;
+      }
+      std::string digits = trimmedNumberText(count);
+      if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), ' ');
+      }
+      put(digits);
+    } else {
+      size_t end = pattern.find_first_of("&#", i);
+      if (end == std::string_view::npos) end = pattern.size();
+      put(pattern.substr(i, end - i));
+      i = end;
+    }
+  }
+  lineEnd();
+}
+
+}  // namespace kestron

@@ -1,0 +1,74 @@
+// TextWriter is one output channel (the console, a created document, the
+// appended index) with the print rules every writer follows: CR LF line
+// ends, number items with a sign position and a trailing blank, the column
+// move, template lines, and on the console the 80-column width rule. Output
+// is buffered and handed to the host's OutputFile in large writes.
+#ifndef KESTRON_DRIVER_TEXT_WRITER_H_
+#define KESTRON_DRIVER_TEXT_WRITER_H_
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace kestron {
+
+enum class ChannelKind { Console, CreatedFile, AppendedFile };
+
+inline constexpr int kConsoleWidth = 80;
+
+// " 65", "-3", " 0": the sign position and the digits, no trailing blank.
+std::string numberText(int64_t value);
+// "65", "-3": number text without its leading blank.
+std::string trimmedNumberText(int64_t value);
+
+class TextWriter {
+ public:
+  TextWriter(ChannelKind kind, OutputFile& sink);
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // A text item: the bytes as they are.
+  void text(std::string_view bytes);
+  // A number item: sign position, digits, one trailing blank.
+  void number(int64_t value);
+  // CR LF; the column becomes 0.
+  void lineEnd();
+  // Moves so that the next character lands in `column` (counted from 1),
+  // starting a new line when the current column is already past it.
+  void moveToColumn(int column);
+  // A template line ("&" takes a string, a run of n "#" a number right-
+  // aligned in n positions), closed by a line end. No width rule inside.
+  void templateLine(std::string_view pattern,
+                    std::initializer_list<std::string_view> strings,
+                    int64_t count = 0);
+  // Raw bytes without the console's width rule or CR/LF translation: the
+  // question prompt.
+  void prompt(std::string_view bytes);
+
+  int column() const { return column_; }
+  // Hands buffered bytes to the sink.
+  void flush();
+  // Flushes and closes the sink; returns false when any write failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  void applyWidthRule(size_t itemLength);
+  void put(std::string_view bytes);    // counts columns, no width rule
+  void emit(std::string_view bytes);   // into the buffer, no counting
+
+  ChannelKind kind_;
+  OutputFile& sink_;
+  std::string buffer_;
+  int64_t column_ = 0;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace kestron
+
+#endif  // KESTRON_DRIVER_TEXT_WRITER_H_

@@ -1,0 +1,53 @@
+#include "store/store_header.h"
+
+#include "store/store_timestamp.h"
+
+namespace kestron {
+
+std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
+                                           int64_t fileLength) {
+  reader.seek(0);
+  std::string signature = reader.readText(3);
+  reader.seek(7);
+  reader.read16();  // read and not used
+  uint8_t type = reader.readByte();
+  if (signature != "VIS" || !isValidItemType(type) ||
+      fileLength < kMinimumStoreLength) {
+    return std::nullopt;
+  }
+  StoreHeader header;
+  header.itemType = static_cast<ItemType>(type);
+  header.updated = reader.readTimestamp();
+  reader.readTimestamp();  // a second timestamp, not used
+  header.textLength = reader.read32();
+  header.subject = reader.readCountedString();
+  header.sectionName = reader.readCountedString();
+  header.forumName = reader.readCountedString();
+  reader.readCountedString();  // a fourth string, not used
+  return header;
+}
+
+void printIdentification(TextWriter& console, const StoreHeader& header,
+                         const std::string& inputName,
+                         const std::string& outputName) {
+  console.text(itemTypeName(header.itemType));
+  console.text(";  input file = ");
+  console.text(inputName);
+  console.text("   output file = ");
+  console.text(outputName);
+  console.lineEnd();
+  if (header.itemType == ItemType::ForumThread) {
+    console.text(header.forumName);
+    console.text(" Forum   ");
+    console.text("Section: ");
+    console.text(header.sectionName);
+    console.text("   Subject: ");
+    console.text(header.subject);
+    console.lineEnd();
+  }
+  console.text("Last updated: ");
+  console.text(formatTimestamp(header.updated).date);
+  console.lineEnd();
+}
+
+}  // namespace kestron

@@ -1,0 +1,42 @@
+// The common header every store file begins with: the "VIS" signature, the
+// item type byte, the "Last updated" timestamp, the display article's text
+// length and four counted strings (subject, section, forum, one unused).
+// readStoreHeader validates a file and reads the header; printIdentification
+// writes the console lines that name the file being converted.
+#ifndef KESTRON_STORE_STORE_HEADER_H_
+#define KESTRON_STORE_STORE_HEADER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "driver/text_writer.h"
+#include "store/item_type.h"
+#include "store/store_reader.h"
+
+namespace kestron {
+
+inline constexpr int64_t kMinimumStoreLength = 31;
+
+struct StoreHeader {
+  ItemType itemType = ItemType::EmailMessage;
+  StoreTimestamp updated{};
+  int32_t textLength = 0;
+  std::string subject;
+  std::string sectionName;
+  std::string forumName;
+};
+
+// Returns the header with the reader just behind the fourth string, or
+// nullopt when the file is not a store file of a known type.
+std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
+                                           int64_t fileLength);
+
+// The two identification lines (three for a forum thread).
+void printIdentification(TextWriter& console, const StoreHeader& header,
+                         const std::string& inputName,
+                         const std::string& outputName);
+
+}  // namespace kestron
+
+#endif  // KESTRON_STORE_STORE_HEADER_H_

@@ -1,0 +1,43 @@
+// The thread scan: walks a forum thread's records once, keeps the first
+// record of each message number, and builds the ThreadTable sorted by
+// number with reply links that leave the thread cut and replies counted.
+#ifndef KESTRON_THREAD_THREAD_TABLE_H_
+#define KESTRON_THREAD_THREAD_TABLE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "store/store_reader.h"
+
+namespace kestron {
+
+inline constexpr int32_t kMaximumThreadMessages = 3000;
+
+// Entries are indexed from 0 here; entry i of every sequence describes the
+// same message.
+struct ThreadTable {
+  int32_t messageCount = 0;
+  std::vector<int32_t> messageNumber;
+  std::vector<int32_t> recordPosition;
+  std::vector<int32_t> parentNumber;
+  std::vector<int16_t> replyCount;
+};
+
+struct ThreadScan {
+  ThreadTable table;
+  // The thread holds more distinct messages than the table has room for;
+  // the table is then empty and the thread is not converted.
+  bool tooManyMessages = false;
+};
+
+// `reader` stands right after the store header. Under `indexOnly` the table
+// stays in file order with parents unresolved and no reply counts.
+ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
+                            bool indexOnly);
+
+// The index of the entry numbered `number` in a sorted table, or -1.
+int32_t findMessage(const ThreadTable& table, int32_t number);
+
+}  // namespace kestron
+
+#endif  // KESTRON_THREAD_THREAD_TABLE_H_

@@ -1,0 +1,27 @@
+// Runs the whole program in-process on a MemoryHost and gives back what the
+// console received, for end-to-end tests.
+#ifndef KESTRON_TESTS_SUPPORT_RUN_IN_MEMORY_H_
+#define KESTRON_TESTS_SUPPORT_RUN_IN_MEMORY_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/memory_host.h"
+
+namespace kestron::testing {
+
+// The banner every run begins with.
+inline constexpr std::string_view kBanner = "KESTRON Version 3.6\r\n\r\n";
+
+// The console output of one run with `commandTail`.
+std::string runInMemory(MemoryHost& host, std::string_view commandTail);
+
+// The console output after the banner (the banner itself is checked).
+std::string consoleAfterBanner(const std::string& console);
+
+// Lines joined with CR LF, each line ended by CR LF.
+std::string crlfLines(std::initializer_list<std::string_view> lines);
+
+}  // namespace kestron::testing
+
+#endif  // KESTRON_TESTS_SUPPORT_RUN_IN_MEMORY_H_

@@ -49,7 +49,7 @@ class TextWriter {
   // question prompt.
   void prompt(std::string_view bytes);
 
-  int column() const { return column_; }
+  int64_t column() const { return column_; }
   // Hands buffered bytes to the sink.
   void flush();
   // Flushes and closes the sink; returns false when any write failed.

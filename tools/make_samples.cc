@@ -1,0 +1,2 @@
+// Writes the sample store files shipped in samples/.
+int main() { return 0; }

@@ -1,17 +1,113 @@
 #include "platform/disk_host.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/name_lookup.h"
+#include "platform/posix_files.h"
+#include "platform/wildcard_match.h"
 
 namespace kestron {
+namespace {
 
-DiskHost::DiskHost() = default;
+// Standard input is read in blocks of this size.
+constexpr size_t kAnswerBlock = 4096;
+
+// Names left with "*" or "?" (an output pattern with two "*") are not
+// created: no later wildcard search could name them back.
+std::optional<std::string> outputPath(const std::string& name) {
+  if (hasWildcard(name)) return std::nullopt;
+  return resolveName(name);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string upperCased(std::string name) {
+  for (char& c : name) c = upperAscii(c);
+  return name;
+}
+
+}  // namespace
+
+DiskHost::DiskHost() : console_(standardOutputSink()) {}
 DiskHost::~DiskHost() = default;
-std::unique_ptr<InputFile> DiskHost::openInput(const std::string&) { return nullptr; }
-std::unique_ptr<OutputFile> DiskHost::createFile(const std::string&) { return nullptr; }
-std::unique_ptr<OutputFile> DiskHost::appendFile(const std::string&, int64_t) { return nullptr; }
-bool DiskHost::sameFile(const std::string&, const std::string&) { return false; }
-std::vector<std::string> DiskHost::findFiles(const std::string&) { return {}; }
-OutputFile& DiskHost::console() { std::abort(); }
-std::optional<std::string> DiskHost::readAnswerLine() { return std::nullopt; }
+
+std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
+  std::optional<std::string> path = resolveName(name);
+  if (!path) return nullptr;
+  return openRegularInput(*path);
+}
+
+std::unique_ptr<OutputFile> DiskHost::createFile(const std::string& name) {
+  std::optional<std::string> path = outputPath(name);
+  if (!path) return nullptr;
+  return openReplacedFile(*path);
+}
+
+std::unique_ptr<OutputFile> DiskHost::appendFile(const std::string& name,
+                                                 int64_t keepBytes) {
+  std::optional<std::string> path = outputPath(name);
+  if (!path) return nullptr;
+  return openAppendedFile(*path, keepBytes);
+}
+
+bool DiskHost::sameFile(const std::string& a, const std::string& b) {
+  std::optional<std::string> pathA = resolveName(a);
+  std::optional<std::string> pathB = resolveName(b);
+  struct stat infoA, infoB;
+  return pathA && pathB && ::stat(pathA->c_str(), &infoA) == 0 &&
+         ::stat(pathB->c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
+         infoA.st_ino == infoB.st_ino;
+}
+
+std::vector<std::string> DiskHost::findFiles(const std::string& pattern) {
+  NameParts parts = splitLastComponent(pattern);
+  std::optional<std::string> directory =
+      parts.directory.empty() ? std::optional<std::string>("")
+                              : resolveName(parts.directory);
+  if (!directory) return {};
+  std::optional<std::vector<std::string>> entries = listDirectory(*directory);
+  if (!entries) return {};
+  std::vector<std::string> names;
+  for (const std::string& entry : *entries) {
+    if (entry[0] == '.' || !wildcardMatch(parts.last, entry)) continue;
+    if (!isRegularFile(joinPath(*directory, entry))) continue;
+    names.push_back(upperCased(entry));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+OutputFile& DiskHost::console() { return *console_; }
+
+std::optional<std::string> DiskHost::readAnswerLine() {
+  size_t scanned = 0;
+  for (;;) {
+    size_t lineEnd = inputBuffer_.find('\n', scanned);
+    if (lineEnd != std::string::npos) {
+      size_t length = lineEnd;
+      if (length > 0 && inputBuffer_[length - 1] == '\r') --length;
+      std::string line = inputBuffer_.substr(0, length);
+      inputBuffer_.erase(0, lineEnd + 1);
+      return line;
+    }
+    scanned = inputBuffer_.size();
+    if (inputEnded_) break;
+    inputBuffer_.resize(scanned + kAnswerBlock);
+    int64_t n = readSome(STDIN_FILENO, inputBuffer_.data() + scanned, kAnswerBlock);
+    inputBuffer_.resize(scanned + static_cast<size_t>(std::max<int64_t>(n, 0)));
+    if (n <= 0) inputEnded_ = true;
+  }
+  if (inputBuffer_.empty()) return std::nullopt;
+  std::string line = std::move(inputBuffer_);
+  inputBuffer_.clear();
+  return line;
+}
 
 }  // namespace kestron

@@ -1,0 +1,98 @@
+#include "platform/name_lookup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/wildcard_match.h"
+
+namespace kestron {
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool entryExists(const std::string& path) {
+  struct stat info;
+  return ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The entry of `directory` that `component` names: the exact name when it
+// exists, else the lowest (byte order) entry equal to it ignoring case.
+std::optional<std::string> findComponent(const std::string& directory,
+                                         const std::string& component) {
+  if (entryExists(joinPath(directory, component))) return component;
+  std::optional<std::vector<std::string>> entries = listDirectory(directory);
+  if (!entries) return std::nullopt;
+  std::optional<std::string> best;
+  for (const std::string& entry : *entries) {
+    if (equalIgnoringCase(entry, component) && (!best || entry < *best)) {
+      best = entry;
+    }
+  }
+  return best;
+}
+
+std::vector<std::string> splitComponents(std::string_view name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !isSeparator(name[end])) ++end;
+    if (end > start) parts.emplace_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view entryName(entry->d_name);
+    if (entryName == "." || entryName == "..") continue;
+    names.emplace_back(entryName);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::optional<std::string> resolveName(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string path = isSeparator(name.front()) ? "/" : "";
+  bool searching = true;  // false once a component is missing
+  for (const std::string& component : splitComponents(name)) {
+    std::string entry = component;
+    if (searching && component != "." && component != "..") {
+      std::optional<std::string> found = findComponent(path, component);
+      if (found) {
+        entry = *found;
+      } else {
+        searching = false;
+      }
+    }
+    path = joinPath(path, entry);
+  }
+  if (isSeparator(name.back()) && path.back() != '/') path += '/';
+  return path;
+}
+
+NameParts splitLastComponent(std::string_view name) {
+  size_t cut = name.find_last_of("/\\");
+  if (cut == std::string_view::npos) return {std::string(), std::string(name)};
+  return {std::string(name.substr(0, cut + 1)),
+          std::string(name.substr(cut + 1))};
+}
+
+}  // namespace kestron

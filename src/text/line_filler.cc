@@ -1,12 +1,210 @@
 #include "text/line_filler.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace kestron {
+namespace {
+
+constexpr int32_t kDefaultTabWidth = 5;
+constexpr int32_t kLargestWidth = 32767;
+
+constexpr char kBlank = ' ';
+constexpr char kTab = '\t';
+constexpr char kLineFeed = '\n';
+constexpr char kNulMarker = '\0';
+
+bool isDelimiter(char c) {
+  return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
+}
+
+// One call's working state. Positions in the window and columns in the
+// line count from 1; the window is the body from `start` (0-based) on,
+// `windowLength` bytes long.
+class LineBuilder {
+ public:
+  LineBuilder(std::string_view body, int32_t width, int32_t tabWidth,
+              int32_t& remaining)
+      : body_(body),
+        bodyLength_(static_cast<int64_t>(body.size())),
+        width_(width),
+        tabWidth_(tabWidth),
+        remaining_(remaining) {
+    // The line starts at body position bodyLength - remaining + 1.
+    start_ = bodyLength_ - remaining_;
+    windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
+    checkChar_ = nextChar();
+  }
+
+  std::string build();
+
+ private:
+  // The body byte behind the window's last byte, or none at the body's end.
+  std::optional<char> nextChar() const {
+    int64_t at = start_ + windowLength_;
+    if (at < 0 || at >= bodyLength_) return std::nullopt;
+    return body_[static_cast<size_t>(at)];
+  }
+  char windowByte(int64_t position) const {
+    return body_[static_cast<size_t>(start_ + position - 1)];
+  }
+  // Whether k bytes fit at the current column.
+  bool fits(int64_t k) const { return lineColumn_ + k - 1 <= width_; }
+  // Copies the k window bytes from windowPos on at the current column.
+  void copy(int64_t k) {
+    line_.resize(static_cast<size_t>(lineColumn_ - 1), kBlank);
+    line_.append(body_.substr(static_cast<size_t>(start_ + windowPos_ - 1),
+                              static_cast<size_t>(k)));
+  }
+  void use(int64_t bytes) {
+    remaining_ = static_cast<int32_t>(remaining_ - bytes);
+  }
+  // The first delimiter at or after windowPos, 0 when there is none.
+  int64_t firstDelimiter() const {
+    for (int64_t d = windowPos_; d <= windowLength_; ++d) {
+      if (isDelimiter(windowByte(d))) return d;
+    }
+    return 0;
+  }
+
+  // The steps for the delimiter found at window position d; those that
+  // return a flag return true while the line goes on.
+  void placeRestOfWindow();
+  bool placeBlank(int64_t d);
+  bool placeTab(int64_t d);
+  void placeLineFeed(int64_t d);
+  bool placeNulMarker(int64_t d);
+
+  std::string_view body_;
+  int64_t bodyLength_;
+  int64_t width_;
+  int64_t tabWidth_;
+  int32_t& remaining_;
+  int64_t start_ = 0;
+  int64_t windowLength_ = 0;
+  int64_t windowPos_ = 1;
+  int64_t lineColumn_ = 1;
+  int64_t tabFill_ = 0;
+  std::optional<char> checkChar_;
+  std::string line_;
+};
+
+std::string LineBuilder::build() {
+  bool goesOn = true;
+  while (goesOn && windowPos_ <= width_ && lineColumn_ <= width_) {
+    int64_t d = firstDelimiter();
+    if (d == 0) {
+      placeRestOfWindow();
+      break;
+    }
+    switch (windowByte(d)) {
+      case kBlank:
+        goesOn = placeBlank(d);
+        break;
+      case kTab:
+        goesOn = placeTab(d);
+        break;
+      case kLineFeed:
+        placeLineFeed(d);
+        goesOn = false;
+        break;
+      default:
+        goesOn = placeNulMarker(d);
+        break;
+    }
+  }
+  size_t end = line_.find_last_not_of(kBlank);
+  line_.resize(end == std::string::npos ? 0 : end + 1);
+  return std::move(line_);
+}
+
+void LineBuilder::placeRestOfWindow() {
+  if (windowPos_ == 1) {
+    // The whole window is one word: a word longer than the line is cut
+    // after `width` bytes and its rest begins the next line.
+    copy(windowLength_);
+    use(windowLength_);
+    return;
+  }
+  // The word at the window's end is complete only when the byte examined
+  // behind it is a blank, an LF or the end of the body; it is then placed
+  // and that byte is used up with it.
+  int64_t n = windowLength_ - windowPos_ + 1;
+  bool complete = !checkChar_ || *checkChar_ == kBlank ||
+                  *checkChar_ == kLineFeed;
+  if (complete && fits(n)) {
+    copy(n);
+    use(n + 1);
+  }
+}
+
+bool LineBuilder::placeBlank(int64_t d) {
+  int64_t k = d - windowPos_;
+  if (k > width_ - lineColumn_) return false;
+  copy(k + 1);
+  lineColumn_ += k + 1;
+  use(k + 1);
+  windowPos_ = d + 1;
+  return true;
+}
+
+bool LineBuilder::placeTab(int64_t d) {
+  int64_t k = d - windowPos_;
+  if (!fits(k)) return false;
+  // The TAB takes its own column c and runs to the next stop; a TAB whose
+  // column is a multiple of the tab width takes tab width + 1 columns.
+  int64_t c = lineColumn_ + k;
+  int64_t stop = ((c + tabWidth_) / tabWidth_) * tabWidth_;
+  tabFill_ += stop - c + 1;
+  copy(k);
+  lineColumn_ = stop + 1;
+  use(k + 1);
+  windowPos_ = d + 1;
+  if (stop > width_) return false;
+  int64_t checkPos = width_ - tabFill_ + 1;
+  checkChar_ = checkPos >= 1 && checkPos <= windowLength_
+                   ? std::optional<char>(windowByte(checkPos))
+                   : std::nullopt;
+  return true;
+}
+
+void LineBuilder::placeLineFeed(int64_t d) {
+  int64_t k = d - windowPos_;
+  if (!fits(k)) return;
+  copy(k);
+  use(k + 1);
+}
+
+bool LineBuilder::placeNulMarker(int64_t d) {
+  int64_t k = d - windowPos_;
+  if (!fits(k)) return false;
+  copy(k);
+  lineColumn_ += k;  // the marker takes no column
+  use(k + 1);
+  windowPos_ = d + 1;
+  // The window grows by the byte behind it, so a marker costs no room.
+  if (nextChar()) ++windowLength_;
+  checkChar_ = nextChar();
+  return true;
+}
+
+}  // namespace
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining) {
-  (void)body; (void)width; (void)tabWidth;
-  remaining = 0;
-  return {};
+  // Widths outside 1 to 32767 and tab widths below 2 never come from a
+  // valid run; they are brought into range so that every call ends and
+  // uses at least one byte while bytes remain.
+  width = std::clamp(width, 1, kLargestWidth);
+  if (tabWidth < 2) tabWidth = kDefaultTabWidth;
+  int64_t bodyLength = static_cast<int64_t>(body.size());
+  if (remaining > bodyLength) {
+    remaining = static_cast<int32_t>(std::min<int64_t>(
+        bodyLength, std::numeric_limits<int32_t>::max()));
+  }
+  if (remaining <= 0) return {};
+  return LineBuilder(body, width, tabWidth, remaining).build();
 }
 
 }  // namespace kestron

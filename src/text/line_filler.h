@@ -2,7 +2,8 @@
 // columns: it breaks at blanks, ends a line at every LF, expands TABs to
 // stops every `tabWidth` columns, gives NUL markers no column, and cuts a
 // word longer than the line at the line's end. Each call looks only at a
-// window of the body as long as a line.
+// window of the body as long as a line (plus one byte per NUL marker), so
+// a line costs work in proportion to the width.
 #ifndef KESTRON_TEXT_LINE_FILLER_H_
 #define KESTRON_TEXT_LINE_FILLER_H_
 
@@ -13,7 +14,13 @@
 namespace kestron {
 
 // Returns the next line, trailing blanks removed, and lowers `remaining`
-// (body bytes not yet used; N before the first call) by what it used.
+// (body bytes not yet used; body.size() before the first call) by what it
+// used. The line starts at body position body.size() - remaining + 1,
+// counting from 1. While `remaining` is greater than 0 every call lowers
+// it by at least 1; placing the body's last word behind a blank can leave
+// it at -1. A tab width below 2 is taken as 5, a width outside 1 to 32767
+// as the nearest of those, and a `remaining` above body.size() as
+// body.size(); with `remaining` at 0 or below the line is empty.
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining);
 

@@ -1,12 +1,74 @@
 #include "text/message_text.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "text/line_filler.h"
+#include "text/markup_codes.h"
+
 namespace kestron {
+namespace {
+
+constexpr std::string_view kThreadMessageEnd = "\r\n";
+
+// Filled output: one line from the filler per call, each with a line end,
+// while body bytes remain; an empty body gives one empty line.
+void writeFilled(const MessageText& text, int16_t width, int16_t tabWidth,
+                 TextWriter& document) {
+  std::string body = text.chunk1 + text.chunk2;
+  int32_t remaining = text.totalLength;
+  while (true) {
+    int32_t before = remaining;
+    document.text(nextLine(body, width, tabWidth, remaining));
+    document.lineEnd();
+    // The filler uses at least one byte per call while any remain; the
+    // second test only guards the loop.
+    if (remaining <= 0 || remaining >= before) break;
+  }
+}
+
+// Unfilled output: each chunk as it is, NUL markers included, followed by
+// a line end.
+void writeUnfilled(const MessageText& text, TextWriter& document) {
+  document.text(text.chunk1);
+  document.lineEnd();
+  if (text.totalLength > kChunkCapacity) {
+    document.text(text.chunk2);
+    document.lineEnd();
+  }
+}
+
+}  // namespace
+
+MessageText readMessageText(StoreReader& reader, int32_t totalLength) {
+  int32_t stated = std::max(totalLength, 0);
+  int32_t wanted = std::min(stated, kLargestBody);
+  std::string body = reader.readText(wanted);
+  if (stated > wanted) reader.skip(stated - wanted);
+
+  MessageText text;
+  text.totalLength = static_cast<int32_t>(body.size());
+  if (text.totalLength > kChunkCapacity) {
+    text.chunk2 = body.substr(kChunkCapacity);
+    body.resize(kChunkCapacity);
+  }
+  text.chunk1 = std::move(body);
+  return text;
+}
 
 void writeMessageText(StoreReader& reader, int32_t totalLength,
                       const TextSettings& settings, TextWriter& document) {
-  (void)settings;
-  document.text(reader.readText(totalLength));
-  document.lineEnd();
+  MessageText text = readMessageText(reader, totalLength);
+  int16_t currentWidth = resolveMarkupCodes(text, settings);
+  if (currentWidth != 0) {
+    writeFilled(text, currentWidth, settings.tabWidth, document);
+  } else {
+    writeUnfilled(text, document);
+  }
+  if (settings.itemType == ItemType::ForumThread) {
+    document.text(kThreadMessageEnd);
+    document.lineEnd();
+  }
 }
 
 }  // namespace kestron

@@ -1,9 +1,18 @@
 #include "driver/program.h"
 
+#include "driver/command_line.h"
+#include "driver/conversion_run.h"
+#include "driver/text_writer.h"
+
 namespace kestron {
 
 int runProgram(Host& host, std::string_view commandTail) {
-  (void)host; (void)commandTail;
+  TextWriter console(ChannelKind::Console, host.console());
+  CommandLine commandLine = parseCommandLine(commandTail, console);
+  if (commandLine.outcome == CommandLineOutcome::Convert) {
+    runConversion(host, console, std::move(commandLine.options));
+  }
+  console.flush();
   return 0;
 }
 

@@ -1,0 +1,147 @@
+#include "driver/command_line.h"
+
+#include <optional>
+
+#include "driver/option_value.h"
+#include "platform/wildcard_match.h"
+
+namespace kestron {
+namespace {
+
+constexpr std::string_view kVersion = "3.6";
+
+constexpr std::string_view kHelpLines[] = {
+    "",
+    "KESTRON Version 3.6",
+    "",
+    "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
+    "                [/Lindex_file] [/?]",
+    "",
+    "  input_file       is the only required parameter.",
+    "  output_file      will be set to <input_file>.TXT if omitted.",
+    "  /Lindex_file     create, or add to, an index of all output files",
+    "  /A      Ask if message or thread should be processed",
+    "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5",
+    "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65",
+    "          /C0 produces generic word processor format",
+    "  /D      show the Date and time of each message in the message header",
+    "  /T      show the message Tree at the beginning of the file",
+    "  /TO     show the messages in Tree Order instead of numerical order",
+    "  /X      generate indeX file (/L) only",
+    "  /?      display this help screen, then exit the program",
+    "",
+    "The parameters may be in any order, but the first filename is assumed",
+    "to be the input file.  See KESTRON.DOC for more information.",
+};
+
+bool validTextWidth(std::optional<int16_t> width) {
+  return width && (*width == 0 || (*width >= 32 && *width <= 132));
+}
+
+// The /B check, run once after all arguments unless the text is unfilled.
+void checkTabWidth(std::optional<int16_t> tabValue, TextWriter& console,
+                   ConversionOptions& options) {
+  if (options.textWidth == 0) {
+    options.tabWidth = tabValue ? *tabValue : kDefaultTabWidth;
+    return;
+  }
+  if (tabValue && *tabValue >= 2 && *tabValue <= options.textWidth - 1) {
+    options.tabWidth = *tabValue;
+    return;
+  }
+  console.text("/B is out of valid range; must be between 2 and");
+  console.number(options.textWidth);
+  console.text("-- set to 5");
+  console.lineEnd();
+  options.tabWidth = kDefaultTabWidth;
+}
+
+}  // namespace
+
+std::vector<std::string> splitArguments(std::string_view commandTail) {
+  std::vector<std::string> arguments;
+  std::string current;
+  for (char c : commandTail) {
+    if (c == ' ') {
+      if (!current.empty()) arguments.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += upperAscii(c);
+    }
+  }
+  if (!current.empty()) arguments.push_back(std::move(current));
+  return arguments;
+}
+
+void printHelp(TextWriter& console) {
+  for (std::string_view line : kHelpLines) {
+    console.text(line);
+    console.lineEnd();
+  }
+}
+
+CommandLine parseCommandLine(std::string_view commandTail,
+                             TextWriter& console) {
+  console.text("KESTRON Version ");
+  console.text(kVersion);
+  console.lineEnd();
+  console.lineEnd();
+
+  CommandLine result;
+  std::vector<std::string> arguments = splitArguments(commandTail);
+  if (arguments.empty()) arguments.push_back("/?");
+
+  ConversionOptions& options = result.options;
+  std::optional<int16_t> tabValue = kDefaultTabWidth;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (i == kMaximumArguments) {
+      console.text("**ERROR** Too many parameters; at most 15 can be given");
+      console.lineEnd();
+      result.outcome = CommandLineOutcome::Refused;
+      return result;
+    }
+    if (argument[0] != '/') {
+      (options.inputName.empty() ? options.inputName : options.outputName) =
+          argument;
+      continue;
+    }
+    std::string_view head = std::string_view(argument).substr(0, 2);
+    std::string_view rest = std::string_view(argument).substr(head.size());
+    if (argument == "/?") {
+      printHelp(console);
+      result.outcome = CommandLineOutcome::HelpShown;
+      return result;
+    } else if (argument == "/D") {
+      options.showDates = true;
+    } else if (argument == "/T") {
+      options.showTree = true;
+    } else if (argument == "/TO") {
+      options.showTree = true;
+      options.treeOrder = true;
+    } else if (head == "/L") {
+      options.indexName = std::string(rest);
+      options.writeIndex = true;
+    } else if (argument == "/A") {
+      options.askEach = true;
+    } else if (argument == "/X") {
+      options.indexOnly = true;
+    } else if (head == "/C") {
+      std::optional<int16_t> width = readOptionValue(rest);
+      if (validTextWidth(width)) {
+        options.textWidth = *width;
+      } else {
+        console.text(argument);
+        console.text(" is out of valid range; must be 0 or 32-132; set to 65");
+        console.lineEnd();
+        options.textWidth = kDefaultTextWidth;
+      }
+    } else if (head == "/B") {
+      tabValue = readOptionValue(rest);
+    }
+  }
+  checkTabWidth(tabValue, console, options);
+  return result;
+}
+
+}  // namespace kestron

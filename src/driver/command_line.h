@@ -1,0 +1,40 @@
+// The command line: the banner, the command tail split into arguments,
+// the options read into ConversionOptions with the /C and /B range checks,
+// and the help screen.
+#ifndef KESTRON_DRIVER_COMMAND_LINE_H_
+#define KESTRON_DRIVER_COMMAND_LINE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/conversion_options.h"
+#include "driver/text_writer.h"
+
+namespace kestron {
+
+inline constexpr size_t kMaximumArguments = 15;
+
+// Leading blanks skipped, a to z upper-cased, split at blanks (byte 32).
+std::vector<std::string> splitArguments(std::string_view commandTail);
+
+enum class CommandLineOutcome {
+  Convert,   // the options are complete: run the conversion
+  HelpShown, // "/?" or an empty command line: the run ends
+  Refused,   // more arguments than the program takes: the run ends
+};
+
+struct CommandLine {
+  CommandLineOutcome outcome = CommandLineOutcome::Convert;
+  ConversionOptions options;
+};
+
+// Writes the banner, then reads the command tail.
+CommandLine parseCommandLine(std::string_view commandTail,
+                             TextWriter& console);
+
+void printHelp(TextWriter& console);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DRIVER_COMMAND_LINE_H_

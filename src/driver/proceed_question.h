@@ -1,0 +1,26 @@
+// The /A question "Proceed? [Yn]: " asked before each file: an empty
+// answer or Y converts, N skips, anything else asks again, and a line with
+// more than one answer on it gets "Redo from start".
+#ifndef KESTRON_DRIVER_PROCEED_QUESTION_H_
+#define KESTRON_DRIVER_PROCEED_QUESTION_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/text_writer.h"
+#include "platform/host.h"
+
+namespace kestron {
+
+// The answer read from one line, or nullopt when the line must be typed
+// again ("Redo from start": a comma, or text after a closing quote).
+std::optional<std::string> readAnswer(std::string_view line);
+
+// Asks until the answer is yes (true) or no (false). Standard input that
+// ends before an answer counts as no.
+bool askToProceed(Host& host, TextWriter& console);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DRIVER_PROCEED_QUESTION_H_

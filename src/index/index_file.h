@@ -1,0 +1,33 @@
+// The index file: opened once per run for appending (created when missing)
+// and closed at the end. Old text editors ended a file with byte 26; when one
+// of the last 128 bytes is 26, the new lines start at the first such byte and
+// replace it. Lines already in the file are never rewritten.
+#ifndef KESTRON_INDEX_INDEX_FILE_H_
+#define KESTRON_INDEX_INDEX_FILE_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/text_writer.h"
+#include "platform/host.h"
+
+namespace kestron {
+
+struct IndexFile {
+  std::unique_ptr<OutputFile> file;
+  std::unique_ptr<TextWriter> writer;
+};
+
+// Where appending starts in an index file whose existing content ends with
+// `tail` (its last bytes, at most 128) and which is `size` bytes long:
+// at the first byte 26 of the tail, or -1 to keep the whole file.
+int64_t appendStart(std::string_view tail, int64_t size);
+
+// Opens the index; nullopt when it cannot be opened (or the name is empty).
+std::optional<IndexFile> openIndexFile(Host& host, const std::string& name);
+
+}  // namespace kestron
+
+#endif  // KESTRON_INDEX_INDEX_FILE_H_

@@ -1,0 +1,208 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/option_value.h"
+#include "platform/memory_host.h"
+
+namespace kestron {
+namespace {
+
+struct Parsed {
+  CommandLine commandLine;
+  std::string console;  // after the banner
+};
+
+Parsed parse(std::string_view tail) {
+  MemoryHost host;
+  Parsed parsed;
+  {
+    TextWriter console(ChannelKind::Console, host.console());
+    parsed.commandLine = parseCommandLine(tail, console);
+  }
+  const std::string banner = "KESTRON Version 3.6\r\n\r\n";
+  EXPECT_EQ(host.consoleOutput.substr(0, banner.size()), banner);
+  parsed.console = host.consoleOutput.substr(banner.size());
+  return parsed;
+}
+
+TEST(SplitArguments, BlanksOnlySeparateAndTheTailIsUpperCased) {
+  EXPECT_EQ(splitArguments("   in.dat   out.txt  /c70   "),
+            (std::vector<std::string>{"IN.DAT", "OUT.TXT", "/C70"}));
+  EXPECT_EQ(splitArguments("a\tb"), (std::vector<std::string>{"A\tB"}));
+  EXPECT_TRUE(splitArguments("    ").empty());
+  // Only a to z change; other bytes stay as they are.
+  EXPECT_EQ(splitArguments("\xe4\xf6z"), (std::vector<std::string>{"\xe4\xf6Z"}));
+}
+
+TEST(ReadOptionValue, ReadsNumbersTheWayTheCommandLineWritesThem) {
+  struct Case {
+    std::string_view text;
+    std::optional<int16_t> value;
+  };
+  const Case cases[] = {
+      {"65", 65},       {"65X", 65},     {"65.5", 66},    {"64.5", 64},
+      {"132.5", 132},   {"1E2", 100},    {"1D2", 100},    {"1E", 1},
+      {"1E+", 1},       {"5E-1", 0},     {".5", 0},       {"1.5", 2},
+      {"5.", 5},        {"", 0},         {"X", 0},        {"-", 0},
+      {"-5", -5},       {"+7", 7},       {"&H40", 64},    {"&HFF", 255},
+      {"&HFFFF", std::nullopt},          {"&O17", 15},    {"&17", 15},
+      {"&19", 1},       {"&H", 0},       {"-&H10", 0},    {"32767", 32767},
+      {"32768", std::nullopt},           {"-32768", -32768},
+      {"-32769", std::nullopt},          {"1E999999999", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readOptionValue(c.text), c.value) << c.text;
+  }
+}
+
+TEST(ParseCommandLine, NamesAndFlags) {
+  Parsed p = parse("in.dat a.txt b.txt /d /to /a /x /lindex.txt");
+  const ConversionOptions& o = p.commandLine.options;
+  EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::Convert);
+  EXPECT_EQ(o.inputName, "IN.DAT");
+  EXPECT_EQ(o.outputName, "B.TXT");
+  EXPECT_TRUE(o.showDates && o.showTree && o.treeOrder && o.askEach &&
+              o.indexOnly && o.writeIndex);
+  EXPECT_EQ(o.indexName, "INDEX.TXT");
+  EXPECT_EQ(p.console, "");
+}
+
+TEST(ParseCommandLine, UnknownOptionsAreIgnoredSilently) {
+  Parsed p = parse("IN.DAT /TOX /DX /?X /Q /LX");
+  const ConversionOptions& o = p.commandLine.options;
+  EXPECT_FALSE(o.showTree || o.showDates);
+  EXPECT_EQ(o.indexName, "X");  // /L takes the rest of its argument
+  EXPECT_EQ(p.console, "");
+}
+
+TEST(ParseCommandLine, EmptyIndexName) {
+  Parsed p = parse("IN.DAT /L");
+  EXPECT_TRUE(p.commandLine.options.writeIndex);
+  EXPECT_EQ(p.commandLine.options.indexName, "");
+}
+
+TEST(ParseCommandLine, TextWidthValues) {
+  const std::string range = " is out of valid range; must be 0 or 32-132; set to 65\r\n";
+  struct Case {
+    std::string_view tail;
+    int16_t width;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"/C70", 70, ""},
+      {"/c70", 70, ""},
+      {"/C", 0, ""},
+      {"/CX", 0, ""},
+      {"/C0", 0, ""},
+      {"/C32", 32, ""},
+      {"/C132", 132, ""},
+      {"/C132.5", 132, ""},
+      {"/C65.5", 66, ""},
+      {"/C&H40", 64, ""},
+      {"/C1E2", 100, ""},
+      {"/C133", 65, "/C133" + range},
+      {"/C20", 65, "/C20" + range},
+      {"/C-5", 65, "/C-5" + range},
+      {"/C31.4", 65, "/C31.4" + range},
+      {"/C20 /C70", 70, "/C20" + range},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.tail);
+    EXPECT_EQ(p.commandLine.options.textWidth, c.width) << c.tail;
+    EXPECT_EQ(p.console, c.console) << c.tail;
+  }
+}
+
+TEST(ParseCommandLine, CAloneFollowedByANumberMakesTheNumberAFileName) {
+  Parsed first = parse("/C 70");
+  EXPECT_EQ(first.commandLine.options.textWidth, 0);
+  EXPECT_EQ(first.commandLine.options.inputName, "70");
+  Parsed second = parse("IN.DAT /C 70");
+  EXPECT_EQ(second.commandLine.options.outputName, "70");
+}
+
+TEST(ParseCommandLine, TabWidthValues) {
+  const std::string message =
+      "/B is out of valid range; must be between 2 and";
+  struct Case {
+    std::string_view tail;
+    int16_t tab;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"/B8", 8, ""},
+      {"/B64", 64, ""},
+      {"/B2", 2, ""},
+      {"/B65", 5, message + " 65 -- set to 5\r\n"},
+      {"/B1", 5, message + " 65 -- set to 5\r\n"},
+      {"/B", 5, message + " 65 -- set to 5\r\n"},
+      {"/C40 /B39", 39, ""},
+      {"/B40 /C40", 5, message + " 40 -- set to 5\r\n"},
+      {"/C0 /B0", 0, ""},
+      {"/C0 /B-3", -3, ""},
+      {"/C0 /B99999", 5, ""},
+      {"/B99999", 5, message + " 65 -- set to 5\r\n"},
+      {"/C20 /B65", 5,
+       "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
+           message + " 65 -- set to 5\r\n"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.tail);
+    EXPECT_EQ(p.commandLine.options.tabWidth, c.tab) << c.tail;
+    EXPECT_EQ(p.console, c.console) << c.tail;
+  }
+}
+
+std::string helpScreen() {
+  return "\r\n"
+         "KESTRON Version 3.6\r\n"
+         "\r\n"
+         "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] "
+         "[/T{O}] [/X]\r\n"
+         "                [/Lindex_file] [/?]\r\n"
+         "\r\n"
+         "  input_file       is the only required parameter.\r\n"
+         "  output_file      will be set to <input_file>.TXT if omitted.\r\n"
+         "  /Lindex_file     create, or add to, an index of all output files\r\n"
+         "  /A      Ask if message or thread should be processed\r\n"
+         "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5\r\n"
+         "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65\r\n"
+         "          /C0 produces generic word processor format\r\n"
+         "  /D      show the Date and time of each message in the message header\r\n"
+         "  /T      show the message Tree at the beginning of the file\r\n"
+         "  /TO     show the messages in Tree Order instead of numerical order\r\n"
+         "  /X      generate indeX file (/L) only\r\n"
+         "  /?      display this help screen, then exit the program\r\n"
+         "\r\n"
+         "The parameters may be in any order, but the first filename is assumed\r\n"
+         "to be the input file.  See KESTRON.DOC for more information.\r\n";
+}
+
+TEST(ParseCommandLine, HelpScreen) {
+  for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20"}) {
+    Parsed p = parse(tail);
+    EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::HelpShown) << tail;
+    EXPECT_EQ(p.console, helpScreen()) << tail;
+  }
+}
+
+TEST(ParseCommandLine, OptionsBeforeHelpAreReadAndTheTabCheckDoesNotRun) {
+  Parsed p = parse("/C20 /B99 /?");
+  EXPECT_EQ(p.console,
+            "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
+                helpScreen());
+}
+
+TEST(ParseCommandLine, MoreThanFifteenArgumentsAreRefused) {
+  std::string tail = "IN.DAT";
+  for (int i = 0; i < 14; ++i) tail += " /D";
+  EXPECT_EQ(parse(tail).commandLine.outcome, CommandLineOutcome::Convert);
+  Parsed p = parse(tail + " /X");
+  EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::Refused);
+  EXPECT_EQ(p.console, "**ERROR** Too many parameters; at most 15 can be given\r\n");
+}
+
+}  // namespace
+}  // namespace kestron

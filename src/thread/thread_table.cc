@@ -1,16 +1,126 @@
 #include "thread/thread_table.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace kestron {
+namespace {
+
+// The record fields the scan keeps for one distinct message.
+struct ScannedRecord {
+  int32_t messageNumber;
+  int32_t recordPosition;
+  int32_t parentNumber;
+};
+
+struct ScanResult {
+  std::vector<ScannedRecord> records;
+  bool tooManyMessages = false;
+};
+
+// Steps over the preamble; false when its length is negative, which leaves
+// the thread without records.
+bool skipPreamble(StoreReader& reader) {
+  int16_t length = reader.read16();
+  if (length < 0) return false;
+  reader.skip(length);
+  return true;
+}
+
+// Walks the records from offset to offset, keeping the first record of each
+// message number. A negative length, or one that would not move the walk
+// forward, ends it after the record in hand.
+ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
+  ScanResult result;
+  if (!skipPreamble(reader)) return result;
+  std::unordered_set<int32_t> seen;
+  seen.reserve(static_cast<size_t>(kMaximumThreadMessages) * 2);
+  result.records.reserve(64);
+  while (true) {
+    int64_t start = reader.position();
+    int16_t headerLength = reader.read16();
+    if (reader.atEnd()) break;
+    int32_t number = reader.read32();
+    int32_t parent = reader.read32();
+    if (seen.insert(number).second) {
+      if (result.records.size() >=
+          static_cast<size_t>(kMaximumThreadMessages)) {
+        result.tooManyMessages = true;
+        result.records.clear();
+        return result;
+      }
+      result.records.push_back(
+          {number, static_cast<int32_t>(start), parent});
+    }
+    if (headerLength < 0) break;
+    reader.seek(start + headerLength);
+    int16_t textLength = reader.read16();
+    if (textLength < 0) break;
+    int64_t next = start + headerLength + textLength + 2;
+    if (next <= start || next + 1 >= fileLength) break;
+    reader.seek(next);
+  }
+  return result;
+}
+
+ThreadTable tableFromRecords(const std::vector<ScannedRecord>& records) {
+  ThreadTable table;
+  table.messageCount = static_cast<int32_t>(records.size());
+  for (const ScannedRecord& r : records) {
+    table.messageNumber.push_back(r.messageNumber);
+    table.recordPosition.push_back(r.recordPosition);
+    table.parentNumber.push_back(r.parentNumber);
+  }
+  return table;
+}
+
+// The numbers are distinct, so any sort gives the one ascending order.
+void sortByNumber(std::vector<ScannedRecord>& records) {
+  std::sort(records.begin(), records.end(),
+            [](const ScannedRecord& a, const ScannedRecord& b) {
+              return a.messageNumber < b.messageNumber;
+            });
+}
+
+// Cuts reply links to messages that are not in the thread.
+void resolveParents(ThreadTable& table) {
+  for (int32_t& parent : table.parentNumber) {
+    if (parent != 0 && findMessage(table, parent) < 0) parent = 0;
+  }
+}
+
+void countReplies(ThreadTable& table) {
+  table.replyCount.assign(static_cast<size_t>(table.messageCount), 0);
+  for (int32_t parent : table.parentNumber) {
+    if (parent == 0) continue;
+    int32_t k = findMessage(table, parent);
+    if (k >= 0) ++table.replyCount[static_cast<size_t>(k)];
+  }
+}
+
+}  // namespace
 
 ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
                             bool indexOnly) {
-  (void)reader; (void)fileLength; (void)indexOnly;
-  return {};
+  ScanResult scan = scanRecords(reader, fileLength);
+  ThreadScan result;
+  if (scan.tooManyMessages) {
+    result.tooManyMessages = true;
+    return result;
+  }
+  if (!indexOnly) sortByNumber(scan.records);
+  result.table = tableFromRecords(scan.records);
+  if (indexOnly) return result;
+  resolveParents(result.table);
+  countReplies(result.table);
+  return result;
 }
 
 int32_t findMessage(const ThreadTable& table, int32_t number) {
-  (void)table; (void)number;
-  return -1;
+  const std::vector<int32_t>& numbers = table.messageNumber;
+  auto found = std::lower_bound(numbers.begin(), numbers.end(), number);
+  if (found == numbers.end() || *found != number) return -1;
+  return static_cast<int32_t>(found - numbers.begin());
 }
 
 }  // namespace kestron

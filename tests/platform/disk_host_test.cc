@@ -1,0 +1,419 @@
+#include "platform/disk_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "temp_directory.h"
+
+namespace kestron {
+namespace {
+
+using testing::CurrentDirectory;
+using testing::TempDirectory;
+using testing::exists;
+using testing::makeDirectory;
+using testing::readFile;
+using testing::writeFile;
+
+class DiskHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+
+  // Everything `input` holds, read with one positioned read.
+  static std::string readAll(InputFile& input) {
+    std::string bytes(static_cast<size_t>(input.size()), '\0');
+    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()),
+                             input.size());
+    bytes.resize(static_cast<size_t>(n));
+    return bytes;
+  }
+
+  TempDirectory dir;
+  DiskHost host;
+};
+
+// --- Input files ----------------------------------------------------------
+
+TEST_F(DiskHostTest, OpensAnInputWhateverTheCaseOfItsName) {
+  makeDirectory(dir / "Mail");
+  writeFile(dir / "Mail/thread.dat", "VIS\x03rest");
+  auto input = host.openInput(dir / "MAIL\\THREAD.DAT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 8);
+  EXPECT_EQ(readAll(*input), "VIS\x03rest");
+}
+
+TEST_F(DiskHostTest, PositionedReadsStopAtTheEnd) {
+  writeFile(dir / "in.dat", "0123456789");
+  auto input = host.openInput(dir / "IN.DAT");
+  ASSERT_NE(input, nullptr);
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(input->readAt(3, buffer, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "3456");
+  EXPECT_EQ(input->readAt(7, buffer, 16), 3);  // short read at the end
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "789");
+  EXPECT_EQ(input->readAt(10, buffer, 4), 0);
+  EXPECT_EQ(input->readAt(1000, buffer, 4), 0);
+  EXPECT_EQ(input->readAt(-1, buffer, 4), 0);
+  EXPECT_EQ(input->readAt(0, buffer, 0), 0);
+  // Reads are positioned: an earlier read does not move a later one.
+  EXPECT_EQ(input->readAt(0, buffer, 2), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "01");
+}
+
+TEST_F(DiskHostTest, ReadsALargeFileWhole) {
+  std::string content;
+  for (int i = 0; i < 300000; ++i) content += static_cast<char>('a' + i % 26);
+  writeFile(dir / "big.dat", content);
+  auto input = host.openInput(dir / "BIG.DAT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 300000);
+  EXPECT_EQ(readAll(*input), content);
+}
+
+TEST_F(DiskHostTest, TheSizeIsTakenWhenTheInputIsOpened) {
+  writeFile(dir / "grow.dat", "abc");
+  auto input = host.openInput(dir / "GROW.DAT");
+  ASSERT_NE(input, nullptr);
+  writeFile(dir / "grow.dat", "abcdefgh");
+  EXPECT_EQ(input->size(), 3);
+  uint8_t buffer[8];
+  EXPECT_EQ(input->readAt(0, buffer, 8), 3);
+  EXPECT_EQ(input->readAt(3, buffer, 8), 0);
+}
+
+TEST_F(DiskHostTest, AnEmptyInputOpensWithSizeZero) {
+  writeFile(dir / "empty.dat", "");
+  auto input = host.openInput(dir / "EMPTY.DAT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 0);
+  uint8_t buffer[4];
+  EXPECT_EQ(input->readAt(0, buffer, 4), 0);
+}
+
+TEST_F(DiskHostTest, OnlyExistingRegularFilesOpenAsInput) {
+  makeDirectory(dir / "folder.dat");
+  ASSERT_EQ(::mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+  writeFile(dir / "real.dat", "x");
+  ASSERT_EQ(::symlink("real.dat", (dir / "link.dat").c_str()), 0);
+
+  EXPECT_EQ(host.openInput(dir / "FOLDER.DAT"), nullptr);
+  EXPECT_EQ(host.openInput(dir / "PIPE.DAT"), nullptr);  // must not block
+  EXPECT_EQ(host.openInput(dir / "MISSING.DAT"), nullptr);
+  EXPECT_EQ(host.openInput(dir / "NODIR/REAL.DAT"), nullptr);
+  EXPECT_EQ(host.openInput(""), nullptr);
+  EXPECT_NE(host.openInput(dir / "LINK.DAT"), nullptr);  // a link to a file
+  // Opening never creates anything.
+  EXPECT_FALSE(exists(dir / "MISSING.DAT"));
+  EXPECT_FALSE(exists(dir / "missing.dat"));
+  EXPECT_FALSE(exists(dir / "NODIR"));
+}
+
+// --- Created files ---------------------------------------------------------
+
+TEST_F(DiskHostTest, ANewFileIsCreatedUnderItsTypedNameInTheFoundDirectory) {
+  makeDirectory(dir / "Out");
+  auto output = host.createFile(dir / "OUT\\RESULT.TXT");
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("line 1\r\n"));
+  EXPECT_TRUE(output->write("line 2\r\n"));
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(readFile(dir / "Out/RESULT.TXT"), "line 1\r\nline 2\r\n");
+  EXPECT_FALSE(exists(dir / "OUT"));
+}
+
+TEST_F(DiskHostTest, CreatingReplacesTheFileThatMatchesIgnoringCase) {
+  writeFile(dir / "result.txt", "old content that is longer than the new");
+  auto output = host.createFile(dir / "RESULT.TXT");
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("new"));
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(readFile(dir / "result.txt"), "new");
+  EXPECT_FALSE(exists(dir / "RESULT.TXT"));
+}
+
+TEST_F(DiskHostTest, CreatingWithoutWritingLeavesAnEmptyFile) {
+  writeFile(dir / "doc.txt", "old");
+  auto output = host.createFile(dir / "DOC.TXT");
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->close());
+  EXPECT_TRUE(exists(dir / "doc.txt"));
+  EXPECT_EQ(readFile(dir / "doc.txt"), "");
+}
+
+TEST_F(DiskHostTest, ALargeWriteArrivesWhole) {
+  std::string content(3 * 1024 * 1024, 'z');
+  content[12345] = '\0';
+  auto output = host.createFile(dir / "BIG.TXT");
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write(content));
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(readFile(dir / "BIG.TXT"), content);
+}
+
+TEST_F(DiskHostTest, FilesThatCannotBeCreatedGiveNull) {
+  makeDirectory(dir / "folder");
+  EXPECT_EQ(host.createFile(dir / "NODIR/OUT.TXT"), nullptr);
+  EXPECT_EQ(host.createFile(dir / "FOLDER"), nullptr);
+  EXPECT_EQ(host.createFile(dir / "OUT*.TXT"), nullptr);
+  EXPECT_EQ(host.createFile(dir / "OUT?.TXT"), nullptr);
+  EXPECT_EQ(host.createFile(""), nullptr);
+  EXPECT_EQ(host.appendFile(dir / "NODIR/INDEX.LST", -1), nullptr);
+  EXPECT_EQ(host.appendFile(dir / "FOLDER", -1), nullptr);
+  EXPECT_FALSE(exists(dir / "NODIR"));
+  EXPECT_FALSE(exists(dir / "OUT*.TXT"));
+}
+
+TEST_F(DiskHostTest, AFailedWriteMakesCloseReportFailure) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto output = host.createFile("/DEV/FULL");  // found ignoring case
+  ASSERT_NE(output, nullptr);
+  EXPECT_FALSE(output->write("cannot be stored"));
+  EXPECT_FALSE(output->close());
+}
+
+// --- Appended files --------------------------------------------------------
+
+TEST_F(DiskHostTest, AppendingCreatesAMissingFileEmpty) {
+  auto output = host.appendFile(dir / "INDEX.LST", -1);
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->close());
+  EXPECT_TRUE(exists(dir / "INDEX.LST"));
+  EXPECT_EQ(readFile(dir / "INDEX.LST"), "");
+}
+
+TEST_F(DiskHostTest, AppendingKeepsOrCutsThenWritesAtTheEnd) {
+  struct Case {
+    const char* before;
+    int64_t keepBytes;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"one\r\n", -1, "one\r\nnew\r\n"},
+      {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
+      {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
+      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
+      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
+      {"\x1A", 0, "new\r\n"},
+      {"", 0, "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / "index.lst", c.before);
+    auto output = host.appendFile(dir / "INDEX.LST", c.keepBytes);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->write("new"));
+    EXPECT_TRUE(output->write("\r\n"));
+    EXPECT_TRUE(output->close());
+    EXPECT_EQ(readFile(dir / "index.lst"), c.after)
+        << "keep " << c.keepBytes << " of " << c.before;
+    EXPECT_FALSE(exists(dir / "INDEX.LST"));
+  }
+}
+
+TEST_F(DiskHostTest, AppendedWritesGoToTheEndOfTheFile) {
+  writeFile(dir / "index.lst", "a\r\n");
+  auto first = host.appendFile(dir / "INDEX.LST", -1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->write("b\r\n"));
+  // Someone else adds a line meanwhile: nothing is overwritten.
+  {
+    auto other = host.appendFile(dir / "INDEX.LST", -1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->write("c\r\n"));
+    EXPECT_TRUE(other->close());
+  }
+  EXPECT_TRUE(first->write("d\r\n"));
+  EXPECT_TRUE(first->close());
+  EXPECT_EQ(readFile(dir / "index.lst"), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+// --- Same file -------------------------------------------------------------
+
+TEST_F(DiskHostTest, SameFileComparesTheFilesNotTheNames) {
+  writeFile(dir / "in.dat", "x");
+  writeFile(dir / "other.dat", "x");
+  ASSERT_EQ(::link((dir / "in.dat").c_str(), (dir / "copy.dat").c_str()), 0);
+  makeDirectory(dir / "Sub");
+  CurrentDirectory here(dir.path());
+
+  EXPECT_TRUE(host.sameFile("IN.DAT", "IN.DAT"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", "./IN.DAT"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", ".\\IN.DAT"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", "in.dat"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", "SUB\\..\\IN.DAT"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", dir / "IN.DAT"));
+  EXPECT_TRUE(host.sameFile("IN.DAT", "COPY.DAT"));  // a hard link
+  EXPECT_FALSE(host.sameFile("IN.DAT", "OTHER.DAT"));
+  EXPECT_FALSE(host.sameFile("IN.DAT", "MISSING.DAT"));
+  EXPECT_FALSE(host.sameFile("MISSING.DAT", "MISSING.DAT"));
+  EXPECT_FALSE(host.sameFile("", ""));
+}
+
+// --- Directory search -------------------------------------------------------
+
+class DiskHostSearchTest : public DiskHostTest {
+ protected:
+  void SetUp() override {
+    DiskHostTest::SetUp();
+    writeFile(dir / "b.dat", "x");
+    writeFile(dir / "A.DAT", "x");
+    writeFile(dir / "c.Dat", "x");
+    writeFile(dir / "ab.dat", "x");
+    writeFile(dir / "Dup.dat", "x");
+    writeFile(dir / "DUP.DAT", "x");
+    writeFile(dir / ".hidden.dat", "x");
+    writeFile(dir / "notes.txt", "x");
+    writeFile(dir / "readonly.dat", "x");
+    ::chmod((dir / "readonly.dat").c_str(), 0444);
+    makeDirectory(dir / "folder.dat");
+    ::mkfifo((dir / "pipe.dat").c_str(), 0600);
+    ::symlink("b.dat", (dir / "link.dat").c_str());
+    ::symlink("nowhere", (dir / "dead.dat").c_str());
+    makeDirectory(dir / "Sub");
+    writeFile(dir / "Sub/z.dat", "x");
+    writeFile(dir / "Sub/y.txt", "x");
+    makeDirectory(dir / "Sub/inner.dat");
+    writeFile(dir / "Sub/inner.dat/w.dat", "x");
+  }
+  using Names = std::vector<std::string>;
+};
+
+TEST_F(DiskHostSearchTest, FindsRegularVisibleFilesUpperCasedAndSorted) {
+  struct Case {
+    const char* pattern;  // relative to the scratch directory
+    Names expected;
+  };
+  const Case cases[] = {
+      {"*.DAT",
+       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
+        "READONLY.DAT"}},
+      {"*.dat",
+       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
+        "READONLY.DAT"}},
+      {"?.DAT", {"A.DAT", "B.DAT", "C.DAT"}},
+      {"??.DAT", {"AB.DAT"}},
+      {"A*", {"A.DAT", "AB.DAT"}},
+      {"*", {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
+             "NOTES.TXT", "READONLY.DAT"}},
+      {"NOTES.TXT", {"NOTES.TXT"}},
+      {"SUB/*", {"Y.TXT", "Z.DAT"}},
+      {"SUB\\*.DAT", {"Z.DAT"}},
+      {"sub/../*.TXT", {"NOTES.TXT"}},
+      {"*.XYZ", {}},
+      {"NODIR/*.DAT", {}},
+      {"NOTES.TXT/*", {}},
+      {"SUB/", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host.findFiles(dir / c.pattern), c.expected) << c.pattern;
+  }
+}
+
+TEST_F(DiskHostSearchTest, APatternWithoutDirectorySearchesTheCurrentOne) {
+  CurrentDirectory here(dir / "Sub");
+  EXPECT_EQ(host.findFiles("*.*"), (Names{"Y.TXT", "Z.DAT"}));
+  EXPECT_EQ(host.findFiles("..\\?.DAT"), (Names{"A.DAT", "B.DAT", "C.DAT"}));
+  EXPECT_EQ(host.findFiles(".\\INNER.DAT\\*"), (Names{"W.DAT"}));
+}
+
+// --- Console and answer lines ----------------------------------------------
+
+// Puts the read end of a pipe holding `input` on standard input, and puts
+// the old standard input back when it goes out of scope.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::string& input) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    // The input is small enough to fit in the pipe before anyone reads.
+    ssize_t written = ::write(ends[1], input.data(), input.size());
+    ok_ = written == static_cast<ssize_t>(input.size());
+    ::close(ends[1]);
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
+  }
+  ~StandardInputFrom() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+  bool ok() const { return ok_ && saved_ >= 0; }
+
+ private:
+  int saved_ = -1;
+  bool ok_ = false;
+};
+
+std::vector<std::optional<std::string>> answerLines(const std::string& input,
+                                                    int calls) {
+  StandardInputFrom redirect(input);
+  EXPECT_TRUE(redirect.ok());
+  DiskHost host;
+  std::vector<std::optional<std::string>> lines;
+  for (int i = 0; i < calls; ++i) lines.push_back(host.readAnswerLine());
+  return lines;
+}
+
+using Lines = std::vector<std::optional<std::string>>;
+
+TEST(DiskHostAnswer, ReadsLinesWithoutTheirLineEnds) {
+  EXPECT_EQ(answerLines("y\r\nn\n\r\n\nlast", 6),
+            (Lines{"y", "n", "", "", "last", std::nullopt}));
+  EXPECT_EQ(answerLines("a\rb\n\r\r\nend\r", 4),
+            (Lines{"a\rb", "\r", "end\r", std::nullopt}));
+  EXPECT_EQ(answerLines(" N \r\n", 3), (Lines{" N ", std::nullopt, std::nullopt}));
+}
+
+TEST(DiskHostAnswer, EndOfInputGivesNoLine) {
+  EXPECT_EQ(answerLines("", 2), (Lines{std::nullopt, std::nullopt}));
+  EXPECT_EQ(answerLines("\n", 2), (Lines{"", std::nullopt}));
+}
+
+TEST(DiskHostAnswer, LinesLongerThanOneReadArriveWhole) {
+  std::string longLine(10000, 'y');
+  longLine[4095] = '\r';  // a CR at the edge of the first read is kept
+  EXPECT_EQ(answerLines(longLine + "\r\nshort\n" + longLine, 4),
+            (Lines{longLine, "short", longLine, std::nullopt}));
+  // CR and LF split between two reads.
+  std::string edge(4095, 'e');
+  EXPECT_EQ(answerLines(edge + "\r\nnext\r\n", 3),
+            (Lines{edge, "next", std::nullopt}));
+}
+
+TEST(DiskHostConsole, WritesToStandardOutput) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::fflush(stdout);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(ends[1], STDOUT_FILENO);
+  bool wrote;
+  bool closed;
+  {
+    DiskHost host;
+    wrote = host.console().write("KESTRON\r\n") && host.console().write("x");
+    closed = host.console().close();
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+  char buffer[64];
+  ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+  ::close(ends[0]);
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(closed);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "KESTRON\r\nx");
+  // Closing the console leaves standard output open.
+  EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace kestron

@@ -1,0 +1,345 @@
+#include "thread/message_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "thread/tree_drawing.h"
+#include "thread_test_support.h"
+
+namespace kestron::testing {
+namespace {
+
+const std::string kTee = "\xC3\xC4";
+const std::string kCorner = "\xC0\xC4";
+const std::string kBar = "\xB3";
+const std::string kHeading = "Message tree\r\n------------\r\n\r\n";
+const std::string kClosing = "\r\n\r\n";
+
+std::string drawing(const ThreadTable& table) {
+  MemoryDocument document;
+  drawMessageTree(buildMessageTree(table), document.writer());
+  return document.bytes();
+}
+
+std::string lines(std::initializer_list<std::string> body) {
+  std::string out = kHeading;
+  for (const std::string& line : body) out += line + "\r\n";
+  return out + kClosing;
+}
+
+std::vector<int32_t> numbersOf(const MessageTree& tree) {
+  std::vector<int32_t> numbers;
+  for (const TreeSlot& slot : tree) numbers.push_back(slot.messageNumber);
+  return numbers;
+}
+
+std::vector<int32_t> depthsOf(const MessageTree& tree) {
+  std::vector<int32_t> depths;
+  for (const TreeSlot& slot : tree) depths.push_back(slot.depth);
+  return depths;
+}
+
+// 507 answers 480, which is not in the thread, so 507 is a second root.
+ThreadTable workedExample() {
+  return tableOf({{501, 0}, {502, 501}, {503, 501}, {504, 502}, {505, 504},
+                  {506, 502}, {507, 480}, {508, 507}});
+}
+
+TEST(MessageTree, WorkedExampleOrderAndDepths) {
+  MessageTree tree = buildMessageTree(workedExample());
+  EXPECT_EQ(numbersOf(tree), (std::vector<int32_t>{501, 502, 504, 505, 506,
+                                                   503, 507, 508}));
+  EXPECT_EQ(depthsOf(tree), (std::vector<int32_t>{0, 1, 2, 3, 2, 1, 0, 1}));
+}
+
+TEST(MessageTree, WorkedExampleDrawing) {
+  EXPECT_EQ(drawing(workedExample()),
+            lines({"501", kTee + "502 ", kBar + " " + kTee + "504 ",
+                   kBar + " " + kBar + " " + kCorner + "505 ",
+                   kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
+                   kCorner + "508 "}));
+}
+
+TEST(MessageTree, TreeOrderMovesRecordsAndReplyCounts) {
+  ThreadTable sorted = workedExample();
+  ThreadTable table = sorted;
+  MemoryDocument document;
+  writeMessageTree(table, document.writer(), true);
+  std::vector<int32_t> order = {501, 502, 504, 505, 506, 503, 507, 508};
+  for (size_t k = 0; k < order.size(); ++k) {
+    int32_t from = findMessage(sorted, order[k]);
+    EXPECT_EQ(table.recordPosition[k], sorted.recordPosition[from]) << k;
+  }
+  EXPECT_EQ(table.replyCount, (std::vector<int16_t>{2, 2, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(document.bytes(), drawing(sorted));
+}
+
+TEST(MessageTree, WithoutTreeOrderTheTableStaysAsItWas) {
+  ThreadTable table = workedExample();
+  MemoryDocument document;
+  writeMessageTree(table, document.writer(), false);
+  ThreadTable sorted = workedExample();
+  EXPECT_EQ(table.recordPosition, sorted.recordPosition);
+  EXPECT_EQ(table.replyCount, sorted.replyCount);
+  EXPECT_EQ(table.messageNumber, sorted.messageNumber);
+}
+
+TEST(MessageTree, SmallShapes) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t>> links;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"two roots", {{501, 0}, {502, 0}}, lines({"501", "502 "})},
+           {"leaves only",
+            {{501, 0}, {502, 501}, {503, 501}, {504, 501}},
+            lines({"501", kTee + "502 ", kTee + "503 ", kCorner + "504 "})},
+           {"depth two below a finished grandparent",
+            {{501, 0}, {502, 501}, {503, 502}},
+            lines({"501", kCorner + "502 ", "  " + kCorner + "503 "})},
+           {"negative numbers",
+            {{-5, 0}, {-3, -5}, {2, -3}, {-1, -5}},
+            lines({"-5", kTee + "-3 ", kBar + " " + kCorner + "2 ",
+                   kCorner + "-1 "})},
+           {"links out of the thread make roots",
+            {{7, 3}, {8, 7}, {9, 1}},
+            lines({"7", kCorner + "8 ", "9 "})},
+       }) {
+    EXPECT_EQ(drawing(tableOf(c.links)), c.expected) << c.name;
+  }
+}
+
+// Messages the reply scan cannot reach follow as roots in ascending number,
+// and nothing is drawn for the replies that moved there.
+TEST(MessageTree, UnreachedMessagesFollowAsRoots) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t>> links;
+    std::vector<int32_t> order;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"reply to itself", {{1, 0}, {3, 3}, {2, 1}}, {1, 2, 3},
+            lines({"1", kCorner + "2 ", "3 "})},
+           {"cycle of two", {{5, 4}, {4, 5}, {1, 0}}, {1, 4, 5},
+            lines({"1", "4 ", "5 "})},
+           {"all in a cycle", {{2, 3}, {3, 2}}, {2, 3}, lines({"2", "3 "})},
+           {"reply numbered below its root",
+            {{10, 0}, {5, 10}}, {10, 5}, lines({"10", "5 "})},
+           // 6 keeps its reply count 1 for 3, which is not drawn below it:
+           // no bar for 6 in the line of 7.
+           {"no bar for a reply drawn elsewhere",
+            {{3, 6}, {5, 0}, {6, 5}, {7, 5}}, {5, 6, 7, 3},
+            lines({"5", kTee + "6 ", kCorner + "7 ", "3 "})},
+       }) {
+    ThreadTable table = tableOf(c.links);
+    MessageTree tree = buildMessageTree(table);
+    EXPECT_EQ(numbersOf(tree), c.order) << c.name;
+    EXPECT_EQ(drawing(table), c.expected) << c.name;
+  }
+}
+
+TEST(MessageTree, TreeOrderWritesUnreachedMessagesOnceWithTheirCounts) {
+  ThreadTable sorted = tableOf({{3, 6}, {5, 0}, {6, 5}, {7, 5}, {9, 9}});
+  ThreadTable table = sorted;
+  MemoryDocument document;
+  writeMessageTree(table, document.writer(), true);
+  std::vector<int32_t> order = {5, 6, 7, 3, 9};
+  for (size_t k = 0; k < order.size(); ++k) {
+    int32_t from = findMessage(sorted, order[k]);
+    EXPECT_EQ(table.recordPosition[k], sorted.recordPosition[from]) << k;
+    EXPECT_EQ(table.replyCount[k], sorted.replyCount[from]) << k;
+  }
+}
+
+// A reply placed after a later branch of its grandparent is drawn as the
+// rules give it: the bar of its parent falls on the number of that branch.
+TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
+  ThreadTable table = tableOf({{1, 0}, {3, 5}, {5, 1}, {7, 1}});
+  EXPECT_EQ(numbersOf(buildMessageTree(table)),
+            (std::vector<int32_t>{1, 5, 7, 3}));
+  EXPECT_EQ(drawing(table), lines({"1", kTee + "5 ", kCorner + kBar + " ",
+                                   "  " + kCorner + "3 "}));
+}
+
+// The build and drawing exactly as the reply scan describes them, slot by
+// slot, with every reply count taken as a reply still to come; used where
+// that scan places every message.
+struct LiteralTree {
+  MessageTree slots;
+  bool placesAll = false;
+};
+
+LiteralTree literalBuild(const ThreadTable& t) {
+  int n = t.messageCount;
+  std::vector<TreeSlot> slot(static_cast<size_t>(n) + 1);
+  std::vector<int> open(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> pending(static_cast<size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k) pending[k] = t.parentNumber[k - 1];
+  auto fill = [&](int at, int entry, int32_t depth) {
+    slot[at] = {t.messageNumber[entry - 1], t.parentNumber[entry - 1],
+                t.recordPosition[entry - 1], t.replyCount[entry - 1], depth};
+    open[at] = t.replyCount[entry - 1];
+  };
+  int next = 1;
+  int current = 1;
+  for (int b = 1; b <= n; ++b) {
+    if (t.parentNumber[b - 1] != 0) continue;
+    fill(next, b, 0);
+    ++next;
+    current = next;
+    if (t.replyCount[b - 1] == 0) continue;
+    while (next <= n && current > 1) {
+      --current;
+      int32_t lookingFor = slot[current].messageNumber;
+      if (open[current] <= 0) continue;
+      for (int k = b + 1; k <= n; ++k) {
+        if (pending[k] != lookingFor) continue;
+        fill(next, k, slot[current].depth + 1);
+        --open[current];
+        pending[k] = 0;
+        current = next;
+        lookingFor = t.messageNumber[k - 1];
+        ++next;
+        if (t.replyCount[k - 1] == 0) break;
+      }
+    }
+  }
+  LiteralTree result;
+  result.placesAll = next > n;
+  result.slots.assign(slot.begin() + 1, slot.end());
+  return result;
+}
+
+std::string literalDrawing(const MessageTree& slots) {
+  std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
+                    "\r\n";
+  std::vector<int> open;
+  for (const TreeSlot& s : slots) open.push_back(s.replyCount);
+  std::string connector;
+  size_t lastRoot = 0;
+  for (size_t g = 1; g < slots.size(); ++g) {
+    std::string number = trimmedNumberText(slots[g].messageNumber);
+    size_t start = 2 * static_cast<size_t>(slots[g].depth) + 1;
+    std::string line(number.size() + start, ' ');
+    line.replace(start - 1, number.size(), number);
+    if (start == 1) lastRoot = g;
+    for (size_t h = lastRoot; h < g; ++h) {
+      if (slots[h].messageNumber == slots[g].parentNumber) {
+        --open[h];
+        connector = open[h] > 0 ? kTee : kCorner;
+      }
+      size_t bar = 2 * static_cast<size_t>(slots[h].depth) + 1;
+      if (open[h] > 0 && start > 1 && bar <= line.size()) {
+        line[bar - 1] = kBar[0];
+      }
+    }
+    if (start > 2) {
+      EXPECT_EQ(connector.size(), 2u);
+      line.replace(start - 3, 2, connector);
+    }
+    out += line + "\r\n";
+  }
+  return out + kClosing;
+}
+
+// Mostly forests whose replies come later in a random order of creation,
+// so that many replies carry lower numbers than their parents; now and then
+// links at random, with cycles and replies to themselves.
+std::vector<std::pair<int32_t, int32_t>> randomLinks(std::mt19937& random) {
+  auto below = [&](int limit) {
+    return std::uniform_int_distribution<int>(0, limit - 1)(random);
+  };
+  int n = 2 + below(8);
+  std::vector<int32_t> pool;
+  for (int32_t v = -3; v <= 14; ++v) pool.push_back(v);
+  std::shuffle(pool.begin(), pool.end(), random);
+  pool.resize(static_cast<size_t>(n));
+  bool anyLinks = below(5) == 0;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  for (int i = 0; i < n; ++i) {
+    int kind = below(10);
+    int32_t parent = 0;
+    if (kind == 1) {
+      parent = 40;  // outside the thread
+    } else if (kind >= 3) {
+      parent = anyLinks ? pool[static_cast<size_t>(below(n))]
+                        : (i > 0 ? pool[static_cast<size_t>(below(i))] : 0);
+    }
+    links.push_back({pool[static_cast<size_t>(i)], parent});
+  }
+  return links;
+}
+
+TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
+  std::mt19937 random(20240611);
+  int placedAll = 0;
+  int outOfNumberOrder = 0;
+  int belowLaterRoot = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    ThreadTable table = tableOf(randomLinks(random));
+    MessageTree tree = buildMessageTree(table);
+    // Every message exactly once, whatever the links.
+    std::vector<int32_t> numbers = numbersOf(tree);
+    std::multiset<int32_t> drawn(numbers.begin(), numbers.end());
+    std::multiset<int32_t> all(table.messageNumber.begin(),
+                               table.messageNumber.end());
+    ASSERT_EQ(drawn, all) << trial;
+
+    LiteralTree literal = literalBuild(table);
+    if (!literal.placesAll) continue;
+    ++placedAll;
+    for (size_t k = 0; k < tree.size(); ++k) {
+      if (tree[k].depth > 0 &&
+          tree[k].parentNumber > tree[k].messageNumber) {
+        ++outOfNumberOrder;
+        break;
+      }
+    }
+    size_t lastRoot = 0;
+    for (size_t k = 0; k < tree.size(); ++k) {
+      if (tree[k].depth == 0) lastRoot = k;
+      bool parentInBranch = false;
+      for (size_t h = lastRoot; h < k; ++h) {
+        parentInBranch |= tree[h].messageNumber == tree[k].parentNumber;
+      }
+      if (tree[k].depth > 0 && !parentInBranch) {
+        ++belowLaterRoot;
+        break;
+      }
+    }
+    ASSERT_EQ(numbersOf(tree), numbersOf(literal.slots)) << trial;
+    ASSERT_EQ(depthsOf(tree), depthsOf(literal.slots)) << trial;
+    for (size_t k = 0; k < tree.size(); ++k) {
+      ASSERT_EQ(tree[k].recordPosition, literal.slots[k].recordPosition);
+      ASSERT_EQ(tree[k].replyCount, literal.slots[k].replyCount);
+    }
+    ASSERT_EQ(drawing(table), literalDrawing(literal.slots)) << trial;
+  }
+  // The comparison covered many threads, replies numbered below their
+  // parents too, and replies drawn below a later root.
+  EXPECT_GT(placedAll, 3000);
+  EXPECT_GT(outOfNumberOrder, 200);
+  EXPECT_GT(belowLaterRoot, 20);
+}
+
+TEST(MessageTree, DeepChainOfThreeThousandStaysFast) {
+  std::vector<std::pair<int32_t, int32_t>> links;
+  for (int32_t k = 1; k <= 3000; ++k) links.push_back({k, k - 1});
+  ThreadTable table = tableOf(links);
+  MessageTree tree = buildMessageTree(table);
+  ASSERT_EQ(tree.size(), 3000u);
+  EXPECT_EQ(tree.back().depth, 2999);
+  std::string bytes = drawing(table);
+  std::string last = std::string(2 * 2998, ' ') + kCorner + "3000 \r\n";
+  EXPECT_NE(bytes.find(last), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestron::testing

@@ -1,0 +1,164 @@
+#include "fuzz_input.h"
+
+#include <array>
+
+namespace kestron::fuzzing {
+namespace {
+
+// /C values outside the plain 0 and 32..132: range errors, fractions,
+// base 16 and 8, huge values, text without digits.
+constexpr std::array<std::string_view, 20> kOddWidths = {
+    "/C",      "/CX",     "/C-5",    "/C20",    "/C31",
+    "/C133",   "/C65.5",  "/C132.5", "/C&H40",  "/C&O100",
+    "/C&100",  "/C99999", "/C-32768", "/C32767", "/C1E2",
+    "/C.5",    "/C65X",   "/C&HFFFF", "/C-0",   "/C64.5D0"};
+
+// /B values beyond 0..133.
+constexpr std::array<std::string_view, 12> kOddTabs = {
+    "/B",      "/B-1",    "/B-32768", "/B32767", "/B32768", "/B99999",
+    "/B&HFFFF", "/B1E4",  "/B-2",     "/B1.5",   "/B&HFF",  "/BX"};
+
+// Answer lines for the question; 15 ends standard input.
+constexpr std::array<std::string_view, 15> kAnswers = {
+    "",      "y",       "Y",      "n",     " n ",  "N",     "maybe", "y,n",
+    "\"y\"", "\"n\" x", "\"y",    "\t\ty", "yes",  "y \r",  ","};
+constexpr uint8_t kNoAnswer = 15;
+
+void appendArgument(std::string& tail, std::string_view argument) {
+  if (!tail.empty()) tail += ' ';
+  tail += argument;
+}
+
+std::string widthArgument(uint8_t choice) {
+  if (choice == 1) return "/C0";
+  if (choice <= 102) return "/C" + std::to_string(30 + choice);
+  return std::string(kOddWidths[(choice - 103u) % kOddWidths.size()]);
+}
+
+std::string tabArgument(uint8_t choice) {
+  if (choice <= 134) return "/B" + std::to_string(choice - 1);
+  return std::string(kOddTabs[(choice - 135u) % kOddTabs.size()]);
+}
+
+std::string_view outputArgument(uint8_t names) {
+  switch (names & 7) {
+    case kNamedOutput: return "OUT.TXT";
+    case kAscPattern: return "*.ASC";
+    case kFolderPattern: return "OUT\\*";
+    case kOutputIsInput: return "IN.DAT";
+    case kDatPattern: return "*.DAT";
+    case kOutputIsIndex: return "INDEX.LST";
+    default: return "";
+  }
+}
+
+std::string_view indexArgumentName(uint8_t names) {
+  switch ((names >> 3) & 3) {
+    case kNoIndexName: return "";
+    case kIndexIsInput: return "IN.DAT";
+    case kLowerIndex: return "idx.lst";
+    default: return "INDEX.LST";
+  }
+}
+
+std::string optionArguments(const FuzzOptions& o) {
+  std::string tail;
+  if (o.flags & kDates) appendArgument(tail, "/D");
+  if (o.flags & kTreeOrder) appendArgument(tail, "/TO");
+  if (o.flags & kTree) appendArgument(tail, "/T");
+  if (o.flags & kAsk) appendArgument(tail, "/A");
+  if (o.flags & kIndexOnly) appendArgument(tail, "/X");
+  if (o.flags & kIndex) {
+    appendArgument(tail, "/L" + std::string(indexArgumentName(o.names)));
+  }
+  if (o.names & kEarlyBadWidth) appendArgument(tail, "/C20");
+  if (o.width != 0) appendArgument(tail, widthArgument(o.width));
+  if (o.tab != 0) appendArgument(tail, tabArgument(o.tab));
+  return tail;
+}
+
+std::string fileArguments(const FuzzOptions& o) {
+  std::string tail(o.flags & kWildcard ? "*.DAT" : kInputName);
+  appendArgument(tail, outputArgument(o.names));
+  if (tail.back() == ' ') tail.pop_back();
+  return tail;
+}
+
+}  // namespace
+
+std::string encodeOptions(const FuzzOptions& o) {
+  return {static_cast<char>(o.flags),   static_cast<char>(o.width),
+          static_cast<char>(o.tab),     static_cast<char>(o.answers),
+          static_cast<char>(o.names),   static_cast<char>(o.indexTail)};
+}
+
+FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
+  auto at = [&](size_t i, uint8_t missing) {
+    return i < size ? data[i] : missing;
+  };
+  FuzzOptions o;
+  o.flags = at(0, 0);
+  o.width = at(1, 0);
+  o.tab = at(2, 0);
+  o.answers = at(3, 0xFF);
+  o.names = at(4, 0);
+  o.indexTail = at(5, 0);
+  return o;
+}
+
+std::string commandTail(const FuzzOptions& o) {
+  std::string options = optionArguments(o);
+  std::string files = fileArguments(o);
+  std::string tail;
+  if (o.names & kOptionsFirst) {
+    appendArgument(tail, options);
+    appendArgument(tail, files);
+  } else {
+    appendArgument(tail, files);
+    if (!options.empty()) appendArgument(tail, options);
+  }
+  if (o.names & kLowerCase) {
+    for (char& c : tail) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return tail;
+}
+
+std::string standardInput(const FuzzOptions& o) {
+  std::string input;
+  for (uint8_t choice : {static_cast<uint8_t>(o.answers & 15),
+                         static_cast<uint8_t>(o.answers >> 4)}) {
+    if (choice == kNoAnswer) break;
+    input += kAnswers[choice];
+    input += '\n';
+  }
+  return input;
+}
+
+std::string indexName(const FuzzOptions& o) {
+  if (!(o.flags & kIndex)) return {};
+  std::string name(indexArgumentName(o.names));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+std::string oldIndexContent(const FuzzOptions& o) {
+  // Two lines of an earlier run, then an end-of-file mark at a distance from
+  // the end chosen by `indexTail`: inside the last 128 bytes it is cut off,
+  // further away it stays. The top bit leaves the mark out.
+  std::string content =
+      "OLD.DAT;E-mail message;Sec;Forum;Hello;   1\r\n"
+      "OLD2.DAT;Forum thread;Forum;Sec;Subject;  12\r\n";
+  if (!(o.indexTail & 0x80)) content += '\x1A';
+  size_t filler = o.indexTail & 0x3F;
+  if (o.indexTail & 0x40) filler += 100;  // reaches past the last 128 bytes
+  for (size_t i = 0; i < filler; ++i) {
+    content += i % 40 == 39 ? '\x1A' : static_cast<char>('a' + i % 26);
+  }
+  return content;
+}
+
+}  // namespace kestron::fuzzing

@@ -1,0 +1,84 @@
+// The layout of a conversion fuzz input: a few leading bytes choose the
+// options, names, answer lines and an existing index file, and the rest is
+// the store file IN.DAT. The fuzz target decodes it and the seed corpus
+// generator encodes it, so both read the same choices from the same bytes.
+#ifndef KESTRON_FUZZ_FUZZ_INPUT_H_
+#define KESTRON_FUZZ_FUZZ_INPUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestron::fuzzing {
+
+// Bits of `flags`.
+enum Flag : uint8_t {
+  kDates = 1,       // /D
+  kTree = 2,        // /T
+  kTreeOrder = 4,   // /TO
+  kAsk = 8,         // /A
+  kIndexOnly = 16,  // /X
+  kIndex = 32,      // /L with the name chosen by `names`
+  kOldIndex = 64,   // the index file exists before the run
+  kWildcard = 128,  // the input is given as the pattern *.DAT
+};
+
+// Bits of `names` beside the output choice (bits 0 to 2) and the index
+// name choice (bits 3 and 4).
+enum NameFlag : uint8_t {
+  kLowerCase = 32,      // the whole command tail typed in lower case
+  kOptionsFirst = 64,   // options before the file names
+  kEarlyBadWidth = 128, // a /C20 before the real /C choice
+};
+
+struct FuzzOptions {
+  uint8_t flags = 0;
+  uint8_t width = 0;      // 0: no /C; 1: /C0; 2..102: /C32../C132; others odd
+  uint8_t tab = 0;        // 0: no /B; 1..134: /B0../B133; others odd
+  uint8_t answers = 0xFF; // low and high nibble: two answer lines, 15 = none
+  uint8_t names = 0;      // output and index name choices, NameFlag bits
+  uint8_t indexTail = 0;  // how the existing index file ends
+};
+
+inline constexpr size_t kOptionBytes = 6;
+inline constexpr std::string_view kInputName = "IN.DAT";
+
+// The option bytes that start a fuzz input.
+std::string encodeOptions(const FuzzOptions& options);
+// Reads the option bytes; missing bytes count as 0 (answers as 0xFF).
+FuzzOptions decodeOptions(const uint8_t* data, size_t size);
+
+// What a run with these options is given.
+std::string commandTail(const FuzzOptions& options);
+std::string standardInput(const FuzzOptions& options);
+// Empty when the index is off or its name is empty.
+std::string indexName(const FuzzOptions& options);
+// The content of the index file before the run (only with kOldIndex).
+std::string oldIndexContent(const FuzzOptions& options);
+
+// Output choice values for bits 0 to 2 of `names`.
+enum OutputChoice : uint8_t {
+  kDerivedOutput = 0,  // IN.TXT
+  kNamedOutput = 1,    // OUT.TXT
+  kAscPattern = 2,     // *.ASC gives IN.ASC
+  kFolderPattern = 3,  // OUT\* gives OUT\IN
+  kOutputIsInput = 4,  // IN.DAT: refused
+  kDatPattern = 5,     // *.DAT gives IN.DAT: refused
+  kOutputIsIndex = 6,  // INDEX.LST
+};
+// Index name choice values for bits 3 and 4 of `names`.
+enum IndexChoice : uint8_t {
+  kIndexLst = 0,   // INDEX.LST
+  kNoIndexName = 1,  // /L alone
+  kIndexIsInput = 2, // IN.DAT
+  kLowerIndex = 3,   // idx.lst, upper-cased to IDX.LST
+};
+
+inline uint8_t names(OutputChoice output, IndexChoice index, uint8_t flags) {
+  return static_cast<uint8_t>(output | (index << 3) | flags);
+}
+
+}  // namespace kestron::fuzzing
+
+#endif  // KESTRON_FUZZ_FUZZ_INPUT_H_

@@ -171,6 +171,7 @@ RunTotals runConversion(Host& host, TextWriter& console,
   for (;;) {
     convertFile(run);
     console.flush();
+    if (run.index) run.index->writer->flush();
     if (!o.wildcardRun || nextMatch >= matches.size()) break;
     o.outputName.clear();
     o.inputName = matches[nextMatch++];

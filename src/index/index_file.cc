@@ -8,6 +8,54 @@ namespace {
 constexpr int64_t kEndMarkWindow = 128;
 constexpr char kEndOfFileMark = 26;
 
+// The index as its writer sees it. The file is opened (created when
+// missing) when the run starts, but an end-of-file mark is cut off only
+// when the first line is written: an index that receives no line, such as
+// a store file named as the index by mistake and then refused, is left
+// exactly as it was.
+class IndexSink : public OutputFile {
+ public:
+  IndexSink(Host& host, std::string name, int64_t keepBytes,
+            std::unique_ptr<OutputFile> file)
+      : host_(host),
+        name_(std::move(name)),
+        keepBytes_(keepBytes),
+        file_(std::move(file)) {}
+
+  bool write(std::string_view bytes) override {
+    if (keepBytes_ >= 0) {
+      bool closed = file_->close();
+      file_ = host_.appendFile(name_, keepBytes_);
+      keepBytes_ = -1;
+      if (!closed || !file_) return false;
+    }
+    return file_ && file_->write(bytes);
+  }
+
+  bool close() override { return file_ && file_->close(); }
+
+ private:
+  Host& host_;
+  std::string name_;
+  int64_t keepBytes_;
+  std::unique_ptr<OutputFile> file_;
+};
+
+// Where the new lines of an existing index start: at the first byte 26
+// of its last 128 bytes, or -1 to keep the whole file.
+int64_t findAppendStart(Host& host, const std::string& name) {
+  std::unique_ptr<InputFile> existing = host.openInput(name);
+  if (!existing) return -1;
+  int64_t size = existing->size();
+  int64_t tailLength = std::min(size, kEndMarkWindow);
+  std::string tail(static_cast<size_t>(tailLength), '\0');
+  int64_t got = existing->readAt(size - tailLength,
+                                 reinterpret_cast<uint8_t*>(tail.data()),
+                                 tailLength);
+  if (got != tailLength) return -1;
+  return appendStart(tail, size);
+}
+
 }  // namespace
 
 int64_t appendStart(std::string_view tail, int64_t size) {
@@ -18,20 +66,11 @@ int64_t appendStart(std::string_view tail, int64_t size) {
 
 std::optional<IndexFile> openIndexFile(Host& host, const std::string& name) {
   if (name.empty()) return std::nullopt;
-  int64_t keep = -1;
-  if (std::unique_ptr<InputFile> existing = host.openInput(name)) {
-    int64_t size = existing->size();
-    int64_t tailLength = std::min(size, kEndMarkWindow);
-    std::string tail(static_cast<size_t>(tailLength), '\0');
-    int64_t got = existing->readAt(size - tailLength,
-                                   reinterpret_cast<uint8_t*>(tail.data()),
-                                   tailLength);
-    tail.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-    if (got == tailLength) keep = appendStart(tail, size);
-  }
+  int64_t keep = findAppendStart(host, name);
+  std::unique_ptr<OutputFile> file = host.appendFile(name, -1);
+  if (!file) return std::nullopt;
   IndexFile index;
-  index.file = host.appendFile(name, keep);
-  if (!index.file) return std::nullopt;
+  index.file = std::make_unique<IndexSink>(host, name, keep, std::move(file));
   index.writer = std::make_unique<TextWriter>(ChannelKind::AppendedFile,
                                               *index.file);
   return index;

@@ -1,7 +1,9 @@
 // The index file: opened once per run for appending (created when missing)
 // and closed at the end. Old text editors ended a file with byte 26; when one
 // of the last 128 bytes is 26, the new lines start at the first such byte and
-// replace it. Lines already in the file are never rewritten.
+// replace it (the cut is made when the first line is written, so an index
+// that gets no line stays untouched). Lines already in the file are never
+// rewritten.
 #ifndef KESTRON_INDEX_INDEX_FILE_H_
 #define KESTRON_INDEX_INDEX_FILE_H_
 

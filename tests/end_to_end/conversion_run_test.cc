@@ -145,6 +145,46 @@ TEST(ConversionRun, WildcardMatchesAreOpenedInTheDirectoryOfThePattern) {
   EXPECT_EQ(host.file("IDX"), "D.DAT;Display article;;;in sub;   1\r\n");
 }
 
+std::string threadOf(int messages) {
+  Thread thread;
+  for (int n = 1; n <= messages; ++n) {
+    ThreadMessage m;
+    m.number = n;
+    m.text = "t";
+    thread.messages.push_back(m);
+  }
+  return buildThread(thread);
+}
+
+TEST(ConversionRun, TotalsPerItemTypeInTypeOrder) {
+  MemoryHost host;
+  host.addFile("A.DAT", threadOf(12));
+  host.addFile("B.DAT", threadOf(30));
+  Email email;
+  email.subject = "s";
+  host.addFile("C.DAT", buildEmail(email));
+  std::string console = run(host, "*.DAT /X");
+  EXPECT_EQ(console,
+            "Total files processed: 3   Total messages processed: 43 \r\n"
+            "E-mail messages: 1   Total messages: 1 \r\n"
+            "Forum threads: 2   Total messages: 42 \r\n");
+}
+
+TEST(ConversionRun, ATypeWithoutMessagesGetsNoTotalsLine) {
+  MemoryHost host;
+  host.addFile("EMPTY.DAT", threadOf(0));
+  host.addFile("ONE.DAT", threadOf(1));
+  std::string console = run(host, "*.DAT");
+  EXPECT_EQ(console.substr(console.find("Total files")),
+            "Total files processed: 2   Total messages processed: 1 \r\n"
+            "Forum threads: 2   Total messages: 1 \r\n");
+  MemoryHost alone;
+  alone.addFile("EMPTY.DAT", threadOf(0));
+  console = run(alone, "*.DAT");
+  EXPECT_EQ(console.substr(console.find("Total files")),
+            "Total files processed: 1   Total messages processed: 0 \r\n");
+}
+
 TEST(ConversionRun, WildcardThatMatchesNothing) {
   MemoryHost host;
   EXPECT_EQ(run(host, "*.DAT /LIDX"),

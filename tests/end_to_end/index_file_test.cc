@@ -136,6 +136,20 @@ TEST(IndexFile, AnEndOfFileMarkNearTheEndIsReplaced) {
   }
 }
 
+TEST(IndexFile, AnIndexThatGetsNoLineIsLeftUntouched) {
+  // A store file named as the index by mistake: its timestamp holds a
+  // byte 26 near the end, which must not be cut off when no line is added.
+  MemoryHost host;
+  addOneOfEach(host);
+  const std::string store = host.file("5ARTICLE.DAT");
+  ASSERT_NE(store.find('\x1a'), std::string::npos);
+  EXPECT_EQ(consoleAfterBanner(runInMemory(host, "5ARTICLE.DAT /L5ARTICLE.DAT")),
+            "**ERROR** Attempt to process Index File\r\n");
+  EXPECT_EQ(runInMemory(host, "MISSING.DAT /L5ARTICLE.DAT").find("**ERROR**"),
+            kBanner.size());
+  EXPECT_EQ(host.file("5ARTICLE.DAT"), store);
+}
+
 TEST(IndexFile, NoLineForMissingRejectedOrDeclinedFiles) {
   MemoryHost host;
   addOneOfEach(host);

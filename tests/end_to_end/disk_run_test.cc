@@ -1,0 +1,104 @@
+// The whole program on the real disk: upper-case names find lower-case
+// files, wildcard matches in another directory, outputs beside them, the
+// index appended, and the kestron binary itself with its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "../platform/temp_directory.h"
+#include "driver/program.h"
+#include "platform/disk_host.h"
+#include "store_builder.h"
+
+namespace kestron::testing {
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string article(std::string_view subject) {
+  DisplayArticle a;
+  a.header.subject = std::string(subject);
+  a.text = "Text.";
+  return buildDisplayArticle(a);
+}
+
+TEST(DiskRun, UpperCaseNamesFindFilesWhateverTheirCase) {
+  TempDirectory dir;
+  std::filesystem::create_directory(dir / "Sub");
+  writeFile(dir / "Sub/mail.dat", article("lower"));
+  writeFile(dir / "Sub/Other.Dat", article("mixed"));
+  {
+    CurrentDirectory here(dir.path());
+    DiskHost host;
+    EXPECT_EQ(runProgram(host, "sub/mail.dat /lindex.lst"), 0);
+    EXPECT_EQ(runProgram(host, "sub/*.dat /LINDEX.LST"), 0);
+  }
+  // The single file's output stands beside it, created in upper case.
+  EXPECT_EQ(readFile(dir / "Sub/MAIL.TXT"),
+            "Display article   Subject: lower\r\n\r\nText.\r\n");
+  // Wildcard matches are opened in their directory; outputs are derived
+  // from the bare names, in the current directory.
+  EXPECT_EQ(readFile(dir / "MAIL.TXT"),
+            "Display article   Subject: lower\r\n\r\nText.\r\n");
+  EXPECT_EQ(readFile(dir / "OTHER.TXT"),
+            "Display article   Subject: mixed\r\n\r\nText.\r\n");
+  EXPECT_EQ(readFile(dir / "INDEX.LST"),
+            "SUB/MAIL.DAT;Display article;;;lower;   1\r\n"
+            "MAIL.DAT;Display article;;;lower;   1\r\n"
+            "OTHER.DAT;Display article;;;mixed;   1\r\n");
+  EXPECT_EQ(readFile(dir / "Sub/mail.dat"), article("lower"));
+}
+
+TEST(DiskRun, TheSameFileUnderAnotherNameIsNeverReplaced) {
+  TempDirectory dir;
+  writeFile(dir / "in.dat", article("keep"));
+  std::filesystem::create_hard_link(dir / "in.dat", dir / "link.txt");
+  CurrentDirectory here(dir.path());
+  DiskHost host;
+  for (std::string_view tail : {"IN.DAT ./IN.DAT", "IN.DAT LINK.TXT",
+                                "IN.DAT in.dat", "./IN.DAT /LIN.DAT"}) {
+    EXPECT_EQ(runProgram(host, tail), 0);
+    EXPECT_EQ(readFile(dir / "in.dat"), article("keep")) << tail;
+  }
+}
+
+TEST(DiskRun, TheBinaryConvertsAndAlwaysExitsWithZero) {
+  const char* binary = std::getenv("KESTRON_BINARY");
+  if (binary == nullptr) GTEST_SKIP() << "KESTRON_BINARY is not set";
+  TempDirectory dir;
+  writeFile(dir / "a.dat", article("a"));
+  std::string base = "cd '" + dir.path() + "' && '" + binary + "' ";
+  int status = std::system((base + "A.DAT /d > console.txt < /dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(dir / "console.txt"),
+            "KESTRON Version 3.6\r\n\r\n"
+            "Display article;  input file = A.DAT   output file = A.TXT\r\n"
+            "Last updated: 01/01/96\r\n");
+  EXPECT_EQ(readFile(dir / "A.TXT"),
+            "Display article   Subject: a\r\n   01/01/96   12:00:00\r\n\r\nText.\r\n");
+  // Errors too end with status 0; the question reads "no" at the end of input.
+  status = std::system((base + "MISSING.DAT > console.txt").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  status = std::system((base + "A.DAT B.TXT /A > console.txt < /dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(exists(dir / "B.TXT"));
+  status = std::system((base + "A.DAT C.TXT /A > console.txt <<'EOF'\ny\nEOF").c_str());
+  EXPECT_TRUE(exists(dir / "C.TXT"));
+}
+
+}  // namespace
+}  // namespace kestron::testing

@@ -6,7 +6,7 @@
 namespace kestron {
 namespace {
 
-constexpr int64_t kBufferSize = 64 * 1024;
+constexpr int64_t kBufferSize = 16 * 1024;
 
 }  // namespace
 

@@ -1,0 +1,175 @@
+// Field primitives: positioned reads, zeros past the end, counted strings,
+// timestamps and their texts, recipient lists.
+#include "store/store_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_host.h"
+#include "store/recipient_list.h"
+#include "store/store_header.h"
+#include "store/store_timestamp.h"
+#include "store_builder.h"
+
+namespace kestron {
+namespace {
+
+class StoreReaderTest : public ::testing::Test {
+ protected:
+  StoreReader& open(const std::string& bytes) {
+    host_.addFile("F", bytes);
+    file_ = host_.openInput("F");
+    reader_ = std::make_unique<StoreReader>(*file_);
+    return *reader_;
+  }
+
+  MemoryHost host_;
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<StoreReader> reader_;
+};
+
+TEST_F(StoreReaderTest, LittleEndianSignedValues) {
+  StoreReader& r = open(std::string("\xff\x34\x12\xfe\xff\x78\x56\x34\x12\xff\xff\xff\xff", 13));
+  EXPECT_EQ(r.readByte(), 255);
+  EXPECT_EQ(r.read16(), 0x1234);
+  EXPECT_EQ(r.read16(), -2);
+  EXPECT_EQ(r.read32(), 0x12345678);
+  EXPECT_EQ(r.read32(), -1);
+  EXPECT_FALSE(r.atEnd());
+  EXPECT_EQ(r.position(), 13);
+}
+
+TEST_F(StoreReaderTest, BytesPastTheEndReadAsZeros) {
+  StoreReader& r = open("\x01\x02\x03");
+  r.seek(1);
+  // The two present bytes, zeros above them; the position stops at the end.
+  EXPECT_EQ(r.read32(), 0x0302);
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_EQ(r.position(), 3);
+  EXPECT_EQ(r.read16(), 0);
+  EXPECT_TRUE(r.atEnd());
+  r.seek(0);
+  EXPECT_EQ(r.readByte(), 1);
+  EXPECT_FALSE(r.atEnd());
+  r.seek(-5);  // a position before the file reads nothing
+  EXPECT_EQ(r.read16(), 0);
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST_F(StoreReaderTest, CountedStrings) {
+  StoreReader& r = open(std::string("\x00\x03" "abc" "\x0a" "wxyz", 10));
+  EXPECT_EQ(r.readCountedString(), "");
+  EXPECT_EQ(r.position(), 1);
+  EXPECT_EQ(r.readCountedString(), "abc");
+  // A length of 10 with 4 bytes left gives those 4 bytes.
+  EXPECT_EQ(r.readCountedString(), "wxyz");
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_EQ(r.position(), 10);
+  EXPECT_EQ(r.readCountedString(), "");  // the length byte itself is missing
+}
+
+TEST_F(StoreReaderTest, ReadsAcrossTheBufferAndLargeTexts) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
+  StoreReader& r = open(bytes);
+  r.seek(16380);
+  EXPECT_EQ(r.readText(10), bytes.substr(16380, 10));
+  r.seek(5);
+  EXPECT_EQ(r.readText(100000), bytes.substr(5, 100000));
+  r.seek(199990);
+  EXPECT_EQ(r.readText(100), bytes.substr(199990));
+  EXPECT_TRUE(r.atEnd());
+  r.seek(100);
+  r.skip(1000);
+  EXPECT_EQ(r.position(), 1100);
+  r.seek(199999);
+  r.skip(5);
+  EXPECT_EQ(r.position(), 200000);
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST(FormatTimestamp, DateAndTimeTexts) {
+  struct Case {
+    StoreTimestamp stamp;
+    std::string date;
+    std::string time;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 1, 1, 0}, "01/01/70", "00:00:00"},
+      {{0, 7, 14, 5, 3, 26}, "03/05/96", "14:07:00"},
+      {{59, 59, 23, 31, 12, 29}, "12/31/99", "23:59:59"},
+      {{0, 0, 0, 1, 1, 30}, "01/01/100", "00:00:00"},
+      {{255, 100, 9, 200, 13, 255}, "13/200/325", "09:100:255"},
+  };
+  for (const Case& c : cases) {
+    TimestampTexts texts = formatTimestamp(c.stamp);
+    EXPECT_EQ(texts.date, c.date);
+    EXPECT_EQ(texts.time, c.time);
+  }
+  EXPECT_EQ(joinTwoDigits(5, 10, 123, "-"), "05-10-123");
+}
+
+TEST_F(StoreReaderTest, RecipientListsWriteOneLinePerEntry) {
+  testing::ByteBuilder bytes;
+  bytes.counted("Ann").counted("A1").i32(7);
+  bytes.counted("Bob").counted("").i32(7);
+  bytes.counted("Cy").counted("C3").i32(7);
+  StoreReader& r = open(bytes.bytes());
+  std::string document;
+  {
+    MemoryHost out;
+    auto file = out.createFile("D");
+    TextWriter writer(ChannelKind::CreatedFile, *file);
+    std::string prefix = "To:   ";
+    readRecipientList(r, 3, &writer, prefix);
+    EXPECT_EQ(prefix, "      ");
+    writer.close();
+    document = out.file("D");
+  }
+  EXPECT_EQ(document,
+            "To:   Ann                    A1\r\n"
+            "      Bob                    \r\n"
+            "      Cy                     C3\r\n");
+  EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
+}
+
+TEST_F(StoreReaderTest, RecipientListsInIndexOnlyRunsReadEverythingAndWriteNothing) {
+  testing::ByteBuilder bytes;
+  bytes.counted("Ann").counted("A1").i32(7).counted("Bob").counted("B2").i32(7);
+  StoreReader& r = open(bytes.bytes());
+  std::string prefix = "CC:   ";
+  readRecipientList(r, 2, nullptr, prefix);
+  EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(prefix, "      ");
+  std::string untouched = "BC:   ";
+  for (int count : {0, -1, -32768}) {
+    readRecipientList(r, count, nullptr, untouched);
+    EXPECT_EQ(untouched, "BC:   ");
+  }
+}
+
+TEST_F(StoreReaderTest, HeaderFieldsAndUnusedValuesHaveNoEffect) {
+  testing::Header h;
+  h.itemType = 5;
+  h.subject = "Subj";
+  h.sectionName = "Sect";
+  h.forumName = "Forum";
+  h.fourth = "unused";
+  h.textLength = 77;
+  testing::ByteBuilder bytes;
+  testing::appendHeader(bytes, h);
+  std::string file = bytes.bytes();
+  file[7] = '\x55';   // the 16-bit value at offset 7
+  file[16] = '\x66';  // the second timestamp
+  StoreReader& r = open(file + "rest");
+  std::optional<StoreHeader> header = readStoreHeader(r, static_cast<int64_t>(file.size() + 4));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->itemType, ItemType::DisplayArticle);
+  EXPECT_EQ(header->subject, "Subj");
+  EXPECT_EQ(header->sectionName, "Sect");
+  EXPECT_EQ(header->forumName, "Forum");
+  EXPECT_EQ(header->textLength, 77);
+  EXPECT_EQ(r.position(), static_cast<int64_t>(file.size()));
+}
+
+}  // namespace
+}  // namespace kestron

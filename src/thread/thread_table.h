@@ -31,7 +31,10 @@ struct ThreadScan {
 };
 
 // `reader` stands right after the store header. Under `indexOnly` the table
-// stays in file order with parents unresolved and no reply counts.
+// stays in file order with parents unresolved and no reply counts. The walk
+// ends at the end of the data, after a record with a negative header or
+// text length (that record is kept), and at once with a negative preamble
+// length. It stops reading at the first message beyond the table's room.
 ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
                             bool indexOnly);
 

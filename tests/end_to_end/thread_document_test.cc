@@ -273,6 +273,25 @@ TEST(ThreadDocument, TreeOrderWritesUnreachedMessagesAtTheEnd) {
                                       "#3   Reply to #6", "#9   Reply to #9   1 Reply"}));
 }
 
+// A negative text length ends the scan: the record itself is written (its
+// fields are read one after another, its text is empty), later ones are not.
+TEST(ThreadDocument, NegativeTextLengthEndsTheThreadAfterItsRecord) {
+  Thread thread;
+  thread.header = gardening();
+  ThreadMessage broken = message(2, 1, "");
+  broken.textLengthOverride = -5;
+  thread.messages = {message(1, 0, "a"), broken, message(3, 0, "c")};
+  MemoryHost host;
+  std::string console = convert(host, thread, "/TO");
+  EXPECT_EQ(console, threadConsole("Total messages: 2 "));
+  std::string document = host.file("THREAD.TXT");
+  EXPECT_EQ(messageLines(document),
+            (std::vector<std::string>{"#1   1 Reply", "#2   Reply to #1"}));
+  std::string last = "#2   Reply to #1\r\nFrom: Ann Lee, A100\r\nTo:   All"
+                     "\r\n\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(document.substr(document.size() - last.size()), last);
+}
+
 TEST(ThreadDocument, IndexLineBeforeTheDocument) {
   MemoryHost host;
   host.addFile("THREAD.DAT", buildThread(workedExample()));

@@ -171,12 +171,12 @@ TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
 // The build and drawing exactly as the reply scan describes them, slot by
 // slot, with every reply count taken as a reply still to come; used where
 // that scan places every message.
-struct LiteralTree {
+struct ReferenceTree {
   MessageTree slots;
   bool placesAll = false;
 };
 
-LiteralTree literalBuild(const ThreadTable& t) {
+ReferenceTree referenceBuild(const ThreadTable& t) {
   int n = t.messageCount;
   std::vector<TreeSlot> slot(static_cast<size_t>(n) + 1);
   std::vector<int> open(static_cast<size_t>(n) + 1, 0);
@@ -211,13 +211,13 @@ LiteralTree literalBuild(const ThreadTable& t) {
       }
     }
   }
-  LiteralTree result;
+  ReferenceTree result;
   result.placesAll = next > n;
   result.slots.assign(slot.begin() + 1, slot.end());
   return result;
 }
 
-std::string literalDrawing(const MessageTree& slots) {
+std::string referenceDrawing(const MessageTree& slots) {
   std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
                     "\r\n";
   std::vector<int> open;
@@ -292,8 +292,8 @@ TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
                                table.messageNumber.end());
     ASSERT_EQ(drawn, all) << trial;
 
-    LiteralTree literal = literalBuild(table);
-    if (!literal.placesAll) continue;
+    ReferenceTree reference = referenceBuild(table);
+    if (!reference.placesAll) continue;
     ++placedAll;
     for (size_t k = 0; k < tree.size(); ++k) {
       if (tree[k].depth > 0 &&
@@ -314,13 +314,13 @@ TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
         break;
       }
     }
-    ASSERT_EQ(numbersOf(tree), numbersOf(literal.slots)) << trial;
-    ASSERT_EQ(depthsOf(tree), depthsOf(literal.slots)) << trial;
+    ASSERT_EQ(numbersOf(tree), numbersOf(reference.slots)) << trial;
+    ASSERT_EQ(depthsOf(tree), depthsOf(reference.slots)) << trial;
     for (size_t k = 0; k < tree.size(); ++k) {
-      ASSERT_EQ(tree[k].recordPosition, literal.slots[k].recordPosition);
-      ASSERT_EQ(tree[k].replyCount, literal.slots[k].replyCount);
+      ASSERT_EQ(tree[k].recordPosition, reference.slots[k].recordPosition);
+      ASSERT_EQ(tree[k].replyCount, reference.slots[k].replyCount);
     }
-    ASSERT_EQ(drawing(table), literalDrawing(literal.slots)) << trial;
+    ASSERT_EQ(drawing(table), referenceDrawing(reference.slots)) << trial;
   }
   // The comparison covered many threads, replies numbered below their
   // parents too, and replies drawn below a later root.

@@ -80,7 +80,8 @@ std::optional<int16_t> readOptionValue(std::string_view text) {
     while (i < text.size() && isDigit(text[i])) {
       exponent = std::min(exponent * 10 + (text[i++] - '0'), 99999);
     }
-    number += "e" + std::string(negative ? "-" : "") + std::to_string(exponent);
+    number += negative ? "e-" : "e";
+    number += std::to_string(exponent);
   }
   double value = std::strtod(number.c_str(), nullptr);
   // The default rounding mode rounds a half to the even neighbour.

@@ -16,11 +16,15 @@ std::string magnitudeDigits(int64_t value) {
 }  // namespace
 
 std::string numberText(int64_t value) {
-  return (value < 0 ? "-" : " ") + magnitudeDigits(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += magnitudeDigits(value);
+  return text;
 }
 
 std::string trimmedNumberText(int64_t value) {
-  return value < 0 ? "-" + magnitudeDigits(value) : magnitudeDigits(value);
+  std::string text = value < 0 ? std::string(1, '-') : std::string();
+  text += magnitudeDigits(value);
+  return text;
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)

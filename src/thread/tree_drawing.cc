@@ -77,9 +77,11 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
         --openReplies[h];
         connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
       }
+      // A bar stands only in the indentation: it never covers the number
+      // (a reply numbered below its parent can leave an open reply at the
+      // depth of the line being drawn).
       int64_t barColumn = startColumn(tree[h]);
-      if (openReplies[h] > 0 && start > 1 &&
-          barColumn <= static_cast<int64_t>(line.size())) {
+      if (openReplies[h] > 0 && start > 1 && barColumn < start) {
         line[static_cast<size_t>(barColumn - 1)] = kBar;
       }
     }

@@ -158,13 +158,14 @@ TEST(MessageTree, TreeOrderWritesUnreachedMessagesOnceWithTheirCounts) {
   }
 }
 
-// A reply placed after a later branch of its grandparent is drawn as the
-// rules give it: the bar of its parent falls on the number of that branch.
+// A reply placed after a later branch of its grandparent: its parent still
+// has a reply to come at the depth of that branch, but no bar may cover the
+// branch's number.
 TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
   ThreadTable table = tableOf({{1, 0}, {3, 5}, {5, 1}, {7, 1}});
   EXPECT_EQ(numbersOf(buildMessageTree(table)),
             (std::vector<int32_t>{1, 5, 7, 3}));
-  EXPECT_EQ(drawing(table), lines({"1", kTee + "5 ", kCorner + kBar + " ",
+  EXPECT_EQ(drawing(table), lines({"1", kTee + "5 ", kCorner + "7 ",
                                    "  " + kCorner + "3 "}));
 }
 
@@ -236,7 +237,8 @@ std::string referenceDrawing(const MessageTree& slots) {
         connector = open[h] > 0 ? kTee : kCorner;
       }
       size_t bar = 2 * static_cast<size_t>(slots[h].depth) + 1;
-      if (open[h] > 0 && start > 1 && bar <= line.size()) {
+      // Bars stand in the indentation only, never on the number.
+      if (open[h] > 0 && start > 1 && bar < start) {
         line[bar - 1] = kBar[0];
       }
     }

@@ -36,14 +36,15 @@ foreach(name MAIL FORUM ARTICLE STORY THREAD TREE)
   show("${name}.TXT" "${DEMO_DIR}/${name}.TXT")
 endforeach()
 
-# The large thread only in part: its first lines, with the tree.
-set(head "${DEMO_DIR}/LARGE-HEAD.TXT")
-file(READ "${DEMO_DIR}/LARGE.TXT" large LIMIT 2400)
-string(FIND "${large}" "\n" cut REVERSE)
-string(SUBSTRING "${large}" 0 ${cut} large)
-file(WRITE "${head}" "${large}\n")
-show("LARGE.TXT (its beginning; the whole file is ${DEMO_DIR}/LARGE.TXT)" "${head}")
-file(REMOVE "${head}")
+# The large thread only in part: its first lines, with the top of the tree.
+set(head_lines 60)
+show("LARGE.TXT (first ${head_lines} lines; the whole file is ${DEMO_DIR}/LARGE.TXT)" "")
+if(ICONV)
+  execute_process(COMMAND head -n ${head_lines} "${DEMO_DIR}/LARGE.TXT"
+                  COMMAND "${ICONV}" -f CP437 -t UTF-8)
+else()
+  execute_process(COMMAND head -n ${head_lines} "${DEMO_DIR}/LARGE.TXT")
+endif()
 if(ICONV)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E echo
                   "\n(The documents are shown through iconv -f CP437 -t UTF-8.)")

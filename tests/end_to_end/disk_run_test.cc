@@ -76,8 +76,7 @@ TEST(DiskRun, TheSameFileUnderAnotherNameIsNeverReplaced) {
 }
 
 TEST(DiskRun, TheBinaryConvertsAndAlwaysExitsWithZero) {
-  const char* binary = std::getenv("KESTRON_BINARY");
-  if (binary == nullptr) GTEST_SKIP() << "KESTRON_BINARY is not set";
+  const std::string binary = KESTRON_BINARY;
   TempDirectory dir;
   writeFile(dir / "a.dat", article("a"));
   std::string base = "cd '" + dir.path() + "' && '" + binary + "' ";

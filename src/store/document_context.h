@@ -45,7 +45,8 @@ struct DocumentResult {
 };
 
 // Creates the output document named by options.outputName. Returns its
-// writer, or null after writing "**ERROR** Cannot create output file NAME".
+// writer, or null after an "**ERROR**" line: the file cannot be created,
+// or it is an existing store file, which is never replaced.
 TextWriter* openDocument(DocumentContext& context);
 
 }  // namespace kestron

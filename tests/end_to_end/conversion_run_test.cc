@@ -227,6 +227,22 @@ TEST(ConversionRun, OutputThatCannotBeCreated) {
                                           "**ERROR** Cannot create output file XAY*Z\r\n");
 }
 
+TEST(ConversionRun, AnExistingStoreFileIsNeverReplacedByAnOutput) {
+  // What a shell makes of an unquoted "*.DAT": the last name is the output.
+  MemoryHost host;
+  host.addFile("A.DAT", article("a"));
+  host.addFile("B.DAT", article("b"));
+  host.addFile("OLD.TXT", "an older document");
+  EXPECT_EQ(run(host, "A.DAT B.DAT /LIDX"),
+            identification("A.DAT", "B.DAT") +
+                "**ERROR** Output file B.DAT is a message store file; it is not "
+                "replaced\r\n");
+  EXPECT_EQ(host.file("B.DAT"), article("b"));
+  EXPECT_EQ(host.file("IDX"), "");
+  EXPECT_EQ(run(host, "A.DAT OLD.TXT"), identification("A.DAT", "OLD.TXT"));
+  EXPECT_NE(host.file("OLD.TXT"), "an older document");
+}
+
 TEST(ConversionRun, IndexThatCannotBeOpened) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));

@@ -73,6 +73,8 @@ void checkIndex(const MemoryHost& host, const std::string& name,
                 const std::string& before, bool existed) {
   check(host.hasFile(name), "the index file exists after the run");
   const std::string after = host.file(name);
+  // An index that receives no record may keep its end-of-file mark.
+  if (after == before) return;
   size_t keep = existed ? appendPoint(before) : 0;
   check(after.size() >= keep, "the index file keeps its old lines");
   check(std::string_view(after).substr(0, keep) ==

@@ -3,8 +3,8 @@
 // fuzz_input.h), the rest is IN.DAT. Besides the sanitizers' checks, every
 // run must keep the promises the program makes whatever it is fed: exit
 // status 0, the input left alone, the banner first, console line ends always
-// CR LF pairs, no files but the expected ones, and an index file that only
-// grows by appended, complete records.
+// CR LF pairs, no files but the expected ones, documents ending with a line
+// end, and an index file that only grows by appended, complete records.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& [name, content] : host.files) {
     check(allowedFile(name, options, index), "no unexpected file appears");
+    if (name == fz::kInputName || name == index) continue;
+    // A document's last line always ends with a line end, also when
+    // unfilled bodies put raw bytes before it.
+    check(content.empty() || endsWith(content, "\r\n"),
+          "an output document ends with CR LF");
   }
   return 0;
 }

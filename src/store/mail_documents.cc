@@ -32,6 +32,16 @@ SharedBlock readSharedBlock(StoreReader& reader) {
   return block;
 }
 
+// Reads the shared block and creates the document, unless the run is
+// index-only; false when the document cannot be created.
+bool beginMailDocument(DocumentContext& context, SharedBlock& block,
+                       TextWriter*& document) {
+  block = readSharedBlock(context.reader);
+  if (context.options.indexOnly) return true;
+  document = openDocument(context);
+  return document != nullptr;
+}
+
 // The subject and From lines, then the first To list and the 16-bit value
 // behind it. `document` is null in index-only runs.
 void writeSenderAndTo(DocumentContext& context, const SharedBlock& block,
@@ -80,12 +90,10 @@ void readCopyLists(StoreReader& reader, bool wideCounts, TextWriter* document,
 DocumentResult writeEmailDocument(DocumentContext& context) {
   const ConversionOptions& options = context.options;
   StoreReader& reader = context.reader;
-  TextWriter* document = nullptr;
   if (options.indexOnly && !context.index) return {true, 1};
-  SharedBlock block = readSharedBlock(reader);
-  if (!options.indexOnly && !(document = openDocument(context))) {
-    return {false, 0};
-  }
+  SharedBlock block;
+  TextWriter* document = nullptr;
+  if (!beginMailDocument(context, block, document)) return {false, 0};
   if (context.index) {
     writeIndexRecord(*context.index,
                      {options.inputName, itemTypeName(context.header.itemType),
@@ -136,12 +144,10 @@ DocumentResult writeEmailDocument(DocumentContext& context) {
 DocumentResult writeForumMessageDocument(DocumentContext& context) {
   const ConversionOptions& options = context.options;
   StoreReader& reader = context.reader;
-  TextWriter* document = nullptr;
   if (options.indexOnly && !context.index) return {true, 1};
-  SharedBlock block = readSharedBlock(reader);
-  if (!options.indexOnly && !(document = openDocument(context))) {
-    return {false, 0};
-  }
+  SharedBlock block;
+  TextWriter* document = nullptr;
+  if (!beginMailDocument(context, block, document)) return {false, 0};
   std::string linePrefix;
   writeSenderAndTo(context, block, document, linePrefix);
   if (document) document->lineEnd();

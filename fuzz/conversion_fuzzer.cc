@@ -132,6 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(inputAfter == input, "the input file is unchanged");
   }
+  if (fz::showsHelp(options)) {
+    check(endsWith(console, "See KESTRON.DOC for more information.\r\n"),
+          "the help screen ends the run");
+    check(host.files.size() == (oldIndex ? 2u : 1u),
+          "the help screen opens no file");
+    check(!oldIndex || host.file(index) == indexBefore,
+          "the help screen leaves the index alone");
+    return 0;
+  }
   if (!index.empty() && index != fz::kInputName) {
     checkIndex(host, index, indexBefore, oldIndex);
   }

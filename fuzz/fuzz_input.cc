@@ -7,16 +7,21 @@ namespace {
 
 // /C values outside the plain 0 and 32..132: range errors, fractions,
 // base 16 and 8, huge values, text without digits.
-constexpr std::array<std::string_view, 20> kOddWidths = {
+// The last one is a refused value long enough to break the console line.
+constexpr std::array<std::string_view, 21> kOddWidths = {
     "/C",      "/CX",     "/C-5",    "/C20",    "/C31",
     "/C133",   "/C65.5",  "/C132.5", "/C&H40",  "/C&O100",
     "/C&100",  "/C99999", "/C-32768", "/C32767", "/C1E2",
-    "/C.5",    "/C65X",   "/C&HFFFF", "/C-0",   "/C64.5D0"};
+    "/C.5",    "/C65X",   "/C&HFFFF", "/C-0",   "/C64.5D0",
+    "/C20-A-REFUSED-WIDTH-WITH-A-LONG-TAIL-THAT-DOES-NOT-FIT-ON-THE-LINE-"
+    "BEHIND-THE-MESSAGE"};
 
 // /B values beyond 0..133.
-constexpr std::array<std::string_view, 12> kOddTabs = {
+// The last one shows the help screen instead of converting.
+constexpr std::array<std::string_view, 13> kOddTabs = {
     "/B",      "/B-1",    "/B-32768", "/B32767", "/B32768", "/B99999",
-    "/B&HFFFF", "/B1E4",  "/B-2",     "/B1.5",   "/B&HFF",  "/BX"};
+    "/B&HFFFF", "/B1E4",  "/B-2",     "/B1.5",   "/B&HFF",  "/BX",
+    "/?"};
 
 // Answer lines for the question; 15 ends standard input.
 constexpr std::array<std::string_view, 15> kAnswers = {
@@ -134,6 +139,10 @@ std::string standardInput(const FuzzOptions& o) {
     input += '\n';
   }
   return input;
+}
+
+bool showsHelp(const FuzzOptions& o) {
+  return o.tab > 134 && tabArgument(o.tab) == "/?";
 }
 
 std::string indexName(const FuzzOptions& o) {

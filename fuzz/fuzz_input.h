@@ -52,6 +52,8 @@ FuzzOptions decodeOptions(const uint8_t* data, size_t size);
 // What a run with these options is given.
 std::string commandTail(const FuzzOptions& options);
 std::string standardInput(const FuzzOptions& options);
+// Whether the command tail asks for the help screen (no conversion then).
+bool showsHelp(const FuzzOptions& options);
 // Empty when the index is off or its name is empty.
 std::string indexName(const FuzzOptions& options);
 // The content of the index file before the run (only with kOldIndex).

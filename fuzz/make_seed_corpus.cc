@@ -168,6 +168,45 @@ std::string damagedThread() {
 
 std::string emptyThread() { return thread({}, "only a preamble"); }
 
+// More distinct messages than a thread may hold, in records of 12 bytes:
+// the header length reaches only past the two numbers, and no text.
+std::string overfullThread() {
+  ByteBuilder out;
+  Header h = header("Too many");
+  h.itemType = 3;
+  appendHeader(out, h);
+  out.i16(0);
+  for (int number = 1; number <= 3001; ++number) {
+    out.i16(10).i32(number).i32(number / 2).i16(0);
+  }
+  return out.bytes();
+}
+
+// Names and subjects of the longest counted length.
+std::string longNamesEmail() {
+  Email m;
+  m.header = header(std::string(255, 'S'));
+  m.header.forumName = std::string(200, 'F');
+  m.header.sectionName = std::string(120, 'R');
+  m.subject = std::string(255, 's');
+  m.senderName = std::string(255, 'n');
+  m.senderAddress = std::string(255, 'a');
+  m.to = {{std::string(255, 't'), std::string(255, 'u')}};
+  m.parts = {{0, "short", {}}};
+  return buildEmail(m);
+}
+
+// A stated text length beyond two chunks, with only a few bytes present.
+std::string hugeLengthStory() {
+  EnsStory s;
+  s.header = header("Huge");
+  s.firstString = "One";
+  s.secondString = "Two";
+  s.text = "the file ends long before the stated length";
+  s.textLengthOverride = 70000;
+  return buildEnsStory(s);
+}
+
 std::string withOptions(const fz::FuzzOptions& options,
                         const std::string& store) {
   return fz::encodeOptions(options) + store;
@@ -230,6 +269,13 @@ std::vector<Seed> conversionSeeds() {
                               fz::kEarlyBadWidth | fz::kOptionsFirst)},
                    damagedThread())},
       {"thread_empty_t", withOptions({tree}, emptyThread())},
+      {"thread_overfull_x",
+       withOptions({fz::kIndex | fz::kIndexOnly}, overfullThread())},
+      {"email_long_names",
+       withOptions({fz::kDates | fz::kIndex | fz::kWildcard, 123},
+                   longNamesEmail())},
+      {"ens_huge_length", withOptions({0, kWidth32}, hugeLengthStory())},
+      {"ens_huge_length_c0", withOptions({0, kWidth0}, hugeLengthStory())},
       {"refused_type", withOptions({}, std::string("VIS\0\0\0\0\0\0\x04", 10))},
       {"refused_short", withOptions({}, "VIS")},
       {"refused_names",

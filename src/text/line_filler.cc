@@ -35,6 +35,7 @@ class LineBuilder {
     start_ = bodyLength_ - remaining_;
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
+    line_.reserve(static_cast<size_t>(width_));
   }
 
   std::string build();

@@ -1,0 +1,515 @@
+// Message text against the filling rules taken literally: a slow
+// step-by-step model of nextLine (1-based positions, a line buffer of
+// blanks, the window that grows at NUL markers and the byte examined
+// behind it) compared with the filler on many random bodies at every
+// width and tab width, tab stops at every column near the line end, the
+// byte examined after several TABs, NUL markers at the window's end, the
+// remaining count, and the markup codes at the seam of a long body.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/line_filler.h"
+#include "text/message_text.h"
+#include "text_test_helpers.h"
+
+namespace kestron {
+namespace {
+
+using namespace std::string_literals;
+using testing::BodyRun;
+using testing::crlfLines;
+using testing::fillBody;
+using testing::settingsFor;
+using testing::writeBody;
+
+const std::string kCrLf = "\r\n";
+
+std::string blanks(size_t n) { return std::string(n, ' '); }
+std::string letters(size_t n) {
+  std::string word;
+  for (size_t i = 0; i < n; ++i) word += static_cast<char>('a' + i % 26);
+  return word;
+}
+
+// The filling steps one by one, with the names and numbering of the
+// filler's description. Positions and columns count from 1.
+class ModelLine {
+ public:
+  ModelLine(const std::string& body, int w, int b, int32_t& remaining)
+      : body_(body), n_(static_cast<int>(body.size())), w_(w), b_(b),
+        remaining_(remaining) {}
+
+  std::string run() {
+    // Step 1.
+    buffer_.assign(static_cast<size_t>(w_), ' ');
+    lineColumn_ = 1;
+    tabFill_ = 0;
+    int g = n_ - remaining_ + 1;
+    for (int p = g; p <= std::min(g + w_ - 1, n_); ++p) window_ += at(p);
+    nextPos_ = g + w_ <= n_ ? g + w_ : 0;
+    nextChar_ = nextPos_ != 0 ? std::optional<char>(at(nextPos_)) : std::nullopt;
+    checkChar_ = nextChar_;
+    windowPos_ = 1;
+    while (step2to8()) {
+    }
+    // Step 9.
+    size_t end = buffer_.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : buffer_.substr(0, end + 1);
+  }
+
+ private:
+  char at(int p) const { return body_[static_cast<size_t>(p - 1)]; }
+  int windowLength() const { return static_cast<int>(window_.size()); }
+  bool fits(int k) const { return lineColumn_ + k - 1 <= w_; }
+  void copy(int k) {
+    for (int i = 0; i < k; ++i) {
+      buffer_[static_cast<size_t>(lineColumn_ - 1 + i)] =
+          window_[static_cast<size_t>(windowPos_ - 1 + i)];
+    }
+  }
+  int find(char c) const {
+    for (int p = windowPos_; p <= windowLength(); ++p) {
+      if (window_[static_cast<size_t>(p - 1)] == c) return p;
+    }
+    return 999;
+  }
+
+  // True while the line goes on (back to step 2).
+  bool step2to8() {
+    if (windowPos_ > w_ || lineColumn_ > w_) return false;
+    int blank = find(' ');
+    int tab = find('\t');
+    int lf = find('\n');
+    int nul = find('\0');
+    int d = std::min({blank, tab, lf, nul});
+    if (d == 999) {
+      step4();
+      return false;
+    }
+    int k = d - windowPos_;
+    if (d == blank) {
+      if (k <= w_ - lineColumn_) {
+        copy(k + 1);
+        lineColumn_ += k + 1;
+        remaining_ -= k + 1;
+        windowPos_ = d + 1;
+        return true;
+      }
+      return false;
+    }
+    if (!fits(k)) return false;
+    if (d == tab) {
+      int c = lineColumn_ + k;
+      int stop = ((c + b_) / b_) * b_;
+      tabFill_ += stop - c + 1;
+      copy(k);
+      lineColumn_ = stop + 1;
+      remaining_ -= k + 1;
+      windowPos_ = d + 1;
+      if (stop > w_) return false;
+      int check = w_ - tabFill_ + 1;
+      checkChar_ = check <= windowLength()
+                       ? std::optional<char>(window_[static_cast<size_t>(check - 1)])
+                       : std::nullopt;
+      return true;
+    }
+    if (d == lf) {
+      copy(k);
+      remaining_ -= k + 1;
+      return false;
+    }
+    // NUL marker.
+    copy(k);
+    lineColumn_ += k;
+    remaining_ -= k + 1;
+    windowPos_ = d + 1;
+    if (nextChar_) {
+      window_ += *nextChar_;
+      ++nextPos_;
+      nextChar_ = nextPos_ <= n_ ? std::optional<char>(at(nextPos_)) : std::nullopt;
+    }
+    checkChar_ = nextChar_;
+    return true;
+  }
+
+  void step4() {
+    if (windowPos_ == 1) {
+      int saved = lineColumn_;
+      lineColumn_ = 1;
+      copy(windowLength());
+      lineColumn_ = saved;
+      remaining_ -= windowLength();
+      return;
+    }
+    int n = windowLength() - windowPos_ + 1;
+    bool complete = !checkChar_ || *checkChar_ == ' ' || *checkChar_ == '\n';
+    if (complete && fits(n)) {
+      copy(n);
+      remaining_ -= n + 1;
+    }
+  }
+
+  const std::string& body_;
+  int n_;
+  int w_;
+  int b_;
+  int32_t& remaining_;
+  std::string buffer_;
+  int lineColumn_ = 1;
+  int tabFill_ = 0;
+  std::string window_;
+  int windowPos_ = 1;
+  int nextPos_ = 0;
+  std::optional<char> nextChar_;
+  std::optional<char> checkChar_;
+};
+
+std::string modelNextLine(const std::string& body, int w, int b,
+                          int32_t& remaining) {
+  return ModelLine(body, w, b, remaining).run();
+}
+
+std::string visible(const std::string& bytes) {
+  std::ostringstream out;
+  for (char c : bytes) {
+    switch (c) {
+      case '\t': out << "<TAB>"; break;
+      case '\n': out << "<LF>"; break;
+      case '\0': out << "<NUL>"; break;
+      default: out << c;
+    }
+  }
+  return out.str();
+}
+
+// Words of many lengths (some longer than any line), single and repeated
+// blanks, TABs, LFs and NUL markers.
+std::string randomBody(std::mt19937& random, int width) {
+  std::string body;
+  size_t length = static_cast<size_t>(random() % static_cast<unsigned>(3 * width));
+  while (body.size() < length) {
+    unsigned pick = random() % 16;
+    if (pick < 7) {
+      size_t word = 1 + random() % (pick == 0 ? 2u * static_cast<unsigned>(width) : 12u);
+      body += letters(word);
+    } else if (pick < 10) {
+      body += blanks(1 + random() % 2);
+    } else if (pick < 12) {
+      body += '\t';
+    } else if (pick < 13) {
+      body += '\n';
+    } else {
+      body += std::string(1 + random() % 3, '\0');
+    }
+  }
+  return body;
+}
+
+std::vector<std::string> modelLines(const std::string& body, int w, int b) {
+  std::vector<std::string> lines;
+  int32_t remaining = static_cast<int32_t>(body.size());
+  do {
+    lines.push_back(modelNextLine(body, w, b, remaining));
+  } while (remaining > 0 && lines.size() <= body.size());
+  return lines;
+}
+
+// The model itself gives the worked examples.
+TEST(FillerModel, GivesTheWorkedExamples) {
+  EXPECT_EQ(modelLines("The quick brown fox\tjumps over the lazy dog and runs "
+                       "away.", 32, 5),
+            (std::vector<std::string>{"The quick brown fox" + blanks(6) + "jumps",
+                                      "over the lazy dog and runs away."}));
+  EXPECT_EQ(modelLines("Dear reader,\n\tthis sentence is long enough to wrap "
+                       "at thirty-two columns.\n\nBye", 32, 5),
+            (std::vector<std::string>{"Dear reader,",
+                                      blanks(5) + "this sentence is long",
+                                      "enough to wrap at thirty-two",
+                                      "columns.", "", "Bye"}));
+  EXPECT_EQ(modelLines("\t" + letters(27), 32, 5),
+            (std::vector<std::string>{"", letters(27)}));
+}
+
+// Bodies made mostly of TABs and markers, where the examined byte and the
+// window's growth matter most.
+TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
+  std::mt19937 random(4242);
+  const std::string pieces[] = {"\t", "\t\t", std::string(1, '\0'),
+                                std::string(2, '\0'), " ", "\n", "ab",
+                                letters(7), letters(31), letters(40)};
+  int differences = 0;
+  for (int w : {32, 33, 40, 64, 65, 80, 131, 132}) {
+    for (int b = 2; b <= w - 1; ++b) {
+      for (int round = 0; round < 20; ++round) {
+        std::string body;
+        size_t length = random() % static_cast<unsigned>(2 * w);
+        while (body.size() < length) body += pieces[random() % 10];
+        int32_t modelRemaining = static_cast<int32_t>(body.size());
+        int32_t remaining = modelRemaining;
+        for (int call = 0; call < 2000 && modelRemaining > 0; ++call) {
+          std::string expected = modelNextLine(body, w, b, modelRemaining);
+          std::string actual = nextLine(body, w, b, remaining);
+          if (expected != actual || modelRemaining != remaining) {
+            if (++differences <= 5) {
+              ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
+                            << visible(body) << "] call " << call
+                            << ": expected [" << visible(expected)
+                            << "] remaining " << modelRemaining << ", got ["
+                            << visible(actual) << "] remaining " << remaining;
+            }
+            break;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+// The lines of both, called as the writer calls them; the first difference
+// is reported with the body that shows it.
+TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
+  std::mt19937 random(1979);
+  int differences = 0;
+  for (int w = 32; w <= 132; ++w) {
+    for (int b = 2; b <= w - 1; ++b) {
+      for (int round = 0; round < 3; ++round) {
+        std::string body = randomBody(random, w);
+        int32_t modelRemaining = static_cast<int32_t>(body.size());
+        int32_t remaining = modelRemaining;
+        for (int call = 0; call < 2000; ++call) {
+          std::string expected = modelNextLine(body, w, b, modelRemaining);
+          std::string actual = nextLine(body, w, b, remaining);
+          if (expected != actual || modelRemaining != remaining) {
+            if (++differences <= 5) {
+              ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
+                            << visible(body) << "] call " << call
+                            << ": expected [" << visible(expected)
+                            << "] remaining " << modelRemaining << ", got ["
+                            << visible(actual) << "] remaining " << remaining;
+            }
+            break;
+          }
+          if (modelRemaining <= 0) break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+// A word of c - 1 letters, a TAB in column c and "x". The TAB runs to
+// stop = ((c + B) div B) x B. The "x" stays on the line only when it lands
+// at least one column before the line's end: at stop + 1 = W the byte
+// examined behind the TAB (window position W - tabFill + 1) is the "x"
+// itself, at stop = W the line is full, beyond W the TAB ends the line.
+TEST(FillerTabStops, EveryColumnForTabWidthsTwoToEight) {
+  for (int32_t w : {32, 65}) {
+    for (int32_t b = 2; b <= 8; ++b) {
+      for (int32_t c = 1; c <= w; ++c) {
+        std::string word = std::string(static_cast<size_t>(c - 1), 'a');
+        std::string body = word + "\tx";
+        int32_t stop = ((c + b) / b) * b;
+        std::vector<std::string> expected;
+        int32_t finalRemaining = 0;
+        if (c < w && stop <= w - 2) {
+          expected = {word + blanks(static_cast<size_t>(stop - c + 1)) + "x"};
+          finalRemaining = -1;
+        } else {
+          expected = {word, "x"};
+        }
+        testing::FilledBody filled = fillBody(body, w, b);
+        EXPECT_EQ(filled.lines, expected)
+            << "width " << w << " tab width " << b << " column " << c;
+        EXPECT_EQ(filled.finalRemaining, finalRemaining)
+            << "width " << w << " tab width " << b << " column " << c;
+      }
+    }
+  }
+}
+
+TEST(FillerTabStops, ColumnsOfTheExampleWithTabWidthFive) {
+  // A TAB in column 1 to 4 resumes in 6, in 5 and 6 to 9 in 11, in 10 in 16.
+  const int resumes[] = {0, 6, 6, 6, 6, 11, 11, 11, 11, 11, 16};
+  for (int c = 1; c <= 10; ++c) {
+    std::string body = std::string(static_cast<size_t>(c - 1), 'q') + "\tz";
+    std::vector<std::string> expected = {
+        std::string(static_cast<size_t>(c - 1), 'q') +
+        blanks(static_cast<size_t>(resumes[c] - c)) + "z"};
+    EXPECT_EQ(fillBody(body, 32, 5).lines, expected) << c;
+  }
+}
+
+struct FillCase {
+  const char* name;
+  std::string body;
+  int32_t width;
+  int32_t tabWidth;
+  std::vector<std::string> lines;
+  int32_t finalRemaining;
+};
+
+void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
+
+class ConformanceFill : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(ConformanceFill, GivesTheLinesAndTheRemainingCount) {
+  const FillCase& c = GetParam();
+  testing::FilledBody filled = fillBody(c.body, c.width, c.tabWidth);
+  EXPECT_EQ(filled.lines, c.lines);
+  EXPECT_EQ(filled.finalRemaining, c.finalRemaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conformance, ConformanceFill,
+    ::testing::Values(
+        // Two TABs (B 5): tabFill 10, the byte examined is window byte 23.
+        // A word ending at byte 22 is placed at column 11; one more letter
+        // puts the examined byte inside the word, which goes on.
+        FillCase{"TwoTabsWordShortOfCheckChar", "\t\t" + letters(20), 32, 5,
+                 {blanks(10) + letters(20)}, -1},
+        FillCase{"TwoTabsWordReachingCheckChar", "\t\t" + letters(21), 32, 5,
+                 {"", letters(21)}, 0},
+        // Three TABs of 2 columns each (B 3): tabFill 6, examined byte 27.
+        FillCase{"ThreeTabsShortOfCheckChar", "a\tb\tc\t" + letters(20), 32, 3,
+                 {"a  b  c  " + letters(20)}, -1},
+        FillCase{"ThreeTabsReachingCheckChar", "a\tb\tc\t" + letters(21), 32,
+                 3, {"a  b  c", letters(21)}, 0},
+        // A blank copied with its word does not change the byte examined
+        // after a TAB: byte 23 is the blank, so "yy" is judged complete but
+        // does not fit behind column 31.
+        FillCase{"BlankAfterTabsKeepsCheckChar", "\t\t" + letters(20) + " yy",
+                 32, 5, {blanks(10) + letters(20), "yy"}, 0},
+        // The marker at window byte 32 moves windowPos past the width: the
+        // line ends although the window has grown by the next marker.
+        FillCase{"MarkerAtTheWindowsEnd",
+                 std::string(30, 'a') + " " + std::string(3, '\0') + "xyz", 32,
+                 5, {std::string(30, 'a'), "xyz"}, -1},
+        // Five markers grow the window to 37 bytes; the byte behind it is
+        // the blank, so the 32 letters are placed and the blank used up.
+        FillCase{"MarkersGrowTheWindow",
+                 std::string(5, '\0') + letters(32) + " end", 32, 5,
+                 {letters(32), "end"}, 0},
+        FillCase{"MarkerLetsAWordReachTheLastColumn",
+                 "ab\0"s + std::string(30, 'c') + " next", 32, 5,
+                 {"ab" + std::string(30, 'c'), "next"}, 0},
+        FillCase{"MarkersFillingTheWindow", std::string(40, '\0') + "abc", 32,
+                 5, {"", "abc"}, -1},
+        // The remaining count ends at -1 whenever step 4.2 places the last
+        // bytes, even nothing behind a trailing blank.
+        FillCase{"TrailingBlank", "ab ", 32, 5, {"ab"}, -1},
+        FillCase{"LastWordBehindMarker", "ab\0c"s, 32, 5, {"abc"}, -1},
+        FillCase{"TrailingMarker", "ab\0"s, 32, 5, {"ab"}, -1},
+        FillCase{"LastWordAfterFullLine", std::string(31, 'x') + " yy", 32, 5,
+                 {std::string(31, 'x'), "yy"}, 0},
+        FillCase{"LastWordBehindBlankOnSecondLine",
+                 std::string(31, 'x') + " yy zz", 32, 5,
+                 {std::string(31, 'x'), "yy zz"}, -1},
+        FillCase{"LineFeedLast", "ab cd\n", 32, 5, {"ab cd"}, 0},
+        FillCase{"WordExactlyTheWindowAtTheEnd", "ab " + letters(29), 32, 5,
+                 {"ab " + letters(29)}, -1},
+        // 4.1 keeps the LF behind a full window; 4.2 uses it up.
+        FillCase{"FullWindowKeepsLineFeed", letters(32) + "\n", 32, 5,
+                 {letters(32), ""}, 0},
+        // CR is a word character and a trailing CR is not trimmed.
+        FillCase{"TrailingCrStays", "ab\r  \ncd", 32, 5, {"ab\r", "cd"}, 0},
+        // Blanks are placed one by one like words: the first line takes
+        // the window's 131 blanks, the other 69 indent the "b".
+        FillCase{"RunOfBlanks", "a" + blanks(200) + "b", 132, 5,
+                 {"a", blanks(69) + "b"}, -1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// "@l" only in the second chunk fills the whole body at 80 columns, also
+// under width 0: 499 lines of 80 letters and the last 78 before the code.
+TEST(MessageTextConformance, LongCodeOnlyInTheSecondChunk) {
+  std::string body = std::string(39998, 'x') + "@l";
+  std::vector<std::string> lines(499, std::string(80, 'x'));
+  lines.push_back(std::string(78, 'x'));
+  for (int16_t width : {int16_t{0}, int16_t{32}, int16_t{65}}) {
+    EXPECT_EQ(writeBody(body, settingsFor(ItemType::EmailMessage, width))
+                  .document,
+              crlfLines(lines))
+        << width;
+  }
+}
+
+// Unfilled output of a body of 40,000 bytes with codes around the seam:
+// `resolved` holds the bytes written, `innerLineEnd` the number of bytes
+// before the line end inside them.
+struct SeamCase {
+  const char* name;
+  size_t at;             // 0-based position of `codes` in the body
+  std::string codes;
+  std::vector<size_t> markers;  // 0-based positions that become byte 0
+  size_t innerLineEnd;
+};
+
+class UnfilledSeamCodes : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(UnfilledSeamCodes, WritesTheResolvedBytes) {
+  const SeamCase& c = GetParam();
+  std::string body(40000, 'x');
+  body.replace(c.at, c.codes.size(), c.codes);
+  std::string resolved = body;
+  for (size_t m : c.markers) resolved[m] = '\0';
+  BodyRun run = writeBody(body, settingsFor(ItemType::ForumMessage, 0));
+  EXPECT_EQ(run.document, resolved.substr(0, c.innerLineEnd) + kCrLf +
+                              resolved.substr(c.innerLineEnd) + kCrLf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conformance, UnfilledSeamCodes,
+    ::testing::Values(
+        // "@" is the last byte of chunk 1, "b" and an LF begin chunk 2: the
+        // 3 bytes move and the code is removed with chunk 2.
+        SeamCase{"BoldCutByTheSeamBeforeLineFeed", 32766, "@b\n",
+                 {32766, 32767}, 32764},
+        SeamCase{"BoldCutByTheSeamBeforeText", 32766, "@bA", {}, 32764},
+        // "@b" with only the chunk's last byte behind it goes by the length
+        // rule, though that byte is text; no "@" is left to move.
+        SeamCase{"BoldBeforeTheLastByteOfChunkOne", 32764, "@by",
+                 {32764, 32765}, 32767},
+        // Two bytes behind "@b": it stays, and its "@" is 4th from the end.
+        SeamCase{"BoldStaysBeforeTheSeam", 32763, "@byz", {}, 32767},
+        // "@@" ending chunk 1: its "@" moves, and the "b" behind the pair
+        // does not start a code with the marker.
+        SeamCase{"DoubleAtThenBoldLetterAcrossTheSeam", 32765, "@@b\n",
+                 {32766}, 32764},
+        // "@" first of the last 3, then "@" at 32767 left by the scan:
+        // all 3 bytes move and the "@" pairs with the first byte of chunk 2.
+        SeamCase{"FourAtsAcrossTheSeam", 32764, "@@@@", {32765, 32767},
+                 32764},
+        SeamCase{"AtLastThenDoubleAtInChunkTwo", 32766, "@@b\n", {32767},
+                 32764},
+        // An "@" that starts no code, first of the last 3, moves too.
+        SeamCase{"AtFirstOfTheLastThreeWithoutCode", 32764, "@zz", {},
+                 32764}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(MessageTextConformance, LongCodeEndingChunkOneFillsWithoutMovingBytes) {
+  std::string body(40000, 'x');
+  body[32764] = '@';
+  body[32765] = 'l';
+  // "@l" is resolved in chunk 1 and leaves no "@" to move; the body is
+  // filled at 80. 409 windows of 80 letters hold bytes 1 to 32,720. The
+  // next window holds the markers at its positions 45 and 46 and grows to
+  // byte 32,802; the byte behind it is a letter, so the 36 letters behind
+  // the markers go on: the line is 44 letters and uses 46 bytes. The
+  // remaining 7,234 letters give 90 lines of 80 and one of 34.
+  BodyRun run = writeBody(body, settingsFor(ItemType::EmailMessage, 0));
+  std::vector<std::string> lines(409, std::string(80, 'x'));
+  lines.push_back(std::string(44, 'x'));
+  for (int i = 0; i < 90; ++i) lines.push_back(std::string(80, 'x'));
+  lines.push_back(std::string(34, 'x'));
+  EXPECT_EQ(run.document, crlfLines(lines));
+}
+
+}  // namespace
+}  // namespace kestron

@@ -1,0 +1,281 @@
+// Forum threads converted by the whole program, checked byte for byte
+// against the thread rules: the tree together with dates, reply counts,
+// private marks and negative message numbers; threads whose reply links
+// all leave the thread; the "=" rule under the longest subject; a count of
+// ten replies; and where the record walk ends for files of 167, 168 and
+// 169 bytes behind a record at offset 100.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_in_memory.h"
+#include "store_builder.h"
+
+namespace kestron::testing {
+namespace {
+
+const std::string kTee = "\xC3\xC4";
+const std::string kCorner = "\xC0\xC4";
+const std::string kBar = "\xB3";
+// The default posting time of the builder, as the /D columns show it.
+const std::string kPosted = "   03/05/96   10:15:00";
+
+Header gardening() {
+  Header h;
+  h.forumName = "Gardening";
+  h.sectionName = "Roses";
+  h.subject = "Pruning";
+  return h;
+}
+
+ThreadMessage message(int32_t number, int32_t parent, uint8_t flags = 0) {
+  ThreadMessage m;
+  m.number = number;
+  m.parent = parent;
+  m.flags = flags;
+  m.fromName = "Ann Lee";
+  m.fromAddress = "A100";
+  m.toName = "All";
+  m.text = "Text " + std::to_string(number);
+  return m;
+}
+
+std::string convert(MemoryHost& host, const std::string& file,
+                    std::string_view options) {
+  host.addFile("THREAD.DAT", file);
+  std::string tail = "THREAD.DAT";
+  if (!options.empty()) tail += " " + std::string(options);
+  return consoleAfterBanner(runInMemory(host, tail));
+}
+
+std::string identification(const std::string& totalLine) {
+  return crlfLines({
+             "Forum thread;  input file = THREAD.DAT   output file = THREAD.TXT",
+             "Gardening Forum   Section: Roses   Subject: Pruning",
+             "Last updated: 01/01/96",
+         }) +
+         totalLine + "\r\n";
+}
+
+std::string headerLines(const std::string& countText) {
+  return crlfLines({"Gardening Forum   Section: Roses",
+                    "Subject: Pruning   Total messages: " + countText}) +
+         std::string(35 + countText.size(), '=') + "\r\n\r\n";
+}
+
+// One message as written: its header line, From and To lines, an empty
+// line, its one-line text and the two empty lines that close it.
+std::string messageBlock(const std::string& headerLine, int32_t number) {
+  return crlfLines({headerLine, "From: Ann Lee, A100", "To:   All", "",
+                    "Text " + std::to_string(number), "", ""});
+}
+
+// -5 (private) has the replies -3 and 2 (private); -3 has the reply 3; 2
+// has 7 and 8; 40 answers 6, which is not in the thread, and has the reply
+// 41. Tree order: -5, -3, 3, 2, 7, 8, 40, 41 at depths 0, 1, 2, 1, 2, 2,
+// 0, 1.
+std::string signedThread() {
+  Thread thread;
+  thread.header = gardening();
+  thread.messages = {message(41, 40), message(8, 2),  message(2, -5, 4),
+                     message(3, -3),  message(-5, 0, 4 | 2), message(7, 2),
+                     message(-3, -5), message(40, 6)};
+  return buildThread(thread);
+}
+
+const std::string kSignedTree =
+    crlfLines({"Message tree", "------------", "", "-5", kTee + "-3 ",
+               kBar + " " + kCorner + "3 ", kCorner + "2 ", "  " + kTee + "7 ",
+               "  " + kCorner + "8 ", "40 ", kCorner + "41 ", "", ""});
+
+TEST(ThreadConformance, TreeWithDatesInNumberOrder) {
+  MemoryHost host;
+  std::string console = convert(host, signedThread(), "/T /D");
+  EXPECT_EQ(console, identification("Total messages: 8 "));
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("8") + kSignedTree +
+                messageBlock("#-5 [P]   2 Replies" + kPosted, -5) +
+                messageBlock("#-3   Reply to #-5   1 Reply" + kPosted, -3) +
+                messageBlock("#2 [P]   Reply to #-5   2 Replies" + kPosted, 2) +
+                messageBlock("#3   Reply to #-3" + kPosted, 3) +
+                messageBlock("#7   Reply to #2" + kPosted, 7) +
+                messageBlock("#8   Reply to #2" + kPosted, 8) +
+                messageBlock("#40   Reply to #6   1 Reply" + kPosted, 40) +
+                messageBlock("#41   Reply to #40" + kPosted, 41));
+}
+
+TEST(ThreadConformance, TreeOrderWithDates) {
+  MemoryHost host;
+  convert(host, signedThread(), "/TO /D");
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("8") + kSignedTree +
+                messageBlock("#-5 [P]   2 Replies" + kPosted, -5) +
+                messageBlock("#-3   Reply to #-5   1 Reply" + kPosted, -3) +
+                messageBlock("#3   Reply to #-3" + kPosted, 3) +
+                messageBlock("#2 [P]   Reply to #-5   2 Replies" + kPosted, 2) +
+                messageBlock("#7   Reply to #2" + kPosted, 7) +
+                messageBlock("#8   Reply to #2" + kPosted, 8) +
+                messageBlock("#40   Reply to #6   1 Reply" + kPosted, 40) +
+                messageBlock("#41   Reply to #40" + kPosted, 41));
+}
+
+TEST(ThreadConformance, TreeOrderWithoutDates) {
+  MemoryHost host;
+  convert(host, signedThread(), "/TO");
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("8") + kSignedTree +
+                messageBlock("#-5 [P]   2 Replies", -5) +
+                messageBlock("#-3   Reply to #-5   1 Reply", -3) +
+                messageBlock("#3   Reply to #-3", 3) +
+                messageBlock("#2 [P]   Reply to #-5   2 Replies", 2) +
+                messageBlock("#7   Reply to #2", 7) +
+                messageBlock("#8   Reply to #2", 8) +
+                messageBlock("#40   Reply to #6   1 Reply", 40) +
+                messageBlock("#41   Reply to #40", 41));
+}
+
+// 5 lies below the lowest number, 99 and 12 are missing: three roots, each
+// header line still naming the stored parent.
+TEST(ThreadConformance, EveryParentOutsideTheThread) {
+  Thread thread;
+  thread.header = gardening();
+  thread.messages = {message(13, 12), message(11, 99), message(10, 5)};
+  MemoryHost host;
+  std::string console = convert(host, buildThread(thread), "/TO");
+  EXPECT_EQ(console, identification("Total messages: 3 "));
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("3") +
+                crlfLines({"Message tree", "------------", "", "10", "11 ",
+                           "13 ", "", ""}) +
+                messageBlock("#10   Reply to #5", 10) +
+                messageBlock("#11   Reply to #99", 11) +
+                messageBlock("#13   Reply to #12", 13));
+}
+
+TEST(ThreadConformance, TenRepliesAndAMessageNumberedZero) {
+  // 0 is a message like any other; a parent 0 is no reply link.
+  Thread thread;
+  thread.header = gardening();
+  thread.messages = {message(1, 0), message(0, 0)};
+  for (int32_t k = 2; k <= 11; ++k) thread.messages.push_back(message(k, 1));
+  MemoryHost host;
+  convert(host, buildThread(thread), "/T");
+  std::vector<std::string> tree = {"Message tree", "------------", "", "0",
+                                   "1 "};
+  for (int32_t k = 2; k <= 10; ++k) tree.push_back(kTee + std::to_string(k) + " ");
+  tree.push_back(kCorner + "11 ");
+  std::string expected = headerLines("12");
+  for (const std::string& line : tree) expected += line + "\r\n";
+  expected += "\r\n\r\n";
+  expected += messageBlock("#0", 0) + messageBlock("#1   10 Replies", 1);
+  for (int32_t k = 2; k <= 11; ++k) expected += messageBlock("#" + std::to_string(k) + "   Reply to #1", k);
+  EXPECT_EQ(host.file("THREAD.TXT"), expected);
+}
+
+TEST(ThreadConformance, RuleAsLongAsTheSubjectLineForTheLongestSubject) {
+  Thread thread;
+  thread.header = gardening();
+  thread.header.subject = std::string(255, 's');
+  for (int32_t k = 1; k <= 12; ++k) thread.messages.push_back(message(k, 0));
+  MemoryHost host;
+  std::string console = convert(host, buildThread(thread), "");
+  EXPECT_NE(console.find("\r\nTotal messages: 12 \r\n"), std::string::npos)
+      << console;
+  std::string subjectLine =
+      "Subject: " + std::string(255, 's') + "   Total messages: 12";
+  ASSERT_EQ(subjectLine.size(), 285u);
+  std::string start = "Gardening Forum   Section: Roses\r\n" + subjectLine +
+                      "\r\n" + std::string(285, '=') + "\r\n\r\n" +
+                      messageBlock("#1", 1);
+  EXPECT_EQ(host.file("THREAD.TXT").substr(0, start.size()), start);
+}
+
+// A record at offset 100 with header length 40 (the strings "Ann" and "X")
+// and text length 25: its text is at 142 to 166, the next record at 167.
+// `behind` is what the file holds from offset 167 on.
+std::string recordAtHundred(int32_t number, const std::string& behind) {
+  ByteBuilder out;
+  Header header = gardening();
+  header.itemType = 3;
+  appendHeader(out, header);
+  size_t preamble = 100 - 2 - out.size();
+  out.i16(static_cast<int>(preamble)).zeros(preamble);
+  ThreadMessage m;
+  m.number = number;
+  m.fromName = "Ann";
+  m.toName = "X";
+  m.text = "twenty-five bytes of text";
+  appendThreadRecord(out, m);
+  EXPECT_EQ(out.size(), 167u);
+  out.raw(behind);
+  return out.bytes();
+}
+
+std::string recordBlock(int32_t number) {
+  return crlfLines({"#" + std::to_string(number), "From: Ann, ", "To:   X", "",
+                    "twenty-five bytes of text", "", ""});
+}
+
+// Everything past the end of the file reads as zeros: number 0, parent 0,
+// empty strings, text length 0 (one empty line).
+const std::string kZeroRecordBlock =
+    crlfLines({"#0", "From: , ", "To:   ", "", "", "", ""});
+
+TEST(ThreadConformance, WalkEndsUnlessTwoBytesFollowTheRecord) {
+  struct Case {
+    const char* name;
+    int32_t number;
+    std::string behind;
+    std::string count;
+    std::string messages;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"length 167", 9, "", "1", recordBlock(9)},
+           {"length 168", 9, "\x41", "1", recordBlock(9)},
+           {"length 169", 9, std::string("\x05\x00", 2), "2",
+            kZeroRecordBlock + recordBlock(9)},
+           {"length 169 after a message 0", 0, std::string("\x05\x00", 2), "1",
+            recordBlock(0)}}) {
+    MemoryHost host;
+    std::string console = convert(host, recordAtHundred(c.number, c.behind), "/T");
+    EXPECT_EQ(console, identification("Total messages: " + c.count + " "))
+        << c.name;
+    std::string tree =
+        c.count == "2" ? crlfLines({"Message tree", "------------", "", "0",
+                                    "9 ", "", ""})
+                       : "";
+    EXPECT_EQ(host.file("THREAD.TXT"), headerLines(c.count) + tree + c.messages)
+        << c.name;
+  }
+}
+
+// The walk finds the text length through the header length, the document
+// reads the fields one after another. The first record states a header
+// length of 40, 4 more than its fields take: the walk reads the text's
+// bytes 3 and 4 (4, 0) as the text length and finds the next record right
+// behind the first one's 8 text bytes, while the document reads the text
+// length 8 behind the flags and writes all 8 bytes (byte 4 a marker).
+TEST(ThreadConformance, DocumentReadsTheFieldsInSequence) {
+  ByteBuilder out;
+  Header header = gardening();
+  header.itemType = 3;
+  appendHeader(out, header);
+  out.i16(0);
+  out.i16(40).i32(1).i32(0).zeros(8).u8(0);
+  out.timestamp(stamp(0, 15, 10, 5, 3, 1996)).zeros(6);
+  out.counted("").counted("").counted("").counted("").u8(0);
+  out.i16(8).raw(std::string("ab\x04\x00wxyz", 8));
+  appendThreadRecord(out, message(2, 1));
+  MemoryHost host;
+  std::string console = convert(host, out.bytes(), "");
+  EXPECT_EQ(console, identification("Total messages: 2 "));
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("2") +
+                crlfLines({"#1   1 Reply", "From: , ", "To:   ", "",
+                           "ab\x04wxyz", "", ""}) +
+                messageBlock("#2   Reply to #1", 2));
+}
+
+}  // namespace
+}  // namespace kestron::testing

@@ -6,6 +6,9 @@
 // 169 bytes behind a record at offset 100.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,179 @@ TEST(ThreadConformance, DocumentReadsTheFieldsInSequence) {
                 crlfLines({"#1   1 Reply", "From: , ", "To:   ", "",
                            "ab\x04wxyz", "", ""}) +
                 messageBlock("#2   Reply to #1", 2));
+}
+
+// The tree steps taken literally, entries and slots numbered from 1, for
+// threads in which every reply has a higher number than the message it
+// answers (or answers a message outside the thread).
+struct ModelTree {
+  std::vector<int32_t> slotNumber, slotParent, slotReplies, slotDepth;
+  std::string drawing;
+};
+
+ModelTree modelTree(std::vector<std::pair<int32_t, int32_t>> links) {
+  std::sort(links.begin(), links.end());
+  const int n = static_cast<int>(links.size());
+  std::vector<int32_t> number(n + 1), parent(n + 1), replies(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    number[i] = links[i - 1].first;
+    parent[i] = links[i - 1].second;
+  }
+  auto find = [&](int32_t wanted) {
+    for (int i = 1; i <= n; ++i) {
+      if (number[i] == wanted) return i;
+    }
+    return 0;
+  };
+  for (int i = 1; i <= n; ++i) {
+    if (parent[i] < number[1] || find(parent[i]) == 0) parent[i] = 0;
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (parent[i] != 0) ++replies[find(parent[i])];
+  }
+  ModelTree t;
+  t.slotNumber.assign(n + 1, 0);
+  t.slotParent.assign(n + 1, 0);
+  t.slotReplies.assign(n + 1, 0);
+  t.slotDepth.assign(n + 1, 0);
+  std::vector<int32_t> open(n + 1, 0);
+  std::vector<int32_t> pending = parent;
+  int next = 1;
+  int current = 1;
+  auto fillSlot = [&](int slot, int entry, int32_t depth) {
+    t.slotNumber[slot] = number[entry];
+    t.slotParent[slot] = parent[entry];
+    t.slotReplies[slot] = replies[entry];
+    t.slotDepth[slot] = depth;
+    open[slot] = replies[entry];
+  };
+  for (int b = 1; b <= n; ++b) {
+    if (parent[b] != 0) continue;
+    fillSlot(next, b, 0);
+    ++next;
+    current = next;
+    if (replies[b] == 0) continue;
+    while (next <= n && current > 1) {
+      --current;
+      int32_t lookedFor = t.slotNumber[current];
+      if (open[current] <= 0) continue;
+      for (int k = b + 1; k <= n; ++k) {
+        if (pending[k] != lookedFor) continue;
+        fillSlot(next, k, t.slotDepth[current] + 1);
+        --open[current];
+        pending[k] = 0;
+        current = next;
+        lookedFor = number[k];
+        ++next;
+        if (replies[k] == 0) break;
+      }
+    }
+  }
+  // Drawing.
+  for (int k = 1; k <= n; ++k) open[k] = t.slotReplies[k];
+  std::string& out = t.drawing;
+  out = "Message tree\r\n------------\r\n\r\n" +
+        std::to_string(t.slotNumber[1]) + "\r\n";
+  int lastRoot = 1;
+  std::string connector;
+  for (int g = 2; g <= n; ++g) {
+    std::string text = std::to_string(t.slotNumber[g]);
+    int start = 2 * t.slotDepth[g] + 1;
+    std::string line(text.size() + static_cast<size_t>(start), ' ');
+    line.replace(static_cast<size_t>(start - 1), text.size(), text);
+    if (start == 1) lastRoot = g;
+    for (int h = lastRoot; h <= g - 1; ++h) {
+      if (t.slotNumber[h] == t.slotParent[g]) {
+        --open[h];
+        connector = open[h] > 0 ? kTee : kCorner;
+      }
+      if (open[h] > 0 && start > 1) {
+        line[static_cast<size_t>(2 * t.slotDepth[h])] = '\xB3';
+      }
+    }
+    if (start > 2) line.replace(static_cast<size_t>(start - 3), 2, connector);
+    out += line + "\r\n";
+  }
+  out += "\r\n\r\n";
+  return t;
+}
+
+TEST(ThreadConformance, ModelTreeGivesTheWorkedExample) {
+  ModelTree t = modelTree({{501, 0}, {502, 501}, {503, 501}, {504, 502},
+                           {505, 504}, {506, 502}, {507, 480}, {508, 507}});
+  EXPECT_EQ(t.drawing,
+            crlfLines({"Message tree", "------------", "", "501", kTee + "502 ",
+                       kBar + " " + kTee + "504 ",
+                       kBar + " " + kBar + " " + kCorner + "505 ",
+                       kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
+                       kCorner + "508 ", "", ""}));
+}
+
+// Random threads of up to 40 messages: the drawing, and under /TO the order
+// of the messages with their reply counts, as the model gives them.
+TEST(ThreadConformance, TreeAndTreeOrderAgreeWithTheModel) {
+  std::mt19937 random(77);
+  int roundsWithBars = 0;
+  for (int round = 0; round < 150; ++round) {
+    int count = 2 + static_cast<int>(random() % 39u);
+    std::set<int32_t> used;
+    std::vector<int32_t> numbers;
+    while (static_cast<int>(numbers.size()) < count) {
+      int32_t k = static_cast<int32_t>(random() % 300) - 60;
+      if (used.insert(k).second) numbers.push_back(k);
+    }
+    std::vector<int32_t> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<int32_t, int32_t>> links;
+    Thread thread;
+    thread.header = gardening();
+    for (int32_t k : numbers) {
+      int32_t parent = 0;
+      auto below = std::lower_bound(sorted.begin(), sorted.end(), k) - sorted.begin();
+      auto pick = static_cast<unsigned>(random() % 10);
+      if (pick < 6 && below > 0) {
+        // Prefer a recent message, so that the trees grow deep.
+        auto span = static_cast<unsigned>(std::min<long>(below, 4));
+        parent = sorted[static_cast<size_t>(below - 1) - random() % span];
+        if (parent == 0) parent = 1000;  // 0 is no link; 1000 is outside
+      } else if (pick < 8) {
+        parent = 1000 + static_cast<int32_t>(random() % 50);
+      }
+      links.emplace_back(k, parent);
+      thread.messages.push_back(message(k, parent));
+    }
+    ModelTree model = modelTree(links);
+    if (model.drawing.find('\xB3') != std::string::npos) ++roundsWithBars;
+    std::string expectedOrder;
+    for (int s = 1; s <= count; ++s) {
+      expectedOrder += std::to_string(model.slotNumber[s]) + ":" +
+                       std::to_string(model.slotReplies[s]) + " ";
+    }
+    MemoryHost host;
+    convert(host, buildThread(thread), "/TO");
+    std::string document = host.file("THREAD.TXT");
+    std::string head = headerLines(std::to_string(count));
+    ASSERT_EQ(document.substr(head.size(), model.drawing.size()), model.drawing)
+        << "round " << round;
+    // The header lines of the messages in the order written, with their
+    // reply counts.
+    std::string order;
+    size_t at = 0;
+    while ((at = document.find("\r\n#", at)) != std::string::npos) {
+      size_t end = document.find("\r\n", at + 2);
+      std::string line = document.substr(at + 3, end - at - 3);
+      std::string numberText = line.substr(0, line.find(' '));
+      int replies = 0;
+      if (line.ends_with(" Reply") || line.ends_with(" Replies")) {
+        replies = std::stoi(line.substr(line.rfind("  ") + 2));
+      }
+      order += numberText + ":" + std::to_string(replies) + " ";
+      at = end;
+    }
+    EXPECT_EQ(order, expectedOrder) << "round " << round;
+  }
+  // The threads are deep enough to need vertical bars.
+  EXPECT_GT(roundsWithBars, 30);
 }
 
 }  // namespace

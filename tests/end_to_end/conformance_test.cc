@@ -329,6 +329,17 @@ TEST(WildcardRun, MatchesWhoseDerivedNameIsTheirOwnAreRefused) {
   EXPECT_EQ(host.file("B.TXT"), article("b"));
 }
 
+TEST(WildcardRun, AnOutputCreatedDuringTheRunIsNotAMatch) {
+  MemoryHost host;
+  host.addFile("A.DAT", article("a"));
+  host.addFile("B.DAT", article("b"));
+  EXPECT_EQ(run(host, "*.DAT ZZ.DAT"),
+            articleIdentification("A.DAT", "ZZ.DAT") +
+                articleIdentification("B.DAT", "B.TXT") + kTotalsOfTwo);
+  EXPECT_EQ(host.file("ZZ.DAT"), articleDocument("a"));
+  EXPECT_EQ(host.file("B.TXT"), articleDocument("b"));
+}
+
 TEST(WildcardRun, BareNamesOfMatchesAreComparedAsTheyStand) {
   MemoryHost host;
   host.addFile("SUB/A.TXT", article("a"));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -451,6 +452,130 @@ TEST(ThreadConformance, TreeAndTreeOrderAgreeWithTheModel) {
   }
   // The threads are deep enough to need vertical bars.
   EXPECT_GT(roundsWithBars, 30);
+}
+
+// The record walk taken literally over the file's bytes, missing bytes
+// reading as zeros; for each distinct message (in number order) the header
+// line's "#" part and the From line that reading its record gives.
+struct ModelFile {
+  const std::string& bytes;
+  int64_t byteAt(int64_t offset) const {
+    if (offset < 0 || offset >= static_cast<int64_t>(bytes.size())) return 0;
+    return static_cast<unsigned char>(bytes[static_cast<size_t>(offset)]);
+  }
+  int64_t le(int64_t offset, int width) const {
+    int64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = v * 256 + byteAt(offset + i);
+    return v;
+  }
+  std::string counted(int64_t& offset) const {
+    int64_t length = byteAt(offset++);
+    std::string text;
+    for (int64_t i = 0; i < length; ++i) {
+      if (offset + i < static_cast<int64_t>(bytes.size())) {
+        text += static_cast<char>(byteAt(offset + i));
+      }
+    }
+    offset += length;
+    return text;
+  }
+};
+
+std::vector<std::string> modelWalk(const std::string& bytes, int64_t start) {
+  ModelFile file{bytes};
+  int64_t length = static_cast<int64_t>(bytes.size());
+  int64_t position = start + 2 + file.le(start, 2);
+  std::map<int32_t, int64_t> firstRecord;
+  while (true) {
+    int64_t p = position;
+    if (p + 2 > length) break;
+    int64_t headerLength = file.le(p, 2);
+    auto number = static_cast<int32_t>(static_cast<uint32_t>(file.le(p + 2, 4)));
+    firstRecord.emplace(number, p);
+    int64_t q = p + headerLength;
+    int64_t next = q + file.le(q, 2) + 2;
+    if (next + 1 < length) {
+      position = next;
+    } else {
+      break;
+    }
+  }
+  std::vector<std::string> shown;
+  for (const auto& [number, p] : firstRecord) {
+    int64_t at = p + 31;
+    std::string fromName = file.counted(at);
+    std::string fromAddress = file.counted(at);
+    shown.push_back("#" + std::to_string(number) + " / From: " + fromName +
+                    ", " + fromAddress);
+  }
+  return shown;
+}
+
+// A 16-bit or 32-bit value none of whose bytes is 10, 13 or "#", and whose
+// top byte is below 128, so that no length read anywhere is negative and
+// the document's own line ends and "#" stand out.
+int32_t plainValue(std::mt19937& random, int32_t below) {
+  while (true) {
+    auto v = static_cast<int32_t>(random() % static_cast<unsigned>(below));
+    bool plain = true;
+    for (int shift = 0; shift < 32; shift += 8) {
+      int byte = (v >> shift) & 0xFF;
+      if (byte == 10 || byte == 13 || byte == '#') plain = false;
+    }
+    if (plain) return v;
+  }
+}
+
+TEST(ThreadConformance, RecordWalkAgreesWithTheModel) {
+  std::mt19937 random(5150);
+  for (int round = 0; round < 300; ++round) {
+    ByteBuilder out;
+    Header header = gardening();
+    header.itemType = 3;
+    appendHeader(out, header);
+    int64_t start = static_cast<int64_t>(out.size());
+    int preamble = plainValue(random, 12);
+    out.i16(preamble).raw(std::string(static_cast<size_t>(preamble), 'p'));
+    int records = static_cast<int>(random() % 12);
+    for (int r = 0; r < records; ++r) {
+      ThreadMessage m;
+      m.number = plainValue(random, 9);
+      m.parent = plainValue(random, 9);
+      m.posted = stamp(1, 2, 3, 4, 5, 1990);
+      m.fromName = "F" + std::string(random() % 4, 'n');
+      m.fromAddress = std::string(random() % 3, 'a');
+      m.toName = "T";
+      m.text = std::string(static_cast<size_t>(plainValue(random, 30)), 't');
+      // Most records state the right header length; some a wrong one.
+      if (random() % 4 == 0) {
+        m.headerLengthOverride = static_cast<int16_t>(plainValue(random, 70));
+      }
+      appendThreadRecord(out, m);
+    }
+    std::string bytes = out.bytes();
+    if (random() % 3 == 0) {
+      bytes.resize(static_cast<size_t>(start) + random() % (bytes.size() - static_cast<size_t>(start) + 1));
+    }
+    std::vector<std::string> expected = modelWalk(bytes, start);
+    MemoryHost host;
+    std::string console = convert(host, bytes, "");
+    ASSERT_NE(console.find("Total messages: " + std::to_string(expected.size()) +
+                           " \r\n"),
+              std::string::npos)
+        << "round " << round << console;
+    std::string document = host.file("THREAD.TXT");
+    std::vector<std::string> shown;
+    size_t at = 0;
+    while ((at = document.find("\r\n#", at)) != std::string::npos) {
+      size_t end = document.find("\r\n", at + 2);
+      std::string line = document.substr(at + 2, end - at - 2);
+      size_t fromEnd = document.find("\r\n", end + 2);
+      shown.push_back(line.substr(0, line.find(' ')) + " / " +
+                      document.substr(end + 2, fromEnd - end - 2));
+      at = end;
+    }
+    EXPECT_EQ(shown, expected) << "round " << round;
+  }
 }
 
 }  // namespace

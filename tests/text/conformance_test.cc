@@ -511,5 +511,130 @@ TEST(MessageTextConformance, LongCodeEndingChunkOneFillsWithoutMovingBytes) {
   EXPECT_EQ(run.document, crlfLines(lines));
 }
 
+// The markup step taken literally (positions from 1): the first
+// occurrence of each code at or after p, the earliest one handled.
+int modelFind(const std::string& chunk, char second, int p) {
+  int length = static_cast<int>(chunk.size());
+  for (int q = p; q + 1 <= length; ++q) {
+    if (chunk[static_cast<size_t>(q - 1)] == '@' &&
+        chunk[static_cast<size_t>(q)] == second) {
+      return q;
+    }
+  }
+  return 0;
+}
+
+void modelMarkup(std::string& chunk, ItemType type, int16_t& width) {
+  if (type == ItemType::DisplayArticle) width = 80;
+  int length = static_cast<int>(chunk.size());
+  auto put = [&](int q) { chunk[static_cast<size_t>(q - 1)] = '\0'; };
+  int p = 1;
+  while (p < length) {
+    int b = modelFind(chunk, 'b', p);
+    int l = modelFind(chunk, 'l', p);
+    int a = modelFind(chunk, '@', p);
+    if (b == 0 && l == 0 && a == 0) break;
+    auto first = [](int x, int y) { return x == 0 ? y : (y == 0 ? x : std::min(x, y)); };
+    int q = first(first(b, l), a);
+    if (q == b) {
+      if (b + 2 >= length ||
+          static_cast<unsigned char>(chunk[static_cast<size_t>(b + 1)]) < 32) {
+        put(b);
+        put(b + 1);
+      }
+    } else if (q == l) {
+      width = 80;
+      put(l);
+      put(l + 1);
+    } else {
+      put(a + 1);
+    }
+    p = q + 2;
+  }
+}
+
+// The whole body as written: chunks, markup with the seam repair, then
+// the model filler or the unfilled chunks, and a thread's closing lines.
+std::string modelDocument(const std::string& body, ItemType type,
+                          int16_t textWidth, int b) {
+  int32_t total = static_cast<int32_t>(body.size());
+  std::string chunk1 = body.substr(0, std::min<size_t>(body.size(), 32767));
+  std::string chunk2 = total > 32767 ? body.substr(32767) : std::string();
+  int16_t width = textWidth;
+  modelMarkup(chunk1, type, width);
+  if (!chunk2.empty()) {
+    std::string six = chunk1.substr(chunk1.size() - 3) + chunk2.substr(0, 3);
+    size_t firstAt = six.find('@');
+    if (firstAt != std::string::npos && firstAt < 3) {
+      chunk2 = chunk1.substr(chunk1.size() - 3) + chunk2;
+      chunk1.resize(chunk1.size() - 3);
+    }
+    modelMarkup(chunk2, type, width);
+  }
+  std::string out;
+  if (width != 0) {
+    std::string whole = chunk1 + chunk2;
+    int32_t remaining = total;
+    do {
+      out += modelNextLine(whole, width, b < 2 ? 5 : b, remaining) + kCrLf;
+    } while (remaining > 0);
+  } else {
+    out += chunk1 + kCrLf;
+    if (total > 32767) out += chunk2 + kCrLf;
+  }
+  if (type == ItemType::ForumThread) out += kCrLf + kCrLf;
+  return out;
+}
+
+std::string randomMarkedBody(std::mt19937& random, size_t length) {
+  static const std::string kPieces[] = {"@", "@b", "@l", "@@", "b", "l",
+                                        "\n", "\r", " ", "\t", "word",
+                                        "\x1f", "\x7f", "\xe9", "x"};
+  std::string body;
+  while (body.size() < length) body += kPieces[random() % 15];
+  return body;
+}
+
+TEST(MessageTextModel, AgreesOnRandomBodiesWithCodes) {
+  std::mt19937 random(31337);
+  const ItemType types[] = {ItemType::EmailMessage, ItemType::ForumThread,
+                            ItemType::DisplayArticle};
+  int differences = 0;
+  for (int round = 0; round < 3000 && differences < 5; ++round) {
+    std::string body = randomMarkedBody(random, random() % 200);
+    ItemType type = types[random() % 3];
+    int16_t widths[] = {0, 32, 65, 132};
+    int16_t width = widths[random() % 4];
+    int16_t tab = static_cast<int16_t>(2 + random() % 30);
+    std::string expected = modelDocument(body, type, width, tab);
+    std::string actual = writeBody(body, settingsFor(type, width, tab)).document;
+    if (expected != actual) {
+      ++differences;
+      ADD_FAILURE() << "width " << width << " tab " << tab << " body ["
+                    << visible(body) << "]: expected [" << visible(expected)
+                    << "] got [" << visible(actual) << "]";
+    }
+  }
+}
+
+TEST(MessageTextModel, AgreesAroundTheSeamOfLongBodies) {
+  std::mt19937 random(2718);
+  int differences = 0;
+  for (int round = 0; round < 400 && differences < 5; ++round) {
+    size_t length = 32767 + 1 + random() % 40;
+    std::string body = std::string(32755, 'x') + randomMarkedBody(random, 40);
+    body.resize(length, 'y');
+    int16_t width = round % 4 == 0 ? int16_t{65} : int16_t{0};
+    std::string expected = modelDocument(body, ItemType::EmailMessage, width, 5);
+    std::string actual =
+        writeBody(body, settingsFor(ItemType::EmailMessage, width)).document;
+    if (expected != actual) {
+      ++differences;
+      ADD_FAILURE() << "width " << width << " seam bytes ["
+                    << visible(body.substr(32755)) << "]";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestron

@@ -49,9 +49,14 @@ bool onlyCrLfLineEnds(std::string_view text) {
 }
 
 // Where appending starts: at the first end-of-file mark (byte 26) among the
-// last 128 bytes, else behind the whole content.
+// last 128 bytes that has no line end behind it, else behind the whole
+// content. Complete lines are always kept.
 size_t appendPoint(std::string_view content) {
   size_t from = content.size() > 128 ? content.size() - 128 : 0;
+  size_t lastLineEnd = content.rfind('\n');
+  if (lastLineEnd != std::string_view::npos && lastLineEnd + 1 > from) {
+    from = lastLineEnd + 1;
+  }
   size_t mark = content.find('\x1A', from);
   return mark == std::string_view::npos ? content.size() : mark;
 }

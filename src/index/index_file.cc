@@ -42,7 +42,8 @@ class IndexSink : public OutputFile {
 };
 
 // Where the new lines of an existing index start: at the first byte 26
-// of its last 128 bytes, or -1 to keep the whole file.
+// of its last 128 bytes that has no line end behind it, or -1 to keep the
+// whole file.
 int64_t findAppendStart(Host& host, const std::string& name) {
   std::unique_ptr<InputFile> existing = host.openInput(name);
   if (!existing) return -1;
@@ -59,7 +60,12 @@ int64_t findAppendStart(Host& host, const std::string& name) {
 }  // namespace
 
 int64_t appendStart(std::string_view tail, int64_t size) {
-  size_t mark = tail.find(kEndOfFileMark);
+  // A byte 26 with a line end after it stands inside a line (store texts
+  // may hold any byte, and they reach the index unchanged): it is text,
+  // and cutting there would lose the rest of that line.
+  size_t lastLineEnd = tail.rfind('\n');
+  size_t from = lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1;
+  size_t mark = tail.find(kEndOfFileMark, from);
   if (mark == std::string_view::npos) return -1;
   return size - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(mark);
 }

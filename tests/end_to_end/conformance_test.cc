@@ -869,15 +869,17 @@ TEST(IndexEndMark, AnIndexThatReceivesNoLineKeepsItsMark) {
   }
 }
 
-TEST(IndexEndMark, AMarkInsideAnEarlierLineIsCutByTheNextRun) {
+TEST(IndexEndMark, AMarkInsideAnEarlierLineIsKept) {
+  // A subject holding byte 26 reaches the index unchanged; the next run
+  // must not take it for an end-of-file mark and cut that line.
   MemoryHost host;
   host.addFile("A.DAT", article("a\x1a" "b"));
   host.addFile("B.DAT", article("c"));
   run(host, "A.DAT /LIDX");
   EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a\x1a" "b"));
   run(host, "B.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"),
-            "A.DAT;Display article;;;a" + articleIndexLine("B.DAT", "c"));
+  EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a\x1a" "b") +
+                                  articleIndexLine("B.DAT", "c"));
 }
 
 }  // namespace

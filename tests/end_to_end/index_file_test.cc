@@ -119,6 +119,11 @@ TEST(IndexFile, AnEndOfFileMarkNearTheEndIsReplaced) {
       {old + "\x1a", old},
       {old + "\x1a\x1a\x1a", old},
       {old + "\x1a" + "tail", old},
+      // A byte 26 inside a complete line is text; only the one behind the
+      // last line end marks the end.
+      {"OLD;a\x1a" "b;;;   1\r\n", "OLD;a\x1a" "b;;;   1\r\n"},
+      {"OLD;a\x1a" "b;;;   1\r\n\x1a\x1a", "OLD;a\x1a" "b;;;   1\r\n"},
+      {"OLD\x1a\r\nnext\x1a", "OLD\x1a\r\nnext"},
       {"\x1a" + std::string(127, 'x'), ""},
       // A mark further back than the last 128 bytes is left alone.
       {"\x1a" + std::string(128, 'x'), "\x1a" + std::string(128, 'x')},

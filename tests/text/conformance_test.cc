@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ab" + std::string(30, 'c'), "next"}, 0},
         FillCase{"MarkersFillingTheWindow", std::string(40, '\0') + "abc", 32,
                  5, {"", "abc"}, -1},
-        // The remaining count ends at -1 whenever step 4.2 places the last
+        // The remaining count ends at -1 whenever the rest of a window places the last
         // bytes, even nothing behind a trailing blank.
         FillCase{"TrailingBlank", "ab ", 32, 5, {"ab"}, -1},
         FillCase{"LastWordBehindMarker", "ab\0c"s, 32, 5, {"abc"}, -1},
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"LineFeedLast", "ab cd\n", 32, 5, {"ab cd"}, 0},
         FillCase{"WordExactlyTheWindowAtTheEnd", "ab " + letters(29), 32, 5,
                  {"ab " + letters(29)}, -1},
-        // 4.1 keeps the LF behind a full window; 4.2 uses it up.
+        // A whole window of one word keeps the LF behind it; a word behind a blank uses it up.
         FillCase{"FullWindowKeepsLineFeed", letters(32) + "\n", 32, 5,
                  {letters(32), ""}, 0},
         // CR is a word character and a trailing CR is not trimmed.

@@ -4,6 +4,7 @@
 
 #include "driver/option_value.h"
 #include "platform/memory_host.h"
+#include "run_in_memory.h"
 
 namespace kestron {
 namespace {
@@ -155,36 +156,12 @@ TEST(ParseCommandLine, TabWidthValues) {
   }
 }
 
-std::string helpScreen() {
-  return "\r\n"
-         "KESTRON Version 3.6\r\n"
-         "\r\n"
-         "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] "
-         "[/T{O}] [/X]\r\n"
-         "                [/Lindex_file] [/?]\r\n"
-         "\r\n"
-         "  input_file       is the only required parameter.\r\n"
-         "  output_file      will be set to <input_file>.TXT if omitted.\r\n"
-         "  /Lindex_file     create, or add to, an index of all output files\r\n"
-         "  /A      Ask if message or thread should be processed\r\n"
-         "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5\r\n"
-         "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65\r\n"
-         "          /C0 produces generic word processor format\r\n"
-         "  /D      show the Date and time of each message in the message header\r\n"
-         "  /T      show the message Tree at the beginning of the file\r\n"
-         "  /TO     show the messages in Tree Order instead of numerical order\r\n"
-         "  /X      generate indeX file (/L) only\r\n"
-         "  /?      display this help screen, then exit the program\r\n"
-         "\r\n"
-         "The parameters may be in any order, but the first filename is assumed\r\n"
-         "to be the input file.  See KESTRON.DOC for more information.\r\n";
-}
 
 TEST(ParseCommandLine, HelpScreen) {
   for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20"}) {
     Parsed p = parse(tail);
     EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::HelpShown) << tail;
-    EXPECT_EQ(p.console, helpScreen()) << tail;
+    EXPECT_EQ(p.console, std::string(testing::kHelpScreen)) << tail;
   }
 }
 
@@ -192,7 +169,7 @@ TEST(ParseCommandLine, OptionsBeforeHelpAreReadAndTheTabCheckDoesNotRun) {
   Parsed p = parse("/C20 /B99 /?");
   EXPECT_EQ(p.console,
             "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
-                helpScreen());
+                std::string(testing::kHelpScreen));
 }
 
 TEST(ParseCommandLine, MoreThanFifteenArgumentsAreRefused) {

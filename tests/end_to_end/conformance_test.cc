@@ -19,13 +19,7 @@ std::string run(MemoryHost& host, std::string_view tail) {
 std::string blanks(size_t count) { return std::string(count, ' '); }
 
 // A display article last updated on 2 January 1997 with the text "Body.".
-std::string article(std::string_view subject) {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.header.updated = stamp(0, 0, 0, 2, 1, 1997);
-  a.text = "Body.";
-  return buildDisplayArticle(a);
-}
+std::string article(std::string_view subject) { return datedArticle(subject); }
 
 std::string articleDocument(std::string_view subject) {
   return "Display article   Subject: " + std::string(subject) +
@@ -34,38 +28,13 @@ std::string articleDocument(std::string_view subject) {
 
 std::string articleIdentification(std::string_view input,
                                   std::string_view output) {
-  return "Display article;  input file = " + std::string(input) +
-         "   output file = " + std::string(output) +
-         "\r\nLast updated: 01/02/97\r\n";
+  return datedArticleIdentification(input, output);
 }
 
 std::string articleIndexLine(std::string_view input, std::string_view subject) {
   return std::string(input) + ";Display article;;;" + std::string(subject) +
          ";   1\r\n";
 }
-
-const char kHelpScreen[] =
-    "\r\n"
-    "KESTRON Version 3.6\r\n"
-    "\r\n"
-    "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]\r\n"
-    "                [/Lindex_file] [/?]\r\n"
-    "\r\n"
-    "  input_file       is the only required parameter.\r\n"
-    "  output_file      will be set to <input_file>.TXT if omitted.\r\n"
-    "  /Lindex_file     create, or add to, an index of all output files\r\n"
-    "  /A      Ask if message or thread should be processed\r\n"
-    "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5\r\n"
-    "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65\r\n"
-    "          /C0 produces generic word processor format\r\n"
-    "  /D      show the Date and time of each message in the message header\r\n"
-    "  /T      show the message Tree at the beginning of the file\r\n"
-    "  /TO     show the messages in Tree Order instead of numerical order\r\n"
-    "  /X      generate indeX file (/L) only\r\n"
-    "  /?      display this help screen, then exit the program\r\n"
-    "\r\n"
-    "The parameters may be in any order, but the first filename is assumed\r\n"
-    "to be the input file.  See KESTRON.DOC for more information.\r\n";
 
 const char kWidthMessage[] =
     " is out of valid range; must be 0 or 32-132; set to 65\r\n";

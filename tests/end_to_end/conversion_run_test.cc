@@ -9,16 +9,11 @@ namespace kestron::testing {
 namespace {
 
 std::string article(std::string_view subject, std::string_view text = "Body.") {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.header.updated = stamp(0, 0, 0, 2, 1, 1997);
-  a.text = std::string(text);
-  return buildDisplayArticle(a);
+  return datedArticle(subject, text);
 }
 
 std::string identification(std::string_view input, std::string_view output) {
-  return "Display article;  input file = " + std::string(input) +
-         "   output file = " + std::string(output) + "\r\nLast updated: 01/02/97\r\n";
+  return datedArticleIdentification(input, output);
 }
 
 std::string run(MemoryHost& host, std::string_view tail) {

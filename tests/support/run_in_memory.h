@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/memory_host.h"
+#include "store_builder.h"
 
 namespace kestron::testing {
 
@@ -21,6 +22,16 @@ std::string consoleAfterBanner(const std::string& console);
 
 // Lines joined with CR LF, each line ended by CR LF.
 std::string crlfLines(std::initializer_list<std::string_view> lines);
+
+// The help screen as the console shows it after the banner.
+extern const char kHelpScreen[];
+
+// A display article last updated on 2 January 1997, and the two console
+// lines that identify it; several suites convert it.
+std::string datedArticle(std::string_view subject,
+                         std::string_view text = "Body.");
+std::string datedArticleIdentification(std::string_view input,
+                                       std::string_view output);
 
 }  // namespace kestron::testing
 

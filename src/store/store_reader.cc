@@ -36,12 +36,14 @@ int64_t StoreReader::fill(int64_t offset, uint8_t* out, int64_t count) {
   return done;
 }
 
+int64_t StoreReader::available(int64_t count) const {
+  if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+  return std::min(count, size_ - position_);
+}
+
 int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
-  int64_t present = 0;
-  if (position_ >= 0 && position_ < size_ && count > 0) {
-    int64_t wanted = std::min(count, size_ - position_);
-    present = fill(position_, out, wanted);
-  }
+  int64_t wanted = available(count);
+  int64_t present = wanted > 0 ? fill(position_, out, wanted) : 0;
   position_ += present;
   endFlag_ = present < count;
   return present;
@@ -76,23 +78,16 @@ StoreTimestamp StoreReader::readTimestamp() {
 
 void StoreReader::skip(int64_t count) {
   if (count <= 0) return;
-  int64_t present = 0;
-  if (position_ >= 0 && position_ < size_) {
-    present = std::min(count, size_ - position_);
-  }
+  int64_t present = available(count);
   position_ += present;
   endFlag_ = present < count;
 }
 
 std::string StoreReader::readText(int64_t count) {
   if (count <= 0) return {};
-  int64_t available = 0;
-  if (position_ >= 0 && position_ < size_) {
-    available = std::min(count, size_ - position_);
-  }
-  std::string text(static_cast<size_t>(available), '\0');
-  int64_t present =
-      readInto(reinterpret_cast<uint8_t*>(text.data()), available);
+  std::string text(static_cast<size_t>(available(count)), '\0');
+  int64_t present = readInto(reinterpret_cast<uint8_t*>(text.data()),
+                             static_cast<int64_t>(text.size()));
   text.resize(static_cast<size_t>(present));
   endFlag_ = present < count;
   return text;

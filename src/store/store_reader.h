@@ -45,6 +45,8 @@ class StoreReader {
   // the bytes present and sets the end flag; returns the bytes present.
   int64_t readInto(uint8_t* out, int64_t count);
   int64_t fill(int64_t offset, uint8_t* out, int64_t count);
+  // How many of the next `count` bytes the file holds.
+  int64_t available(int64_t count) const;
 
   InputFile& file_;
   int64_t size_;

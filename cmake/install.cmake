@@ -1,14 +1,65 @@
 # Installation and the Debian package: the kestron binary goes to bindir,
-# its man page to mandir/man1 and the user manual KESTRON.DOC to docdir.
-# DESTDIR and CMAKE_INSTALL_PREFIX work as usual; `cpack -G DEB` in the
-# build directory makes kestron_<version>_<arch>.deb of the same files.
+# its man page (gzip -9n) to mandir/man1, the user manual KESTRON.DOC and
+# the licence to docdir. DESTDIR, CMAKE_INSTALL_PREFIX and --strip work as
+# usual; `cpack -G DEB` in the build directory makes
+# kestron_<version>_<arch>.deb of the same files, where the Debian
+# copyright file (the licence in machine-readable form) and changelog.gz
+# stand in for LICENSE.
 include(GNUInstallDirs)
 
-install(TARGETS kestron RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/kestron.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_PACKAGE_NAME "kestron")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "The KESTRON developers")
+set(CPACK_PACKAGE_CONTACT "KESTRON developers <kestron@example.org>")
+
+# The compressed and Debian files are made when configuring, so that an
+# install works after building any target; editing a source reconfigures.
+find_program(KESTRON_GZIP gzip REQUIRED)
+set(kestron_generated ${PROJECT_BINARY_DIR}/install)
+file(MAKE_DIRECTORY ${kestron_generated})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/kestron.1
+             ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+
+# -n keeps the name and time stamp out of the gzip header, so that the
+# package is the same from build to build.
+function(kestron_gzip source target)
+  execute_process(COMMAND ${KESTRON_GZIP} -9n -c ${source}
+                  OUTPUT_FILE ${target} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
+endfunction()
+kestron_gzip(${PROJECT_SOURCE_DIR}/docs/kestron.1 ${kestron_generated}/kestron.1.gz)
+kestron_gzip(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${kestron_generated}/changelog.gz)
+
+# The copyright file carries LICENSE's permission text as the indented
+# paragraphs of its Expat licence, an empty line written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+set(KESTRON_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${licence}" "Permission is hereby granted" permission_start)
+string(SUBSTRING "${licence}" ${permission_start} -1 permission)
+string(STRIP "${permission}" permission)
+string(REPLACE "\n\n" "\n.\n" permission "${permission}")
+string(REPLACE "\n" "\n " KESTRON_LICENSE_PARAGRAPHS " ${permission}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in
+               ${kestron_generated}/copyright @ONLY)
+
+install(TARGETS kestron RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT kestron)
+install(FILES ${kestron_generated}/kestron.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kestron)
 install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT kestron)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+install(FILES ${kestron_generated}/copyright ${kestron_generated}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
 # `cmake --build <dir> --target demo` converts the shipped samples in
 # <dir>/demo and shows the console output and the documents.
@@ -22,10 +73,6 @@ add_custom_target(demo
   USES_TERMINAL
   COMMENT "Converting the sample store files in ${PROJECT_BINARY_DIR}/demo")
 
-set(CPACK_PACKAGE_NAME "kestron")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "KESTRON maintainers")
-set(CPACK_PACKAGE_CONTACT "KESTRON maintainers <maintainers@kestron.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "converts message store files into plain CR LF text")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -35,6 +82,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "message text, an optional drawing of a thread's reply tree and an\n"
     "optional index of all converted files.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# One package of the program and the Debian files, without LICENSE, whose
+# text the copyright file already holds.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL kestron debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")

@@ -18,7 +18,7 @@ set(CPACK_PACKAGE_CONTACT "KESTRON developers <kestron@example.org>")
 # The compressed and Debian files are made when configuring, so that an
 # install works after building any target; editing a source reconfigures.
 find_program(KESTRON_GZIP gzip REQUIRED)
-set(kestron_generated ${PROJECT_BINARY_DIR}/install)
+set(kestron_generated ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${kestron_generated})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/docs/kestron.1

@@ -10,9 +10,10 @@ if(NOT LINTIAN_PROGRAM)
 endif()
 
 # lintian does not compare the changelog with the package's version.
-file(STRINGS "${CHANGELOG}" latest LIMIT_COUNT 1)
-if(NOT latest MATCHES "^kestron \\(${VERSION}\\) ")
-  message(FATAL_ERROR "the latest changelog entry is not for version ${VERSION}: ${latest}")
+file(READ "${CHANGELOG}" changelog)
+string(REGEX MATCH "^kestron \\(([^)]*)\\)" _ "${changelog}")
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "the latest changelog entry is for version '${CMAKE_MATCH_1}', not ${VERSION}")
 endif()
 
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace kestron::testing {
@@ -36,6 +37,42 @@ class StandardInputFrom {
  private:
   int saved_ = -1;
   bool ok_ = false;
+};
+
+// Sends standard output into a pipe until finish() puts it back. What is
+// written meanwhile must fit in the pipe (64 KiB on Linux).
+class StandardOutputCapture {
+ public:
+  StandardOutputCapture() {
+    if (::pipe(ends_) != 0) return;
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    ::dup2(ends_[1], STDOUT_FILENO);
+    ::close(ends_[1]);
+  }
+  ~StandardOutputCapture() { finish(); }
+  StandardOutputCapture(const StandardOutputCapture&) = delete;
+  StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
+
+  // Puts standard output back; returns the bytes written to it meanwhile.
+  std::string finish() {
+    if (saved_ < 0) return {};
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(ends_[0], buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(ends_[0]);
+    return bytes;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  int saved_ = -1;
 };
 
 }  // namespace kestron::testing

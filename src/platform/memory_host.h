@@ -37,11 +37,11 @@ struct FileFaults {
   // Every output opened on the file stores at most this many bytes: the
   // write that would pass the limit stores the bytes up to it and fails,
   // every later write stores nothing and fails, and close reports failure.
-  std::optional<int64_t> writeLimit;
+  std::optional<int64_t> writeLimit = std::nullopt;
   // Inputs opened on the file deliver the bytes before this offset; a read
   // that reaches it stops there, and a read starting at or behind it (and
   // before the end) fails.
-  std::optional<int64_t> readErrorAt;
+  std::optional<int64_t> readErrorAt = std::nullopt;
 };
 
 class MemoryHost : public Host {

@@ -1,4 +1,5 @@
 #include "platform/disk_host.h"
+#include "platform/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +115,46 @@ TEST_F(DiskHostTest, OnlyExistingRegularFilesOpenAsInput) {
   EXPECT_FALSE(exists(dir / "MISSING.DAT"));
   EXPECT_FALSE(exists(dir / "missing.dat"));
   EXPECT_FALSE(exists(dir / "NODIR"));
+}
+
+TEST_F(DiskHostTest, AFailingReadIsAnErrorNotTheEnd) {
+  writeFile(dir / "in.dat", "0123456789");
+  // The input gets the lowest free descriptor; put a directory behind it
+  // once it is open, so that its preads fail (EISDIR).
+  int expected = ::dup(STDIN_FILENO);
+  ASSERT_GE(expected, 0);
+  ::close(expected);
+  auto input = host.openInput(dir / "IN.DAT");
+  ASSERT_NE(input, nullptr);
+  struct stat fileInfo, descriptorInfo;
+  ASSERT_EQ(::stat((dir / "in.dat").c_str(), &fileInfo), 0);
+  if (::fstat(expected, &descriptorInfo) != 0 ||
+      descriptorInfo.st_ino != fileInfo.st_ino) {
+    GTEST_SKIP() << "the input did not get the lowest free descriptor";
+  }
+  int directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(::dup2(directory, expected), expected);
+  ::close(directory);
+  uint8_t buffer[4];
+  EXPECT_EQ(input->readAt(0, buffer, 4), InputFile::kReadError);
+  EXPECT_EQ(input->readAt(10, buffer, 4), 0);  // the end needs no read
+}
+
+TEST(PosixFiles, ReadErrorsBeforeTheFirstByteAreErrors) {
+  TempDirectory dir;
+  uint8_t buffer[4];
+  EXPECT_EQ(readFullyAt(-1, 0, buffer, 4), InputFile::kReadError);
+  int directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  EXPECT_EQ(readFullyAt(directory, 0, buffer, 4), InputFile::kReadError);
+  ::close(directory);
+  writeFile(dir / "f", "abc");
+  int file = ::open((dir / "f").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(readFullyAt(file, 1, buffer, 4), 2);
+  EXPECT_EQ(readFullyAt(file, 3, buffer, 4), 0);
+  ::close(file);
 }
 
 // --- Created files ---------------------------------------------------------

@@ -222,58 +222,8 @@ TEST_F(DiskHostTest, AFailedWriteMakesCloseReportFailure) {
 
 // --- Appended files --------------------------------------------------------
 
-TEST_F(DiskHostTest, AppendingCreatesAMissingFileEmpty) {
-  auto output = host.appendFile(dir / "INDEX.LST", -1);
-  ASSERT_NE(output, nullptr);
-  EXPECT_TRUE(output->close());
-  EXPECT_TRUE(exists(dir / "INDEX.LST"));
-  EXPECT_EQ(readFile(dir / "INDEX.LST"), "");
-}
-
-TEST_F(DiskHostTest, AppendingKeepsOrCutsThenWritesAtTheEnd) {
-  struct Case {
-    const char* before;
-    int64_t keepBytes;
-    const char* after;
-  };
-  const Case cases[] = {
-      {"one\r\n", -1, "one\r\nnew\r\n"},
-      {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
-      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
-      {"\x1A", 0, "new\r\n"},
-      {"", 0, "new\r\n"},
-  };
-  for (const Case& c : cases) {
-    writeFile(dir / "index.lst", c.before);
-    auto output = host.appendFile(dir / "INDEX.LST", c.keepBytes);
-    ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write("new"));
-    EXPECT_TRUE(output->write("\r\n"));
-    EXPECT_TRUE(output->close());
-    EXPECT_EQ(readFile(dir / "index.lst"), c.after)
-        << "keep " << c.keepBytes << " of " << c.before;
-    EXPECT_FALSE(exists(dir / "INDEX.LST"));
-  }
-}
-
-TEST_F(DiskHostTest, AppendedWritesGoToTheEndOfTheFile) {
-  writeFile(dir / "index.lst", "a\r\n");
-  auto first = host.appendFile(dir / "INDEX.LST", -1);
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->write("b\r\n"));
-  // Someone else adds a line meanwhile: nothing is overwritten.
-  {
-    auto other = host.appendFile(dir / "INDEX.LST", -1);
-    ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->write("c\r\n"));
-    EXPECT_TRUE(other->close());
-  }
-  EXPECT_TRUE(first->write("d\r\n"));
-  EXPECT_TRUE(first->close());
-  EXPECT_EQ(readFile(dir / "index.lst"), "a\r\nb\r\nc\r\nd\r\n");
-}
+// Creating, keeping or cutting, and writing at the end are promises of
+// every host: see host_contract_test.cc.
 
 // --- Same file -------------------------------------------------------------
 

@@ -19,11 +19,19 @@ namespace kestron {
 // move a shared file pointer, and a read past the end delivers fewer bytes.
 class InputFile {
  public:
+  // What readAt returns when the system could not deliver the first byte
+  // asked for. It is never the end of the file: there readAt returns 0.
+  static constexpr int64_t kReadError = -1;
+
   virtual ~InputFile() = default;
   // Length in bytes, taken when the file was opened.
   virtual int64_t size() const = 0;
   // Reads up to `count` bytes at `offset` into `buffer`; returns the number
-  // of bytes read (0 at or past the end, also on a read error).
+  // of bytes read: all of them, fewer at the end of the file, 0 at or past
+  // the end (and for a negative offset or count), or kReadError. A read
+  // that fails after some bytes returns those bytes, as a short read; the
+  // read that continues behind them then reports the error, so a caller
+  // that needs the rest always learns of it.
   virtual int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) = 0;
 };
 

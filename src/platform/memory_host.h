@@ -1,11 +1,23 @@
 // MemoryHost is a virtual disk, console and keyboard for running the whole
-// conversion in-process: files are byte strings under their exact names,
-// the console collects everything written, and answer lines come from a
+// conversion in-process: files are byte strings under their names, the
+// console collects everything written, and answer lines come from a
 // prepared standard input. Tests and fuzzers use it in place of DiskHost.
+//
+// It finds names as DiskHost does: each component of a name is taken
+// exactly when the virtual disk has it, else the lowest entry (in byte
+// order) equal to it ignoring ASCII case; from the first component found
+// neither way on, the rest is taken as typed, which is the name a new file
+// gets. Directories are the leading components of the files' names, and
+// every directory a name passes through is taken to exist.
+//
+// Each file can be told to fail (FileFaults): refuse an open, stop storing
+// after some bytes as a full disk does, or fail reads behind some offset as
+// a bad sector does.
 #ifndef KESTRON_PLATFORM_MEMORY_HOST_H_
 #define KESTRON_PLATFORM_MEMORY_HOST_H_
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -13,18 +25,45 @@
 
 namespace kestron {
 
+// What goes wrong with one file of the virtual disk.
+struct FileFaults {
+  // Opens that are refused, by kind, as for a file without permission.
+  bool refuseInput = false;
+  bool refuseCreate = false;
+  bool refuseAppend = false;
+  // So many opens of a refused kind still succeed before the refusals
+  // start: a disk that turns read-only while the run goes on.
+  int opensBeforeRefusal = 0;
+  // Every output opened on the file stores at most this many bytes: the
+  // write that would pass the limit stores the bytes up to it and fails,
+  // every later write stores nothing and fails, and close reports failure.
+  std::optional<int64_t> writeLimit = std::nullopt;
+  // Inputs opened on the file deliver the bytes before this offset; a read
+  // that reaches it stops there, and a read starting at or behind it (and
+  // before the end) fails.
+  std::optional<int64_t> readErrorAt = std::nullopt;
+};
+
 class MemoryHost : public Host {
  public:
-  // Files by name. A name is normalised for lookup: "\" becomes "/" and
-  // "./" components are dropped, so "IN.DAT" and ".\IN.DAT" are one file.
+  // Files by name. A name is normalised for lookup: "\" becomes "/", "./"
+  // components are dropped and "X/.." cancels out, so "IN.DAT",
+  // ".\IN.DAT" and "SUB\..\IN.DAT" are one file.
   std::map<std::string, std::string> files;
-  // Names that cannot be created or appended to (a missing directory, say).
+  // Names that can be neither created nor appended to (a missing
+  // directory, say).
   std::set<std::string> unwritable;
+  // Faults by the normalised name the file has, or gets, on the virtual
+  // disk (after the case-insensitive lookup). unwritable and faults are
+  // looked up under that name too.
+  std::map<std::string, FileFaults> faults;
   // Every byte written to the console.
   std::string consoleOutput;
   // Standard input, consumed line by line.
   std::string standardInput;
 
+  // These three take the name exactly as given (normalised, but without
+  // the case-insensitive lookup), so tests see which name a file got.
   void addFile(const std::string& name, std::string content);
   bool hasFile(const std::string& name) const;
   // The content of a file, or "" when there is none.
@@ -42,8 +81,20 @@ class MemoryHost : public Host {
   static std::string normalise(const std::string& name);
 
  private:
-  class ConsoleSink;
+  enum class OpenKind { Input, Create, Append };
+
+  // The name on the virtual disk that `name` leads to.
+  std::string resolve(const std::string& name) const;
+  // The name under which an output of `name` is written, or nullopt when
+  // no file can be written there.
+  std::optional<std::string> outputKey(const std::string& name, OpenKind kind);
+  // True when the faults of `key` refuse this open (it counts towards
+  // opensBeforeRefusal).
+  bool refuses(const std::string& key, OpenKind kind);
+  std::optional<int64_t> writeLimit(const std::string& key) const;
+
   std::unique_ptr<OutputFile> console_;
+  std::map<std::string, int> refusableOpens_;
   size_t inputPosition_ = 0;
 };
 

@@ -93,6 +93,7 @@ int64_t readFullyAt(int fd, int64_t offset, uint8_t* buffer, int64_t count) {
     size_t chunk = static_cast<size_t>(std::min(count - done, kMaxTransfer));
     ssize_t n = ::pread(fd, buffer + done, chunk, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && done == 0) return InputFile::kReadError;
     if (n <= 0) break;
     done += n;
   }

@@ -17,7 +17,8 @@
 namespace kestron {
 
 // Reads up to `count` bytes at `offset`, as many as the file holds there;
-// returns the number read (what was read before an error counts).
+// returns the number read. An error after some bytes returns those bytes;
+// an error before the first one returns InputFile::kReadError.
 int64_t readFullyAt(int fd, int64_t offset, uint8_t* buffer, int64_t count);
 
 // Writes every byte of `bytes`; false when the system refused one.

@@ -13,15 +13,31 @@ constexpr int64_t kBufferSize = 16 * 1024;
 StoreReader::StoreReader(InputFile& file)
     : file_(file), size_(file.size()), buffer_(kBufferSize) {}
 
+int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
+  int64_t n = file_.readAt(offset, out, count);
+  if (n != InputFile::kReadError) return n;
+  readFailed_ = true;
+  return 0;
+}
+
 int64_t StoreReader::fill(int64_t offset, uint8_t* out, int64_t count) {
-  // Large reads (message bodies) go straight to the file.
-  if (count >= kBufferSize) return file_.readAt(offset, out, count);
   int64_t done = 0;
+  // Large reads (message bodies) go straight to the file. A short read
+  // inside the file is asked again for the rest, which either delivers it
+  // or reports why not.
+  if (count >= kBufferSize) {
+    while (done < count) {
+      int64_t n = readFile(offset + done, out + done, count - done);
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
   while (done < count) {
     int64_t at = offset + done;
     if (at < bufferStart_ || at >= bufferStart_ + bufferLength_) {
       bufferStart_ = at;
-      bufferLength_ = file_.readAt(at, buffer_.data(), kBufferSize);
+      bufferLength_ = readFile(at, buffer_.data(), kBufferSize);
       if (bufferLength_ <= 0) {
         bufferLength_ = 0;
         break;

@@ -3,6 +3,9 @@
 // little-endian 16- and 32-bit values, counted strings and timestamps.
 // Bytes past the end of the file read as zeros and texts come back shorter;
 // the end flag tells that the last read found fewer bytes than it asked for.
+// A read error is met the same way (the bytes it kept from the reader are
+// zeros, texts stop there), so a damaged disk converts like a cut-off file;
+// the reader remembers that it happened, for whoever has to say so.
 // Reads go through one buffer of positioned reads, never byte by byte.
 #ifndef KESTRON_STORE_STORE_READER_H_
 #define KESTRON_STORE_STORE_READER_H_
@@ -28,6 +31,8 @@ class StoreReader {
   void seek(int64_t offset) { position_ = offset; }
   // Set when the last read found fewer bytes than it asked for.
   bool atEnd() const { return endFlag_; }
+  // Set for good once the file reported a read error.
+  bool readFailed() const { return readFailed_; }
 
   uint8_t readByte();
   int16_t read16();
@@ -45,6 +50,9 @@ class StoreReader {
   // the bytes present and sets the end flag; returns the bytes present.
   int64_t readInto(uint8_t* out, int64_t count);
   int64_t fill(int64_t offset, uint8_t* out, int64_t count);
+  // One positioned read of the file; a read error counts as no bytes and
+  // is remembered.
+  int64_t readFile(int64_t offset, uint8_t* out, int64_t count);
   // How many of the next `count` bytes the file holds.
   int64_t available(int64_t count) const;
 
@@ -52,6 +60,7 @@ class StoreReader {
   int64_t size_;
   int64_t position_ = 0;
   bool endFlag_ = false;
+  bool readFailed_ = false;
   std::vector<uint8_t> buffer_;
   int64_t bufferStart_ = 0;
   int64_t bufferLength_ = 0;

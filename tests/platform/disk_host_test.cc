@@ -1,4 +1,5 @@
 #include "platform/disk_host.h"
+#include "platform/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +9,14 @@
 
 #include <cstdio>
 
+#include "standard_streams.h"
 #include "temp_directory.h"
 
 namespace kestron {
 namespace {
 
 using testing::CurrentDirectory;
+using testing::StandardInputFrom;
 using testing::TempDirectory;
 using testing::exists;
 using testing::makeDirectory;
@@ -114,6 +117,46 @@ TEST_F(DiskHostTest, OnlyExistingRegularFilesOpenAsInput) {
   EXPECT_FALSE(exists(dir / "NODIR"));
 }
 
+TEST_F(DiskHostTest, AFailingReadIsAnErrorNotTheEnd) {
+  writeFile(dir / "in.dat", "0123456789");
+  // The input gets the lowest free descriptor; put a directory behind it
+  // once it is open, so that its preads fail (EISDIR).
+  int expected = ::dup(STDIN_FILENO);
+  ASSERT_GE(expected, 0);
+  ::close(expected);
+  auto input = host.openInput(dir / "IN.DAT");
+  ASSERT_NE(input, nullptr);
+  struct stat fileInfo, descriptorInfo;
+  ASSERT_EQ(::stat((dir / "in.dat").c_str(), &fileInfo), 0);
+  if (::fstat(expected, &descriptorInfo) != 0 ||
+      descriptorInfo.st_ino != fileInfo.st_ino) {
+    GTEST_SKIP() << "the input did not get the lowest free descriptor";
+  }
+  int directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(::dup2(directory, expected), expected);
+  ::close(directory);
+  uint8_t buffer[4];
+  EXPECT_EQ(input->readAt(0, buffer, 4), InputFile::kReadError);
+  EXPECT_EQ(input->readAt(10, buffer, 4), 0);  // the end needs no read
+}
+
+TEST(PosixFiles, ReadErrorsBeforeTheFirstByteAreErrors) {
+  TempDirectory dir;
+  uint8_t buffer[4];
+  EXPECT_EQ(readFullyAt(-1, 0, buffer, 4), InputFile::kReadError);
+  int directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  EXPECT_EQ(readFullyAt(directory, 0, buffer, 4), InputFile::kReadError);
+  ::close(directory);
+  writeFile(dir / "f", "abc");
+  int file = ::open((dir / "f").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(readFullyAt(file, 1, buffer, 4), 2);
+  EXPECT_EQ(readFullyAt(file, 3, buffer, 4), 0);
+  ::close(file);
+}
+
 // --- Created files ---------------------------------------------------------
 
 TEST_F(DiskHostTest, ANewFileIsCreatedUnderItsTypedNameInTheFoundDirectory) {
@@ -179,58 +222,8 @@ TEST_F(DiskHostTest, AFailedWriteMakesCloseReportFailure) {
 
 // --- Appended files --------------------------------------------------------
 
-TEST_F(DiskHostTest, AppendingCreatesAMissingFileEmpty) {
-  auto output = host.appendFile(dir / "INDEX.LST", -1);
-  ASSERT_NE(output, nullptr);
-  EXPECT_TRUE(output->close());
-  EXPECT_TRUE(exists(dir / "INDEX.LST"));
-  EXPECT_EQ(readFile(dir / "INDEX.LST"), "");
-}
-
-TEST_F(DiskHostTest, AppendingKeepsOrCutsThenWritesAtTheEnd) {
-  struct Case {
-    const char* before;
-    int64_t keepBytes;
-    const char* after;
-  };
-  const Case cases[] = {
-      {"one\r\n", -1, "one\r\nnew\r\n"},
-      {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
-      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
-      {"\x1A", 0, "new\r\n"},
-      {"", 0, "new\r\n"},
-  };
-  for (const Case& c : cases) {
-    writeFile(dir / "index.lst", c.before);
-    auto output = host.appendFile(dir / "INDEX.LST", c.keepBytes);
-    ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write("new"));
-    EXPECT_TRUE(output->write("\r\n"));
-    EXPECT_TRUE(output->close());
-    EXPECT_EQ(readFile(dir / "index.lst"), c.after)
-        << "keep " << c.keepBytes << " of " << c.before;
-    EXPECT_FALSE(exists(dir / "INDEX.LST"));
-  }
-}
-
-TEST_F(DiskHostTest, AppendedWritesGoToTheEndOfTheFile) {
-  writeFile(dir / "index.lst", "a\r\n");
-  auto first = host.appendFile(dir / "INDEX.LST", -1);
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->write("b\r\n"));
-  // Someone else adds a line meanwhile: nothing is overwritten.
-  {
-    auto other = host.appendFile(dir / "INDEX.LST", -1);
-    ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->write("c\r\n"));
-    EXPECT_TRUE(other->close());
-  }
-  EXPECT_TRUE(first->write("d\r\n"));
-  EXPECT_TRUE(first->close());
-  EXPECT_EQ(readFile(dir / "index.lst"), "a\r\nb\r\nc\r\nd\r\n");
-}
+// Creating, keeping or cutting, and writing at the end are promises of
+// every host: see host_contract_test.cc.
 
 // --- Same file -------------------------------------------------------------
 
@@ -322,35 +315,6 @@ TEST_F(DiskHostSearchTest, APatternWithoutDirectorySearchesTheCurrentOne) {
 }
 
 // --- Console and answer lines ----------------------------------------------
-
-// Puts the read end of a pipe holding `input` on standard input, and puts
-// the old standard input back when it goes out of scope.
-class StandardInputFrom {
- public:
-  explicit StandardInputFrom(const std::string& input) {
-    int ends[2];
-    if (::pipe(ends) != 0) return;
-    // The input is small enough to fit in the pipe before anyone reads.
-    ssize_t written = ::write(ends[1], input.data(), input.size());
-    ok_ = written == static_cast<ssize_t>(input.size());
-    ::close(ends[1]);
-    saved_ = ::dup(STDIN_FILENO);
-    ::dup2(ends[0], STDIN_FILENO);
-    ::close(ends[0]);
-  }
-  ~StandardInputFrom() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDIN_FILENO);
-    ::close(saved_);
-  }
-  StandardInputFrom(const StandardInputFrom&) = delete;
-  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
-  bool ok() const { return ok_ && saved_ >= 0; }
-
- private:
-  int saved_ = -1;
-  bool ok_ = false;
-};
 
 std::vector<std::optional<std::string>> answerLines(const std::string& input,
                                                     int calls) {

@@ -20,6 +20,9 @@ TEST(MemoryHost, NamesAreNormalised) {
   EXPECT_EQ(MemoryHost::normalise("SUB//IN.DAT"), "SUB/IN.DAT");
   EXPECT_EQ(MemoryHost::normalise("\\SUB\\IN.DAT"), "/SUB/IN.DAT");
   EXPECT_EQ(MemoryHost::normalise("..\\IN.DAT"), "../IN.DAT");
+  EXPECT_EQ(MemoryHost::normalise("SUB\\..\\IN.DAT"), "IN.DAT");
+  EXPECT_EQ(MemoryHost::normalise("A/B/../../../IN.DAT"), "../IN.DAT");
+  EXPECT_EQ(MemoryHost::normalise("\\..\\IN.DAT"), "/IN.DAT");
 }
 
 TEST(MemoryHost, InputsAreSnapshotsWithPositionedReads) {
@@ -117,6 +120,134 @@ TEST(MemoryHost, WholeFilesReadBack) {
   auto input = host.openInput("IN.DAT");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(readAll(*input), std::string("VIS\0\x03", 5));
+}
+
+// --- Faults -----------------------------------------------------------------
+
+TEST(MemoryHostFaults, AWriteLimitStoresUpToItThenEveryWriteFails) {
+  struct Case {
+    int64_t limit;
+    std::string stored;
+    std::vector<bool> writes;  // the results of writing "abc", "de", "f"
+  };
+  const Case cases[] = {
+      {0, "", {false, false, false}},
+      {2, "ab", {false, false, false}},
+      {3, "abc", {true, false, false}},
+      {4, "abcd", {true, false, false}},
+      {6, "abcdef", {true, true, true}},
+      {100, "abcdef", {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.faults["OUT.TXT"].writeLimit = c.limit;
+    auto output = host.createFile(".\\OUT.TXT");
+    ASSERT_NE(output, nullptr);
+    std::vector<bool> writes;
+    for (const char* bytes : {"abc", "de", "f"}) writes.push_back(output->write(bytes));
+    EXPECT_EQ(writes, c.writes) << c.limit;
+    EXPECT_EQ(output->close(), c.writes.back()) << c.limit;
+    EXPECT_EQ(host.file("OUT.TXT"), c.stored) << c.limit;
+  }
+}
+
+TEST(MemoryHostFaults, EachAppendedOutputStoresUpToTheLimit) {
+  MemoryHost host;
+  host.addFile("INDEX.LST", "old\r\n");
+  host.faults["INDEX.LST"].writeLimit = 2;
+  for (int round = 0; round < 2; ++round) {
+    auto output = host.appendFile("index.lst", -1);
+    ASSERT_NE(output, nullptr);
+    EXPECT_FALSE(output->write("new"));
+    EXPECT_FALSE(output->close());
+  }
+  EXPECT_EQ(host.file("INDEX.LST"), "old\r\nnene");
+}
+
+TEST(MemoryHostFaults, RefusedOpensByKind) {
+  MemoryHost host;
+  host.addFile("IN.DAT", "VIS");
+  host.faults["IN.DAT"].refuseInput = true;
+  host.faults["OUT.TXT"].refuseCreate = true;
+  host.faults["IDX"].refuseAppend = true;
+  EXPECT_EQ(host.openInput("in.dat"), nullptr);
+  EXPECT_NE(host.createFile("IN.DAT"), nullptr);  // only reading is refused
+  EXPECT_EQ(host.createFile("OUT.TXT"), nullptr);
+  EXPECT_NE(host.appendFile("OUT.TXT", -1), nullptr);
+  EXPECT_EQ(host.appendFile("IDX", -1), nullptr);
+  EXPECT_NE(host.createFile("IDX"), nullptr);
+  EXPECT_EQ(host.file("IN.DAT"), "");
+}
+
+TEST(MemoryHostFaults, RefusalsCanStartAfterSomeOpens) {
+  MemoryHost host;
+  host.faults["IDX"] = {.refuseAppend = true, .opensBeforeRefusal = 2};
+  std::vector<bool> opened;
+  for (int i = 0; i < 4; ++i) opened.push_back(host.appendFile("IDX", -1) != nullptr);
+  EXPECT_EQ(opened, (std::vector<bool>{true, true, false, false}));
+  // Opens of other kinds are not counted.
+  host.faults["IN.DAT"] = {.refuseInput = true, .opensBeforeRefusal = 1};
+  host.addFile("IN.DAT", "x");
+  EXPECT_NE(host.createFile("IN.DAT"), nullptr);
+  EXPECT_NE(host.openInput("IN.DAT"), nullptr);
+  EXPECT_EQ(host.openInput("IN.DAT"), nullptr);
+}
+
+TEST(MemoryHostFaults, AReadErrorStopsReadsAtItsOffset) {
+  MemoryHost host;
+  host.addFile("IN.DAT", "0123456789");
+  host.faults["IN.DAT"].readErrorAt = 4;
+  auto input = host.openInput("IN.DAT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 10);
+  struct Case {
+    int64_t offset;
+    int64_t count;
+    int64_t result;
+  };
+  const Case cases[] = {
+      {0, 4, 4},  {0, 10, 4}, {2, 8, 2},    // short reads up to the error
+      {4, 1, InputFile::kReadError},       // at it and behind it: errors
+      {9, 5, InputFile::kReadError},
+      {10, 5, 0},                          // the end is still the end
+      {-1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t buffer[16] = {};
+    EXPECT_EQ(input->readAt(c.offset, buffer, c.count), c.result)
+        << c.offset << "+" << c.count;
+  }
+  uint8_t buffer[16] = {};
+  ASSERT_EQ(input->readAt(1, buffer, 16), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "123");
+}
+
+TEST(MemoryHostFaults, FaultsGoWithTheNameTheFileHasOnTheDisk) {
+  MemoryHost host;
+  host.addFile("Sub/in.dat", "x");
+  host.faults["Sub/in.dat"].refuseInput = true;
+  host.faults["Sub/NEW.TXT"].refuseCreate = true;
+  host.unwritable.insert("Sub/OTHER.TXT");
+  EXPECT_EQ(host.openInput("SUB\\IN.DAT"), nullptr);
+  EXPECT_EQ(host.createFile("sub/NEW.TXT"), nullptr);
+  EXPECT_EQ(host.appendFile("SUB/OTHER.TXT", -1), nullptr);
+  EXPECT_NE(host.createFile("SUB/new.txt"), nullptr);  // another name
+}
+
+TEST(MemoryHost, ANameDifferingOnlyInCaseIsListedOnceAndOpensTheLowest) {
+  MemoryHost host;
+  host.addFile("dUP.DAT", "second");
+  host.addFile("Dup.dat", "first");
+  EXPECT_EQ(host.findFiles("*.DAT"), std::vector<std::string>{"DUP.DAT"});
+  auto input = host.openInput("DUP.DAT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(readAll(*input), "first");
+  // Replacing it through that name replaces that file and no other.
+  auto output = host.createFile("DUP.DAT");
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(host.file("Dup.dat"), "");
+  EXPECT_EQ(host.file("dUP.DAT"), "second");
+  EXPECT_EQ(host.files.size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/memory_host.h"
 #include "store/recipient_list.h"
 #include "store/store_header.h"
@@ -15,7 +17,10 @@ namespace {
 
 class StoreReaderTest : public ::testing::Test {
  protected:
-  StoreReader& open(const std::string& bytes) {
+  // A reader of `bytes`; reads of the bytes from `readErrorAt` on fail.
+  StoreReader& open(const std::string& bytes,
+                    std::optional<int64_t> readErrorAt = std::nullopt) {
+    host_.faults["F"].readErrorAt = readErrorAt;
     host_.addFile("F", bytes);
     file_ = host_.openInput("F");
     reader_ = std::make_unique<StoreReader>(*file_);
@@ -85,6 +90,63 @@ TEST_F(StoreReaderTest, ReadsAcrossTheBufferAndLargeTexts) {
   r.skip(5);
   EXPECT_EQ(r.position(), 200000);
   EXPECT_TRUE(r.atEnd());
+}
+
+TEST_F(StoreReaderTest, AReadErrorReadsAsTheEndAndIsRemembered) {
+  StoreReader& r = open("0123456789abcdefghij0123456789", 20);
+  r.seek(18);
+  EXPECT_EQ(r.read16(), 'i' | ('j' << 8));  // the bytes before the error
+  EXPECT_FALSE(r.readFailed());
+  r.seek(18);
+  // Two bytes, then zeros; the position stops where the error is.
+  EXPECT_EQ(r.read32(), 'i' | ('j' << 8));
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_TRUE(r.readFailed());
+  EXPECT_EQ(r.position(), 20);
+  EXPECT_EQ(r.readText(5), "");
+  EXPECT_EQ(r.readCountedString(), "");
+  // Reads before the error go on as before; the error stays remembered.
+  r.seek(0);
+  EXPECT_EQ(r.readText(3), "012");
+  EXPECT_FALSE(r.atEnd());
+  EXPECT_TRUE(r.readFailed());
+}
+
+TEST_F(StoreReaderTest, OnlyAReadThatNeedsTheFailingBytesFails) {
+  struct Case {
+    int64_t errorAt;
+    int64_t offset;
+    int64_t count;
+    int64_t present;  // the length of the text read
+    bool failed;
+  };
+  // 16 KiB is the reader's buffer: smaller texts go through it, larger ones
+  // straight to the file.
+  const Case cases[] = {
+      {20, 0, 1, 1, false},          // the read ahead stops short: no matter
+      {20, 0, 20, 20, false},
+      {20, 0, 21, 20, true},
+      {20, 25, 3, 0, true},
+      {50000, 30000, 19999, 19999, false},
+      {50000, 30000, 20001, 20000, true},
+      {50000, 49990, 20, 10, true},  // through the buffer, across the error
+      {50000, 0, 16384, 16384, false},
+      {99999, 90000, 20000, 9999, true},
+      {100000, 90000, 20000, 10000, false},  // the end, not an error
+  };
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>('a' + i % 26);
+  for (const Case& c : cases) {
+    StoreReader& r = open(bytes, c.errorAt);
+    r.seek(c.offset);
+    std::string text = r.readText(c.count);
+    EXPECT_EQ(text, bytes.substr(static_cast<size_t>(c.offset),
+                                 static_cast<size_t>(c.present)))
+        << c.errorAt << ": " << c.offset << "+" << c.count;
+    EXPECT_EQ(r.readFailed(), c.failed) << c.errorAt << ": " << c.offset << "+" << c.count;
+    EXPECT_EQ(r.atEnd(), c.present < c.count);
+    EXPECT_EQ(r.position(), c.offset + c.present);
+  }
 }
 
 TEST(FormatTimestamp, DateAndTimeTexts) {

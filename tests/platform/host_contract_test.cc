@@ -1,0 +1,404 @@
+// The promises of the Host interface, checked over both hosts: the real
+// disk (in a scratch directory) and the virtual one. A run behaves the same
+// on either, so whatever the tests of the run show on MemoryHost holds on
+// the disk too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/disk_host.h"
+#include "platform/memory_host.h"
+#include "standard_streams.h"
+#include "temp_directory.h"
+
+namespace kestron {
+namespace {
+
+using Names = std::vector<std::string>;
+using Lines = std::vector<std::optional<std::string>>;
+
+// The real disk: names are made absolute inside a scratch directory.
+class DiskWorld {
+ public:
+  Host& host() { return host_; }
+  std::string name(const std::string& relative) const { return dir_ / relative; }
+  // Puts a file on the disk under exactly this name, with its directories.
+  void put(const std::string& relative, const std::string& content) {
+    for (size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', slash + 1)) {
+      testing::makeDirectory(dir_ / relative.substr(0, slash));
+    }
+    testing::writeFile(dir_ / relative, content);
+  }
+  // The content of the file of exactly this name, if there is one.
+  std::optional<std::string> stored(const std::string& relative) const {
+    if (!testing::exists(dir_ / relative)) return std::nullopt;
+    return testing::readFile(dir_ / relative);
+  }
+  // What `write` sends to the console.
+  template <typename Write>
+  std::string console(Write write) {
+    testing::StandardOutputCapture capture;
+    write(host_.console());
+    return capture.finish();
+  }
+  Lines answers(const std::string& input, int calls) {
+    testing::StandardInputFrom redirect(input);
+    EXPECT_TRUE(redirect.ok());
+    Lines lines;
+    for (int i = 0; i < calls; ++i) lines.push_back(host_.readAnswerLine());
+    return lines;
+  }
+
+ private:
+  testing::TempDirectory dir_;
+  DiskHost host_;
+};
+
+// The virtual disk: names are used as they are.
+class MemoryWorld {
+ public:
+  Host& host() { return host_; }
+  std::string name(const std::string& relative) const { return relative; }
+  void put(const std::string& relative, const std::string& content) {
+    host_.addFile(relative, content);
+  }
+  std::optional<std::string> stored(const std::string& relative) const {
+    if (!host_.hasFile(relative)) return std::nullopt;
+    return host_.file(relative);
+  }
+  template <typename Write>
+  std::string console(Write write) {
+    host_.consoleOutput.clear();
+    write(host_.console());
+    return host_.consoleOutput;
+  }
+  Lines answers(const std::string& input, int calls) {
+    host_.standardInput = input;
+    Lines lines;
+    for (int i = 0; i < calls; ++i) lines.push_back(host_.readAnswerLine());
+    return lines;
+  }
+
+ private:
+  MemoryHost host_;
+};
+
+template <typename World>
+class HostContract : public ::testing::Test {
+ protected:
+  Host& host() { return world.host(); }
+  std::string name(const std::string& relative) const {
+    return world.name(relative);
+  }
+  // Everything an input holds, read with one positioned read.
+  static std::string readAll(InputFile& input) {
+    std::string bytes(static_cast<size_t>(input.size()), '\0');
+    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()),
+                             input.size());
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
+    return bytes;
+  }
+  // Creates (or replaces) `relative` through the host with `content`.
+  bool create(const std::string& relative, const std::string& content) {
+    auto output = host().createFile(name(relative));
+    return output && output->write(content) && output->close();
+  }
+
+  World world;
+};
+
+class WorldNames {
+ public:
+  template <typename World>
+  static std::string GetName(int) {
+    return std::is_same_v<World, DiskWorld> ? "DiskHost" : "MemoryHost";
+  }
+};
+
+using Worlds = ::testing::Types<DiskWorld, MemoryWorld>;
+TYPED_TEST_SUITE(HostContract, Worlds, WorldNames);
+
+// --- Input files ----------------------------------------------------------
+
+TYPED_TEST(HostContract, OpeningAnInputNeverCreatesOne) {
+  this->world.put("Sub/real.dat", "x");
+  for (const char* missing : {"MISSING.DAT", "NODIR/REAL.DAT", "SUB/OTHER.DAT"}) {
+    EXPECT_EQ(this->host().openInput(this->name(missing)), nullptr) << missing;
+  }
+  EXPECT_EQ(this->host().openInput(""), nullptr);
+  EXPECT_EQ(this->host().openInput(this->name("SUB")), nullptr);  // a directory
+  for (const char* name : {"MISSING.DAT", "missing.dat", "NODIR", "Sub/OTHER.DAT"}) {
+    EXPECT_EQ(this->world.stored(name), std::nullopt) << name;
+  }
+}
+
+TYPED_TEST(HostContract, InputsAreFoundIgnoringCase) {
+  this->world.put("Mail/thread.dat", "thread");
+  this->world.put("low.dat", "low");
+  struct Case {
+    const char* typed;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"MAIL/THREAD.DAT", "thread"},
+      {"mail\\Thread.Dat", "thread"},
+      {"./LOW.DAT", "low"},
+      {"low.dat", "low"},
+  };
+  for (const Case& c : cases) {
+    auto input = this->host().openInput(this->name(c.typed));
+    ASSERT_NE(input, nullptr) << c.typed;
+    EXPECT_EQ(this->readAll(*input), c.content) << c.typed;
+  }
+}
+
+TYPED_TEST(HostContract, NamesDifferingOnlyInCaseOpenTheExactOneElseTheLowest) {
+  this->world.put("dup.dat", "lower");
+  this->world.put("Dup.dat", "mixed");
+  auto exact = this->host().openInput(this->name("dup.dat"));
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(this->readAll(*exact), "lower");
+  // Neither is spelled "DUP.DAT": "Dup.dat" is the lower in byte order.
+  auto lowest = this->host().openInput(this->name("DUP.DAT"));
+  ASSERT_NE(lowest, nullptr);
+  EXPECT_EQ(this->readAll(*lowest), "mixed");
+}
+
+TYPED_TEST(HostContract, PositionedReadsAndShortReadsAtTheEnd) {
+  this->world.put("in.dat", "0123456789");
+  auto input = this->host().openInput(this->name("IN.DAT"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 10);
+  struct Case {
+    int64_t offset;
+    int64_t count;
+    std::string bytes;  // what the read delivers; its length is the result
+  };
+  const Case cases[] = {
+      {3, 4, "3456"}, {7, 16, "789"}, {0, 2, "01"}, {9, 1, "9"},
+      {10, 4, ""},    {1000, 4, ""},  {-1, 4, ""},  {0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    uint8_t buffer[16] = {};
+    int64_t n = input->readAt(c.offset, buffer, c.count);
+    EXPECT_EQ(n, static_cast<int64_t>(c.bytes.size())) << c.offset << "+" << c.count;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), c.bytes.size()), c.bytes);
+  }
+}
+
+TYPED_TEST(HostContract, AnInputKeepsWhatItHadWhenOpened) {
+  this->world.put("grow.dat", "abc");
+  auto input = this->host().openInput(this->name("GROW.DAT"));
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  EXPECT_EQ(input->size(), 3);
+  uint8_t buffer[8];
+  EXPECT_EQ(input->readAt(3, buffer, 8), 0);
+}
+
+// --- Created files ---------------------------------------------------------
+
+TYPED_TEST(HostContract, CreatingReplacesTheFileTheNameFinds) {
+  this->world.put("result.txt", "old content that is longer than the new");
+  ASSERT_TRUE(this->create("RESULT.TXT", "new"));
+  EXPECT_EQ(this->world.stored("result.txt"), "new");
+  EXPECT_EQ(this->world.stored("RESULT.TXT"), std::nullopt);
+  // Created and closed without a write: empty.
+  auto output = this->host().createFile(this->name("result.TXT"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("result.txt"), "");
+}
+
+TYPED_TEST(HostContract, ANewFileGetsItsTypedNameInTheFoundDirectory) {
+  this->world.put("Out/old.txt", "x");
+  ASSERT_TRUE(this->create("OUT\\RESULT.TXT", "line 1\r\n"));
+  EXPECT_EQ(this->world.stored("Out/RESULT.TXT"), "line 1\r\n");
+  EXPECT_EQ(this->world.stored("OUT/RESULT.TXT"), std::nullopt);
+}
+
+TYPED_TEST(HostContract, NamesThatCannotBeWrittenGiveNull) {
+  this->world.put("folder/inside.txt", "x");
+  this->world.put("notes.txt", "x");
+  for (const char* refused : {"OUT*.TXT", "OUT?.TXT", "FOLDER", "NOTES.TXT/X"}) {
+    EXPECT_EQ(this->host().createFile(this->name(refused)), nullptr) << refused;
+    EXPECT_EQ(this->host().appendFile(this->name(refused), -1), nullptr) << refused;
+  }
+  EXPECT_EQ(this->host().createFile(""), nullptr);
+  EXPECT_EQ(this->world.stored("OUT*.TXT"), std::nullopt);
+  EXPECT_EQ(this->world.stored("notes.txt"), "x");
+}
+
+// --- Appended files --------------------------------------------------------
+
+TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
+  struct Case {
+    const char* before;  // nullptr: no file yet
+    int64_t keepBytes;
+    const char* after;
+  };
+  const Case cases[] = {
+      {nullptr, -1, "new\r\n"},
+      {nullptr, 3, "new\r\n"},
+      {"one\r\n", -1, "one\r\nnew\r\n"},
+      {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
+      {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
+      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
+      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
+      {"\x1A", 0, "new\r\n"},
+      {"", 0, "new\r\n"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    // A fresh name each round, found ignoring case.
+    std::string stored = "index" + std::to_string(++round) + ".lst";
+    std::string typed = "INDEX" + std::to_string(round) + ".LST";
+    if (c.before) this->world.put(stored, c.before);
+    auto output = this->host().appendFile(this->name(c.before ? typed : stored),
+                                          c.keepBytes);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->write("new"));
+    EXPECT_TRUE(output->write("\r\n"));
+    EXPECT_TRUE(output->close());
+    EXPECT_EQ(this->world.stored(stored), c.after)
+        << "keep " << c.keepBytes << " of " << (c.before ? c.before : "no file");
+    EXPECT_EQ(this->world.stored(typed), std::nullopt);
+  }
+}
+
+TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
+  auto output = this->host().appendFile(this->name("INDEX.LST"), -1);
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("INDEX.LST"), "");
+}
+
+TYPED_TEST(HostContract, TwoAppendersBothWriteAtTheEnd) {
+  this->world.put("index.lst", "a\r\n");
+  auto first = this->host().appendFile(this->name("INDEX.LST"), -1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->write("b\r\n"));
+  {
+    auto other = this->host().appendFile(this->name("index.LST"), -1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->write("c\r\n"));
+    EXPECT_TRUE(other->close());
+  }
+  EXPECT_TRUE(first->write("d\r\n"));
+  EXPECT_TRUE(first->close());
+  EXPECT_EQ(this->world.stored("index.lst"), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+// --- Same file -------------------------------------------------------------
+
+TYPED_TEST(HostContract, SameFileComparesTheFilesTheNamesFind) {
+  this->world.put("in.dat", "x");
+  this->world.put("other.dat", "x");
+  this->world.put("Sub/in.dat", "x");
+  const std::string in = this->name("IN.DAT");
+  struct Case {
+    const char* other;
+    bool same;
+  };
+  const Case cases[] = {
+      {"IN.DAT", true},      {"./IN.DAT", true},       {".\\IN.DAT", true},
+      {"in.dat", true},      {"SUB\\..\\IN.DAT", true}, {"OTHER.DAT", false},
+      {"SUB/IN.DAT", false}, {"MISSING.DAT", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(this->host().sameFile(in, this->name(c.other)), c.same) << c.other;
+  }
+  const std::string missing = this->name("MISSING.DAT");
+  EXPECT_FALSE(this->host().sameFile(missing, missing));
+  EXPECT_FALSE(this->host().sameFile("", ""));
+}
+
+// --- Directory search -------------------------------------------------------
+
+TYPED_TEST(HostContract, FindsRegularVisibleFilesOnceUpperCasedAndSorted) {
+  for (const char* file : {"b.dat", "A.DAT", "c.Dat", "ab.dat", "low.dat",
+                           "Dup.dat", "DUP.DAT", ".hidden.dat", "notes.txt",
+                           "folder.dat/inner.dat", "Sub/z.dat", "Sub/y.txt"}) {
+    this->world.put(file, "x");
+  }
+  struct Case {
+    const char* pattern;
+    Names expected;
+  };
+  const Names dat = {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LOW.DAT"};
+  const Case cases[] = {
+      {"*.DAT", dat},
+      {"*.dat", dat},
+      {"?.DAT", {"A.DAT", "B.DAT", "C.DAT"}},
+      {"??.DAT", {"AB.DAT"}},
+      {"A*", {"A.DAT", "AB.DAT"}},
+      {"*", {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LOW.DAT", "NOTES.TXT"}},
+      {"NOTES.TXT", {"NOTES.TXT"}},
+      {"sub/*", {"Y.TXT", "Z.DAT"}},
+      {"SUB\\*.DAT", {"Z.DAT"}},
+      {"FOLDER.DAT/*", {"INNER.DAT"}},
+      {"*.XYZ", {}},
+      {"NODIR/*.DAT", {}},
+      {"NOTES.TXT/*", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(this->host().findFiles(this->name(c.pattern)), c.expected)
+        << c.pattern;
+  }
+}
+
+TYPED_TEST(HostContract, EveryNameFoundOpens) {
+  this->world.put("low.dat", "low");
+  this->world.put("Sub/Mixed.Dat", "mixed");
+  EXPECT_EQ(this->host().findFiles(this->name("*.DAT")), Names{"LOW.DAT"});
+  auto low = this->host().openInput(this->name("LOW.DAT"));
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(this->readAll(*low), "low");
+  EXPECT_EQ(this->host().findFiles(this->name("SUB/*.DAT")), Names{"MIXED.DAT"});
+  auto mixed = this->host().openInput(this->name("SUB/MIXED.DAT"));
+  ASSERT_NE(mixed, nullptr);
+  EXPECT_EQ(this->readAll(*mixed), "mixed");
+}
+
+// --- Console and answer lines ----------------------------------------------
+
+TYPED_TEST(HostContract, TheConsoleReceivesEveryByteAndStaysOpen) {
+  bool wrote = false;
+  bool closed = false;
+  std::string shown = this->world.console([&](OutputFile& console) {
+    wrote = console.write("KESTRON\r\n") && console.write(std::string("x\0\x1A", 3));
+    closed = console.close();
+    wrote = console.write("!") && wrote;  // closing it ends nothing
+  });
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(shown, std::string("KESTRON\r\nx\0\x1A!", 13));
+}
+
+TYPED_TEST(HostContract, AnswerLinesComeWithoutTheirLineEnds) {
+  struct Case {
+    const char* input;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"y\r\nn\n\r\n\nlast", {"y", "n", "", "", "last", std::nullopt}},
+      {" N \r\n", {" N ", std::nullopt, std::nullopt}},
+      {"a\rb\n\r\r\n", {"a\rb", "\r", std::nullopt}},
+      {"", {std::nullopt, std::nullopt}},
+      {"\n", {"", std::nullopt}},
+      {"end\r", {"end\r", std::nullopt}},  // a CR kept where no LF follows
+  };
+  for (const Case& c : cases) {
+    TypeParam fresh;
+    EXPECT_EQ(fresh.answers(c.input, static_cast<int>(c.lines.size())), c.lines)
+        << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace kestron

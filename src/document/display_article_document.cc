@@ -1,36 +1,26 @@
-#include "index/index_record.h"
-#include "store/document_lines.h"
-#include "store/single_item_documents.h"
+#include <utility>
+
+#include "document/document_lines.h"
+#include "document/document_settings.h"
+#include "document/single_item_documents.h"
+#include "output/text_writer.h"
 #include "text/message_text.h"
 
 namespace kestron {
 
-DocumentResult writeDisplayArticleDocument(DocumentContext& context) {
-  const StoreHeader& header = context.header;
-  const ConversionOptions& options = context.options;
-  TextWriter* document = nullptr;
-  if (!options.indexOnly && !(document = openDocument(context))) {
-    return {false, 0};
+void writeDisplayArticleDocument(DisplayArticleItem item,
+                                 const DocumentSettings& settings,
+                                 TextWriter& document) {
+  constexpr ItemType kType = ItemType::DisplayArticle;
+  writeSubjectLine(document, kType, item.subject);
+  document.lineEnd();
+  if (settings.showDates) {
+    writeDateAndTime(document, item.updated);
+    document.lineEnd();
   }
-  if (context.index) {
-    writeIndexRecord(*context.index,
-                     {options.inputName, itemTypeName(header.itemType),
-                      header.sectionName, header.forumName, header.subject,
-                      std::nullopt});
-  }
-  if (!document) return {true, 1};
-
-  writeSubjectLine(*document, header.itemType, header.subject);
-  document->lineEnd();
-  if (options.showDates) {
-    writeDateAndTime(*document, header.updated);
-    document->lineEnd();
-  }
-  document->lineEnd();
-  writeMessageText(context.reader, header.textLength,
-                   {header.itemType, options.textWidth, options.tabWidth},
-                   *document);
-  return {true, 1};
+  document.lineEnd();
+  writeMessageText(std::move(item.text),
+                   {kType, settings.textWidth, settings.tabWidth}, document);
 }
 
 }  // namespace kestron

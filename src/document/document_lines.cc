@@ -1,8 +1,14 @@
-#include "store/document_lines.h"
+#include "document/document_lines.h"
 
+#include "output/text_writer.h"
 #include "store/store_timestamp.h"
 
 namespace kestron {
+namespace {
+
+constexpr std::string_view kContinuationPrefix = "      ";
+
+}  // namespace
 
 void writeSubjectLine(TextWriter& document, ItemType type,
                       std::string_view subject) {
@@ -17,6 +23,19 @@ void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp) {
   document.text(texts.date);
   document.text("   ");
   document.text(texts.time);
+}
+
+void writeRecipientLines(TextWriter& document, const RecipientList& list,
+                         std::string_view firstPrefix) {
+  std::string_view prefix = firstPrefix;
+  for (const RecipientEntry& entry : list) {
+    document.text(prefix);
+    document.text(entry.name);
+    document.moveToColumn(kAddressColumn);
+    document.text(entry.address);
+    document.lineEnd();
+    prefix = kContinuationPrefix;
+  }
 }
 
 }  // namespace kestron

@@ -1,22 +1,31 @@
-// Lines the single-item documents share: the subject line and the date and
-// time text behind it.
-#ifndef KESTRON_STORE_DOCUMENT_LINES_H_
-#define KESTRON_STORE_DOCUMENT_LINES_H_
+// Lines the single-item documents share: the subject line, the date and
+// time text behind it, and the recipient lines of mail and forum messages.
+#ifndef KESTRON_DOCUMENT_DOCUMENT_LINES_H_
+#define KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 
 #include <string_view>
 
-#include "driver/text_writer.h"
 #include "store/item_type.h"
+#include "store/recipient_list.h"
 #include "store/store_reader.h"
 
 namespace kestron {
+
+class TextWriter;
+
+// The column of the address in the From and recipient lines.
+inline constexpr int kAddressColumn = 30;
 
 // The display name, "   Subject: " and the subject; the line stays open.
 void writeSubjectLine(TextWriter& document, ItemType type,
                       std::string_view subject);
 // "   ", the date text, "   ", the time text.
 void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp);
+// One line per entry: the prefix ("To:   ", "CC:   ", "BC:   ") on the
+// first, six blanks on the others, the name, the address in column 30.
+void writeRecipientLines(TextWriter& document, const RecipientList& list,
+                         std::string_view firstPrefix);
 
 }  // namespace kestron
 
-#endif  // KESTRON_STORE_DOCUMENT_LINES_H_
+#endif  // KESTRON_DOCUMENT_DOCUMENT_LINES_H_

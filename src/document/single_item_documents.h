@@ -1,19 +1,30 @@
 // The documents of the four single-message items: e-mail message, forum
-// message, display article and ENS story. Each writer reads the item's
-// fields behind the common header, writes the index line at its own point,
-// and writes the header lines, recipient lines and message texts.
-#ifndef KESTRON_STORE_SINGLE_ITEM_DOCUMENTS_H_
-#define KESTRON_STORE_SINGLE_ITEM_DOCUMENTS_H_
+// message, display article and ENS story. Each renderer writes the header
+// lines, recipient lines and message texts of a decoded item. A renderer
+// takes the item over: its texts move on into the markup step, which
+// resolves them in place, so a body is never copied on its way out.
+#ifndef KESTRON_DOCUMENT_SINGLE_ITEM_DOCUMENTS_H_
+#define KESTRON_DOCUMENT_SINGLE_ITEM_DOCUMENTS_H_
 
-#include "store/document_context.h"
+#include "store/single_items.h"
 
 namespace kestron {
 
-DocumentResult writeEmailDocument(DocumentContext& context);
-DocumentResult writeForumMessageDocument(DocumentContext& context);
-DocumentResult writeDisplayArticleDocument(DocumentContext& context);
-DocumentResult writeEnsStoryDocument(DocumentContext& context);
+class TextWriter;
+struct DocumentSettings;
+
+void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
+                        TextWriter& document);
+void writeForumMessageDocument(ForumMessageItem item,
+                               const DocumentSettings& settings,
+                               TextWriter& document);
+void writeDisplayArticleDocument(DisplayArticleItem item,
+                                 const DocumentSettings& settings,
+                                 TextWriter& document);
+void writeEnsStoryDocument(EnsStoryItem item,
+                           const DocumentSettings& settings,
+                           TextWriter& document);
 
 }  // namespace kestron
 
-#endif  // KESTRON_STORE_SINGLE_ITEM_DOCUMENTS_H_
+#endif  // KESTRON_DOCUMENT_SINGLE_ITEM_DOCUMENTS_H_

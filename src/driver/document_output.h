@@ -1,42 +1,51 @@
-// What a document writer gets for one accepted store file: the host, the
-// reader standing behind the common header, the header, the run's options
-// (with the output name to create), the console, the open index (or none),
-// and the slot in which the writer leaves its open output document for the
-// driver to close. openDocument creates that output; when it cannot, it
-// writes one "**ERROR**" line and the writer gives the file up.
-#ifndef KESTRON_STORE_DOCUMENT_CONTEXT_H_
-#define KESTRON_STORE_DOCUMENT_CONTEXT_H_
+// The conversion of one accepted store file: its item is decoded, its
+// output document created (unless the run is index-only), its index line
+// written and the document rendered and closed. Every console line of that
+// step is printed here; the decoders and renderers below print nothing.
+#ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
+#define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "driver/conversion_options.h"
-#include "driver/text_writer.h"
-#include "platform/host.h"
-#include "store/store_header.h"
-#include "store/store_reader.h"
+#include "driver/console_messages.h"
 
 namespace kestron {
 
-// The output document of the file being converted; owned by the driver.
-struct OpenDocument {
-  std::unique_ptr<OutputFile> file;
+class Host;
+class StoreReader;
+class TextWriter;
+struct ConversionOptions;
+struct StoreHeader;
+
+// A created output document, or why there is none.
+struct CreatedDocument {
   std::unique_ptr<TextWriter> writer;
+  std::optional<ConsoleMessage> failure;
 };
 
-struct DocumentContext {
+// Creates the output document `name` as a file channel. An existing store
+// file is never replaced (on Linux the shell expands an unquoted "*.DAT",
+// and the last of the names would otherwise be overwritten as the output).
+CreatedDocument createDocument(Host& host, const std::string& name);
+
+// What the conversion of one file uses: the reader stands right behind
+// the common header.
+struct ItemConversion {
   Host& host;
-  StoreReader& reader;
-  int64_t fileLength;
-  const StoreHeader& header;
-  const ConversionOptions& options;
   TextWriter& console;
   TextWriter* index;  // the open index file, or null
-  OpenDocument& document;
+  const ConversionOptions& options;
+  std::string_view inputName;
+  const std::string& outputName;
+  StoreReader& reader;
+  const StoreHeader& header;
 };
 
-// What a writer reports back to the driver.
-struct DocumentResult {
+struct ItemResult {
   // False when the file was given up (its output could not be created, or
   // the thread is too large): it is then not counted.
   bool converted = true;
@@ -44,11 +53,8 @@ struct DocumentResult {
   int32_t messageCount = 0;
 };
 
-// Creates the output document named by options.outputName. Returns its
-// writer, or null after an "**ERROR**" line: the file cannot be created,
-// or it is an existing store file, which is never replaced.
-TextWriter* openDocument(DocumentContext& context);
+ItemResult convertItem(const ItemConversion& conversion);
 
 }  // namespace kestron
 
-#endif  // KESTRON_STORE_DOCUMENT_CONTEXT_H_
+#endif  // KESTRON_DRIVER_DOCUMENT_OUTPUT_H_

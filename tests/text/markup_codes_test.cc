@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/message_text.h"
+
 namespace kestron {
 namespace {
 

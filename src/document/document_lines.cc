@@ -1,7 +1,11 @@
 #include "document/document_lines.h"
 
+#include <utility>
+
+#include "document/document_settings.h"
 #include "output/text_writer.h"
 #include "store/store_timestamp.h"
+#include "text/message_text.h"
 
 namespace kestron {
 namespace {
@@ -36,6 +40,12 @@ void writeRecipientLines(TextWriter& document, const RecipientList& list,
     document.lineEnd();
     prefix = kContinuationPrefix;
   }
+}
+
+void writeBody(std::string text, ItemType type,
+               const DocumentSettings& settings, TextWriter& document) {
+  writeMessageText(std::move(text),
+                   {type, settings.textWidth, settings.tabWidth}, document);
 }
 
 }  // namespace kestron

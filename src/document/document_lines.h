@@ -1,8 +1,10 @@
 // Lines the single-item documents share: the subject line, the date and
-// time text behind it, and the recipient lines of mail and forum messages.
+// time text behind it, the recipient lines of mail and forum messages, and
+// a body at the document's widths.
 #ifndef KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 #define KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 
+#include <string>
 #include <string_view>
 
 #include "store/item_type.h"
@@ -12,6 +14,7 @@
 namespace kestron {
 
 class TextWriter;
+struct DocumentSettings;
 
 // The column of the address in the From and recipient lines.
 inline constexpr int kAddressColumn = 30;
@@ -25,6 +28,9 @@ void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp);
 // first, six blanks on the others, the name, the address in column 30.
 void writeRecipientLines(TextWriter& document, const RecipientList& list,
                          std::string_view firstPrefix);
+// The lines of one body of an item of `type`.
+void writeBody(std::string text, ItemType type,
+               const DocumentSettings& settings, TextWriter& document);
 
 }  // namespace kestron
 

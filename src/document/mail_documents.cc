@@ -7,7 +7,6 @@
 #include "document/document_settings.h"
 #include "document/single_item_documents.h"
 #include "output/text_writer.h"
-#include "text/message_text.h"
 
 namespace kestron {
 namespace {
@@ -32,10 +31,6 @@ void writeCopyLists(TextWriter& document, const CopyLists& lists) {
   writeRecipientLines(document, lists.bc, "BC:   ");
 }
 
-TextSettings textSettings(ItemType type, const DocumentSettings& settings) {
-  return {type, settings.textWidth, settings.tabWidth};
-}
-
 }  // namespace
 
 void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
@@ -46,8 +41,7 @@ void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
   writeCopyLists(document, item.firstCopies);
   writeCopyLists(document, item.furtherCopies);
   for (std::string& text : item.texts) {
-    writeMessageText(std::move(text), textSettings(kType, settings),
-                     document);
+    writeBody(std::move(text), kType, settings, document);
   }
 }
 
@@ -61,8 +55,7 @@ void writeForumMessageDocument(ForumMessageItem item,
     document.text(" [P]");
     document.lineEnd();
   }
-  writeMessageText(std::move(item.text), textSettings(kType, settings),
-                   document);
+  writeBody(std::move(item.text), kType, settings, document);
 }
 
 }  // namespace kestron

@@ -31,36 +31,47 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
-// The steps every item shares once it is decoded: the document is created
-// first (a file whose output cannot be created gets no index line), then
-// the index line is written, then `render` fills the document and it is
-// closed. `render` gets the open document.
-template <typename Render>
-ItemResult writeOutputs(const ItemConversion& c, const IndexRecord& record,
-                        int32_t messageCount, Render render) {
-  std::unique_ptr<TextWriter> document;
-  if (!c.options.indexOnly) {
-    CreatedDocument created = createDocument(c.host, c.outputName);
-    if (!created.writer) {
-      printMessage(c.console, *created.failure, c.outputName);
-      return {false, 0};
-    }
-    document = std::move(created.writer);
+// Creates the output document unless the run is index-only; false, after
+// its message, when it cannot be created.
+bool createOutput(const ItemConversion& c,
+                  std::unique_ptr<TextWriter>& document) {
+  if (c.options.indexOnly) return true;
+  CreatedDocument created = createDocument(c.host, c.outputName);
+  if (!created.writer) {
+    printMessage(c.console, *created.failure, c.outputName);
+    return false;
   }
-  if (c.index) writeIndexRecord(*c.index, record);
-  if (document) {
-    render(*document);
-    if (!document->close()) {
-      printMessage(c.console, ConsoleMessage::CannotWriteOutput,
-                   c.outputName);
-    }
-  }
-  return {true, messageCount};
+  document = std::move(created.writer);
+  return true;
 }
 
+void closeOutput(const ItemConversion& c, TextWriter& document) {
+  if (!document.close()) {
+    printMessage(c.console, ConsoleMessage::CannotWriteOutput, c.outputName);
+  }
+}
+
+// A single item: its document is created first (a file whose output
+// cannot be created gets no index line), then the item is read, its index
+// line written and the document rendered and closed.
+template <typename Read, typename Render>
+ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
+  std::unique_ptr<TextWriter> document;
+  if (!createOutput(c, document)) return {false, 0};
+  auto item = read(c.reader);
+  if (c.index) {
+    writeIndexRecord(*c.index, indexRecordOf(c.inputName, c.header, item));
+  }
+  if (document) {
+    render(std::move(item), documentSettings(c.options), *document);
+    closeOutput(c, *document);
+  }
+  return {true, 1};
+}
+
+// A thread is scanned first: one too large is refused before anything is
+// created or indexed.
 ItemResult convertThread(const ItemConversion& c) {
-  // The scan comes first: a thread too large is refused before anything
-  // is created or indexed.
   ThreadScan scan = buildThreadTable(c.reader, c.reader.size(),
                                      c.options.indexOnly);
   if (scan.tooManyMessages) {
@@ -68,15 +79,20 @@ ItemResult convertThread(const ItemConversion& c) {
     return {false, 0};
   }
   int32_t count = scan.table.messageCount;
-  ThreadItem thread(c.reader, c.header, std::move(scan.table));
-  return writeOutputs(
-      c, threadIndexRecord(c.inputName, c.header, count), count,
-      [&](TextWriter& document) {
-        c.console.text("Total messages:");
-        c.console.number(count);
-        c.console.lineEnd();
-        writeThreadDocument(thread, documentSettings(c.options), document);
-      });
+  std::unique_ptr<TextWriter> document;
+  if (!createOutput(c, document)) return {false, 0};
+  if (c.index) {
+    writeIndexRecord(*c.index, threadIndexRecord(c.inputName, c.header, count));
+  }
+  if (document) {
+    c.console.text("Total messages:");
+    c.console.number(count);
+    c.console.lineEnd();
+    ThreadItem thread(c.reader, c.header, std::move(scan.table));
+    writeThreadDocument(thread, documentSettings(c.options), *document);
+    closeOutput(c, *document);
+  }
+  return {true, count};
 }
 
 }  // namespace
@@ -93,39 +109,23 @@ CreatedDocument createDocument(Host& host, const std::string& name) {
 }
 
 ItemResult convertItem(const ItemConversion& c) {
-  DocumentSettings settings = documentSettings(c.options);
   switch (c.header.itemType) {
-    case ItemType::EmailMessage: {
-      EmailItem item = readEmail(c.reader);
-      IndexRecord record = indexRecordOf(c.inputName, c.header, item);
-      return writeOutputs(c, record, 1, [&](TextWriter& document) {
-        writeEmailDocument(std::move(item), settings, document);
-      });
-    }
-    case ItemType::ForumMessage: {
-      ForumMessageItem item = readForumMessage(c.reader);
-      IndexRecord record = indexRecordOf(c.inputName, c.header, item);
-      return writeOutputs(c, record, 1, [&](TextWriter& document) {
-        writeForumMessageDocument(std::move(item), settings, document);
-      });
-    }
+    case ItemType::EmailMessage:
+      return convertSingle(c, readEmail, writeEmailDocument);
+    case ItemType::ForumMessage:
+      return convertSingle(c, readForumMessage, writeForumMessageDocument);
     case ItemType::ForumThread:
       return convertThread(c);
-    case ItemType::DisplayArticle: {
-      DisplayArticleItem item = readDisplayArticle(c.reader, c.header);
-      return writeOutputs(c, articleIndexRecord(c.inputName, c.header), 1,
-                          [&](TextWriter& document) {
-                            writeDisplayArticleDocument(std::move(item),
-                                                        settings, document);
-                          });
-    }
-    case ItemType::EnsStory: {
-      EnsStoryItem item = readEnsStory(c.reader, c.header);
-      IndexRecord record = indexRecordOf(c.inputName, c.header, item);
-      return writeOutputs(c, record, 1, [&](TextWriter& document) {
-        writeEnsStoryDocument(std::move(item), settings, document);
-      });
-    }
+    case ItemType::DisplayArticle:
+      return convertSingle(
+          c, [&c](StoreReader& reader) {
+            return readDisplayArticle(reader, c.header);
+          },
+          writeDisplayArticleDocument);
+    case ItemType::EnsStory:
+      return convertSingle(
+          c, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
+          writeEnsStoryDocument);
   }
   return {false, 0};
 }

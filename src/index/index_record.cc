@@ -28,8 +28,9 @@ IndexRecord indexRecordOf(std::string_view inputName,
           item.secondString, std::nullopt};
 }
 
-IndexRecord articleIndexRecord(std::string_view inputName,
-                               const StoreHeader& header) {
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const DisplayArticleItem& /*item*/) {
   return {inputName,          itemTypeName(header.itemType),
           header.sectionName, header.forumName,
           header.subject,     std::nullopt};

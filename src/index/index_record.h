@@ -16,6 +16,7 @@ struct StoreHeader;
 struct EmailItem;
 struct ForumMessageItem;
 struct EnsStoryItem;
+struct DisplayArticleItem;
 
 // The texts are views into the header and the item it was made from.
 struct IndexRecord {
@@ -40,8 +41,9 @@ IndexRecord indexRecordOf(std::string_view inputName,
 IndexRecord indexRecordOf(std::string_view inputName,
                           const StoreHeader& header, const EnsStoryItem& item);
 // Display article: section, forum and subject of the header.
-IndexRecord articleIndexRecord(std::string_view inputName,
-                               const StoreHeader& header);
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const DisplayArticleItem& item);
 // Forum thread: forum, section, subject and the message count.
 IndexRecord threadIndexRecord(std::string_view inputName,
                               const StoreHeader& header, int32_t messageCount);

@@ -35,7 +35,7 @@ TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
 }
 
 TextWriter::TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink)
-    : kind_(kind), ownedSink_(std::move(sink)), sink_(*ownedSink_) {
+    : kind_(kind), sink_(*sink), ownedSink_(std::move(sink)) {
   buffer_.reserve(kFlushSize);
 }
 

@@ -68,12 +68,13 @@ class TextWriter {
   void emit(std::string_view bytes);   // into the buffer, no counting
 
   ChannelKind kind_;
-  std::unique_ptr<OutputFile> ownedSink_;
   OutputFile& sink_;
   std::string buffer_;
   int64_t column_ = 0;
   bool failed_ = false;
   bool closed_ = false;
+  // Set for a channel that owns its sink; destroyed after the last flush.
+  std::unique_ptr<OutputFile> ownedSink_;
 };
 
 }  // namespace kestron

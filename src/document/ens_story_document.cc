@@ -4,6 +4,7 @@
 #include "document/document_settings.h"
 #include "document/single_item_documents.h"
 #include "output/text_writer.h"
+#include "store/single_items.h"
 
 namespace kestron {
 

@@ -6,12 +6,14 @@
 #ifndef KESTRON_DOCUMENT_SINGLE_ITEM_DOCUMENTS_H_
 #define KESTRON_DOCUMENT_SINGLE_ITEM_DOCUMENTS_H_
 
-#include "store/single_items.h"
-
 namespace kestron {
 
 class TextWriter;
 struct DocumentSettings;
+struct EmailItem;
+struct ForumMessageItem;
+struct DisplayArticleItem;
+struct EnsStoryItem;
 
 void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
                         TextWriter& document);

@@ -2,40 +2,53 @@
 
 #include <optional>
 
+#include "driver/console_messages.h"
 #include "driver/option_value.h"
+#include "driver/output_names.h"
+#include "output/text_writer.h"
 #include "platform/wildcard_match.h"
 
 namespace kestron {
 namespace {
 
-constexpr std::string_view kVersion = "3.6";
+// The project version, handed over by the build.
+constexpr std::string_view kVersion = KESTRON_VERSION;
 
-constexpr std::string_view kHelpLines[] = {
-    "",
-    "KESTRON Version 3.6",
-    "",
-    "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-    "                [/Lindex_file] [/?]",
-    "",
-    "  input_file       is the only required parameter.",
-    "  output_file      will be set to <input_file>.TXT if omitted.",
-    "  /Lindex_file     create, or add to, an index of all output files",
-    "  /A      Ask if message or thread should be processed",
-    "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5",
-    "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65",
-    "          /C0 produces generic word processor format",
-    "  /D      show the Date and time of each message in the message header",
-    "  /T      show the message Tree at the beginning of the file",
-    "  /TO     show the messages in Tree Order instead of numerical order",
-    "  /X      generate indeX file (/L) only",
-    "  /?      display this help screen, then exit the program",
-    "",
-    "The parameters may be in any order, but the first filename is assumed",
-    "to be the input file.  See KESTRON.DOC for more information.",
-};
+// The help screen; the lines naming a default or a range are made from the
+// constants the options are checked against.
+std::vector<std::string> helpLines() {
+  auto number = [](int value) { return std::to_string(value); };
+  return {
+      "",
+      "KESTRON Version " + std::string(kVersion),
+      "",
+      "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
+      "                [/Lindex_file] [/?]",
+      "",
+      "  input_file       is the only required parameter.",
+      "  output_file      will be set to <input_file>.TXT if omitted.",
+      "  /Lindex_file     create, or add to, an index of all output files",
+      "  /A      Ask if message or thread should be processed",
+      "  /Bnnn   number of columns between taBs (" + number(kNarrowestTab) +
+          " to /Cnnn); default is " + number(kDefaultTabWidth),
+      "  /Cnnn   output message text in nnn Columns (0 or " +
+          number(kNarrowestFilledWidth) + "-" + number(kWidestText) +
+          "); default is " + number(kDefaultTextWidth),
+      "          /C0 produces generic word processor format",
+      "  /D      show the Date and time of each message in the message header",
+      "  /T      show the message Tree at the beginning of the file",
+      "  /TO     show the messages in Tree Order instead of numerical order",
+      "  /X      generate indeX file (/L) only",
+      "  /?      display this help screen, then exit the program",
+      "",
+      "The parameters may be in any order, but the first filename is assumed",
+      "to be the input file.  See KESTRON.DOC for more information.",
+  };
+}
 
 bool validTextWidth(std::optional<int16_t> width) {
-  return width && (*width == 0 || (*width >= 32 && *width <= 132));
+  return width && (*width == 0 || (*width >= kNarrowestFilledWidth &&
+                                   *width <= kWidestText));
 }
 
 // The /B check, run once after all arguments unless the text is unfilled.
@@ -45,14 +58,13 @@ void checkTabWidth(std::optional<int16_t> tabValue, TextWriter& console,
     options.tabWidth = tabValue ? *tabValue : kDefaultTabWidth;
     return;
   }
-  if (tabValue && *tabValue >= 2 && *tabValue <= options.textWidth - 1) {
+  if (tabValue && *tabValue >= kNarrowestTab &&
+      *tabValue <= options.textWidth - 1) {
     options.tabWidth = *tabValue;
     return;
   }
-  console.text("/B is out of valid range; must be between 2 and");
-  console.number(options.textWidth);
-  console.text("-- set to 5");
-  console.lineEnd();
+  printMessage(console, ConsoleMessage::TabWidthOutOfRange, {},
+               options.textWidth);
   options.tabWidth = kDefaultTabWidth;
 }
 
@@ -74,7 +86,7 @@ std::vector<std::string> splitArguments(std::string_view commandTail) {
 }
 
 void printHelp(TextWriter& console) {
-  for (std::string_view line : kHelpLines) {
+  for (const std::string& line : helpLines()) {
     console.text(line);
     console.lineEnd();
   }
@@ -96,8 +108,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (i == kMaximumArguments) {
-      console.text("**ERROR** Too many parameters; at most 15 can be given");
-      console.lineEnd();
+      printMessage(console, ConsoleMessage::TooManyParameters);
       result.outcome = CommandLineOutcome::Refused;
       return result;
     }
@@ -131,9 +142,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
       if (validTextWidth(width)) {
         options.textWidth = *width;
       } else {
-        console.text(argument);
-        console.text(" is out of valid range; must be 0 or 32-132; set to 65");
-        console.lineEnd();
+        printMessage(console, ConsoleMessage::TextWidthOutOfRange, argument);
         options.textWidth = kDefaultTextWidth;
       }
     } else if (head == "/B") {
@@ -141,6 +150,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
     }
   }
   checkTabWidth(tabValue, console, options);
+  splitOutputPattern(options);
   return result;
 }
 

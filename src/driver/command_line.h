@@ -1,6 +1,6 @@
 // The command line: the banner, the command tail split into arguments,
-// the options read into ConversionOptions with the /C and /B range checks,
-// and the help screen.
+// the options read into ConversionOptions with the /C and /B range checks
+// and the output pattern split at its "*", and the help screen.
 #ifndef KESTRON_DRIVER_COMMAND_LINE_H_
 #define KESTRON_DRIVER_COMMAND_LINE_H_
 
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "driver/conversion_options.h"
-#include "driver/text_writer.h"
 
 namespace kestron {
+
+class TextWriter;
 
 inline constexpr size_t kMaximumArguments = 15;
 

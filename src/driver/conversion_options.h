@@ -1,8 +1,9 @@
 // ConversionOptions holds the settings of one run as the command line gave
-// them: the input and output names, the output pattern's prefix and
-// extension, the index name, the flags /D /T /TO /A /L /X, and the tab and
-// text widths. It is filled once by parseCommandLine; afterwards only the
-// conversion run touches it (the output pattern and the wildcard flag).
+// them: the input name (a name or a wildcard pattern), the output name, the
+// output pattern's prefix and extension, the index name, the flags /D /T
+// /TO /A /L /X, and the tab and text widths. parseCommandLine fills it
+// once; it never changes afterwards (the names of the file being converted
+// live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 #define KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 
@@ -13,9 +14,15 @@ namespace kestron {
 
 inline constexpr int16_t kDefaultTextWidth = 65;
 inline constexpr int16_t kDefaultTabWidth = 5;
+// /C takes 0 (unfilled) or a width from 32 to 132.
+inline constexpr int16_t kNarrowestFilledWidth = 32;
+inline constexpr int16_t kWidestText = 132;
+// /B takes 2 up to one below the text width.
+inline constexpr int16_t kNarrowestTab = 2;
 
 struct ConversionOptions {
   std::string inputName;
+  // Empty when omitted or given as a pattern with "*".
   std::string outputName;
   std::string outputPrefix;
   std::string outputExtension = ".TXT";
@@ -28,7 +35,6 @@ struct ConversionOptions {
   bool indexOnly = false;
   int16_t tabWidth = kDefaultTabWidth;
   int16_t textWidth = kDefaultTextWidth;
-  bool wildcardRun = false;
 };
 
 }  // namespace kestron

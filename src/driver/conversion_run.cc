@@ -1,15 +1,22 @@
 #include "driver/conversion_run.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/console_messages.h"
+#include "driver/conversion_options.h"
+#include "driver/document_output.h"
 #include "driver/output_names.h"
 #include "driver/proceed_question.h"
 #include "index/index_file.h"
+#include "output/text_writer.h"
+#include "platform/host.h"
 #include "platform/wildcard_match.h"
-#include "store/single_item_documents.h"
-#include "thread/thread_document.h"
+#include "store/store_header.h"
+#include "store/store_reader.h"
+#include "store/store_timestamp.h"
 
 namespace kestron {
 namespace {
@@ -18,93 +25,96 @@ namespace {
 struct Run {
   Host& host;
   TextWriter& console;
-  ConversionOptions options;
+  const ConversionOptions& options;
   RunTotals totals;
-  std::optional<IndexFile> index;
+  std::unique_ptr<TextWriter> index;
   // The directory a wildcard pattern names; its matches are opened there.
   std::string inputDirectory;
 };
 
-void errorLine(TextWriter& console, std::string_view message,
-               std::string_view name = {}) {
-  console.text(message);
-  if (!name.empty()) console.text(name);
+// The names of the file being converted.
+struct FileNames {
+  std::string inputName;
+  // Empty until derived from the input name.
+  std::string outputName;
+};
+
+// The two identification lines (three for a forum thread).
+void printIdentification(TextWriter& console, const StoreHeader& header,
+                         const FileNames& names) {
+  console.text(itemTypeName(header.itemType));
+  console.text(";  input file = ");
+  console.text(names.inputName);
+  console.text("   output file = ");
+  console.text(names.outputName);
+  console.lineEnd();
+  if (header.itemType == ItemType::ForumThread) {
+    console.text(header.forumName);
+    console.text(" Forum   ");
+    console.text("Section: ");
+    console.text(header.sectionName);
+    console.text("   Subject: ");
+    console.text(header.subject);
+    console.lineEnd();
+  }
+  console.text("Last updated: ");
+  console.text(formatTimestamp(header.updated).date);
   console.lineEnd();
 }
 
-DocumentResult writeDocument(DocumentContext& context) {
-  switch (context.header.itemType) {
-    case ItemType::EmailMessage:
-      return writeEmailDocument(context);
-    case ItemType::ForumMessage:
-      return writeForumMessageDocument(context);
-    case ItemType::ForumThread:
-      return writeThreadDocument(context);
-    case ItemType::DisplayArticle:
-      return writeDisplayArticleDocument(context);
-    case ItemType::EnsStory:
-      return writeEnsStoryDocument(context);
-  }
-  return {false, 0};
-}
-
-// The name checks that come before the input is opened; returns the
-// message of the first that fails, or an empty view.
-std::string_view failedNameCheck(Run& run, const std::string& inputPath) {
+// The name checks that come before the input is opened; the first that
+// fails.
+std::optional<ConsoleMessage> failedNameCheck(Run& run,
+                                              const FileNames& names,
+                                              const std::string& inputPath) {
   const ConversionOptions& o = run.options;
-  if (!o.inputName.empty() &&
-      (o.inputName == o.outputName || run.host.sameFile(inputPath, o.outputName))) {
-    return "**ERROR** Input and output filenames identical; cannot continue";
+  const std::string& input = names.inputName;
+  const std::string& output = names.outputName;
+  if (!input.empty() &&
+      (input == output || run.host.sameFile(inputPath, output))) {
+    return ConsoleMessage::InputOutputIdentical;
   }
   if (o.writeIndex &&
-      (o.inputName == o.indexName || o.outputName == o.indexName ||
+      (input == o.indexName || output == o.indexName ||
        run.host.sameFile(inputPath, o.indexName) ||
-       run.host.sameFile(o.outputName, o.indexName))) {
-    return "**ERROR** Attempt to process Index File";
+       run.host.sameFile(output, o.indexName))) {
+    return ConsoleMessage::IndexFileAsInput;
   }
-  if (o.inputName.empty()) return "**ERROR** Input file not found";
-  return {};
+  if (input.empty()) return ConsoleMessage::InputNotFound;
+  return std::nullopt;
 }
 
-void convertFile(Run& run) {
-  ConversionOptions& options = run.options;
-  if (options.outputName.empty()) {
-    options.outputName = deriveOutputName(options, options.inputName);
+void convertFile(Run& run, FileNames names) {
+  const ConversionOptions& options = run.options;
+  if (names.outputName.empty()) {
+    names.outputName = deriveOutputName(options, names.inputName);
   }
-  std::string inputPath = run.inputDirectory + options.inputName;
-  if (std::string_view message = failedNameCheck(run, inputPath);
-      !message.empty()) {
-    errorLine(run.console, message);
+  std::string inputPath = run.inputDirectory + names.inputName;
+  if (std::optional<ConsoleMessage> failure =
+          failedNameCheck(run, names, inputPath)) {
+    printMessage(run.console, *failure);
     return;
   }
   std::unique_ptr<InputFile> input = run.host.openInput(inputPath);
   if (!input || input->size() <= 0) {
-    errorLine(run.console, "**ERROR** Input file is empty or does not exist");
+    printMessage(run.console, ConsoleMessage::InputEmptyOrMissing);
     return;
   }
   StoreReader reader(*input);
   std::optional<StoreHeader> header = readStoreHeader(reader, input->size());
   if (!header) {
-    errorLine(run.console, "**ERROR** Not a valid file type -- cannot process ",
-              options.inputName);
+    printMessage(run.console, ConsoleMessage::NotAStoreFile,
+                 names.inputName);
     return;
   }
   if (!options.indexOnly) {
-    printIdentification(run.console, *header, options.inputName,
-                        options.outputName);
+    printIdentification(run.console, *header, names);
     if (options.askEach && !askToProceed(run.host, run.console)) return;
   }
 
-  OpenDocument document;
-  DocumentContext context{run.host,      reader,  input->size(),
-                          *header,       options, run.console,
-                          run.index ? run.index->writer.get() : nullptr,
-                          document};
-  DocumentResult result = writeDocument(context);
-  if (document.writer && !document.writer->close()) {
-    errorLine(run.console, "**ERROR** Cannot write output file ",
-              options.outputName);
-  }
+  ItemResult result =
+      convertItem({run.host, run.console, run.index.get(), options,
+                   names.inputName, names.outputName, reader, *header});
   if (!result.converted) return;
   auto type = static_cast<size_t>(header->itemType);
   run.totals.fileTotal[type] += 1;
@@ -136,51 +146,48 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 }
 
 RunTotals runConversion(Host& host, TextWriter& console,
-                        ConversionOptions options) {
-  Run run{host, console, std::move(options), {}, std::nullopt, {}};
-  ConversionOptions& o = run.options;
+                        const ConversionOptions& options) {
+  Run run{host, console, options, {}, nullptr, {}};
+  const ConversionOptions& o = options;
 
+  // A wildcard run converts the matches one after the other; the output
+  // name given, if any, serves the first of them only.
+  bool wildcardRun = hasWildcard(o.inputName);
   std::vector<std::string> matches;
-  size_t nextMatch = 0;
-  if (hasWildcard(o.inputName)) {
-    o.wildcardRun = true;
+  if (wildcardRun) {
     run.inputDirectory = std::string(directoryPart(o.inputName));
     matches = host.findFiles(o.inputName);
     if (matches.empty()) {
-      errorLine(console, "**ERROR** Input file not found");
+      printMessage(console, ConsoleMessage::InputNotFound);
       printRunTotals(console, run.totals);
       return run.totals;
     }
-    o.inputName = matches[nextMatch++];
+  } else {
+    matches.push_back(o.inputName);
   }
-  splitOutputPattern(o);
 
   if (o.writeIndex) {
     run.index = openIndexFile(host, o.indexName);
     if (!run.index) {
-      errorLine(console,
-                o.indexName.empty()
-                    ? "**ERROR** No index file name given after /L"
-                    : "**ERROR** Cannot open index file ",
-                o.indexName);
-      if (o.wildcardRun) printRunTotals(console, run.totals);
+      printMessage(console,
+                   o.indexName.empty() ? ConsoleMessage::NoIndexName
+                                       : ConsoleMessage::CannotOpenIndex,
+                   o.indexName);
+      if (wildcardRun) printRunTotals(console, run.totals);
       return run.totals;
     }
   }
 
-  for (;;) {
-    convertFile(run);
+  for (size_t next = 0; next < matches.size(); ++next) {
+    convertFile(run, {matches[next], next == 0 ? o.outputName : ""});
     console.flush();
-    if (run.index) run.index->writer->flush();
-    if (!o.wildcardRun || nextMatch >= matches.size()) break;
-    o.outputName.clear();
-    o.inputName = matches[nextMatch++];
+    if (run.index) run.index->flush();
   }
 
-  if (run.index && !run.index->writer->close()) {
-    errorLine(console, "**ERROR** Cannot write index file ", o.indexName);
+  if (run.index && !run.index->close()) {
+    printMessage(console, ConsoleMessage::CannotWriteIndex, o.indexName);
   }
-  if (o.wildcardRun) printRunTotals(console, run.totals);
+  if (wildcardRun) printRunTotals(console, run.totals);
   return run.totals;
 }
 

@@ -1,22 +1,23 @@
 // The conversion run: resolves a wildcard input into names, derives each
 // output name, rejects unusable inputs with their "**ERROR**" lines, checks
-// and identifies each store file, asks the optional question, hands the file
-// to the document writer of its type, counts it, and at the end of a
-// wildcard run prints the totals. Inputs are only ever read: no output may
-// replace the file being read or the index.
+// and identifies each store file, asks the optional question, converts the
+// file, counts it, and at the end of a wildcard run prints the totals.
+// Inputs are only ever read: no output may replace the file being read or
+// the index.
 #ifndef KESTRON_DRIVER_CONVERSION_RUN_H_
 #define KESTRON_DRIVER_CONVERSION_RUN_H_
 
-#include "driver/conversion_options.h"
 #include "driver/run_totals.h"
-#include "driver/text_writer.h"
-#include "platform/host.h"
 
 namespace kestron {
 
+class Host;
+class TextWriter;
+struct ConversionOptions;
+
 // Runs the conversion of the finished options; returns the totals.
 RunTotals runConversion(Host& host, TextWriter& console,
-                        ConversionOptions options);
+                        const ConversionOptions& options);
 
 void printRunTotals(TextWriter& console, const RunTotals& totals);
 

@@ -1,5 +1,7 @@
 #include "driver/output_names.h"
 
+#include "driver/conversion_options.h"
+
 namespace kestron {
 
 std::string_view directoryPart(std::string_view name) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/conversion_options.h"
-
 namespace kestron {
+
+struct ConversionOptions;
 
 // Everything up to and including the last "/" or "\" ("" when none).
 std::string_view directoryPart(std::string_view name);

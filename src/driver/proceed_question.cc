@@ -1,5 +1,8 @@
 #include "driver/proceed_question.h"
 
+#include "output/text_writer.h"
+#include "platform/host.h"
+
 namespace kestron {
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_writer.h"
-#include "platform/host.h"
-
 namespace kestron {
+
+class Host;
+class TextWriter;
 
 // The answer read from one line, or nullopt when the line must be typed
 // again ("Redo from start": a comma, or text after a closing quote).

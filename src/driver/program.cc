@@ -2,7 +2,8 @@
 
 #include "driver/command_line.h"
 #include "driver/conversion_run.h"
-#include "driver/text_writer.h"
+#include "output/text_writer.h"
+#include "platform/host.h"
 
 namespace kestron {
 
@@ -10,7 +11,7 @@ int runProgram(Host& host, std::string_view commandTail) {
   TextWriter console(ChannelKind::Console, host.console());
   CommandLine commandLine = parseCommandLine(commandTail, console);
   if (commandLine.outcome == CommandLineOutcome::Convert) {
-    runConversion(host, console, std::move(commandLine.options));
+    runConversion(host, console, commandLine.options);
   }
   console.flush();
   return 0;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-
 namespace kestron {
+
+class Host;
 
 // Runs the program on the command tail (the text after the program name);
 // returns the exit status, which is always 0.

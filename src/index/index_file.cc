@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "output/text_writer.h"
+#include "platform/host.h"
+
 namespace kestron {
 namespace {
 
@@ -70,16 +73,15 @@ int64_t appendStart(std::string_view tail, int64_t size) {
   return size - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(mark);
 }
 
-std::optional<IndexFile> openIndexFile(Host& host, const std::string& name) {
-  if (name.empty()) return std::nullopt;
+std::unique_ptr<TextWriter> openIndexFile(Host& host,
+                                          const std::string& name) {
+  if (name.empty()) return nullptr;
   int64_t keep = findAppendStart(host, name);
   std::unique_ptr<OutputFile> file = host.appendFile(name, -1);
-  if (!file) return std::nullopt;
-  IndexFile index;
-  index.file = std::make_unique<IndexSink>(host, name, keep, std::move(file));
-  index.writer = std::make_unique<TextWriter>(ChannelKind::AppendedFile,
-                                              *index.file);
-  return index;
+  if (!file) return nullptr;
+  return std::make_unique<TextWriter>(
+      ChannelKind::AppendedFile,
+      std::make_unique<IndexSink>(host, name, keep, std::move(file)));
 }
 
 }  // namespace kestron

@@ -7,20 +7,15 @@
 #ifndef KESTRON_INDEX_INDEX_FILE_H_
 #define KESTRON_INDEX_INDEX_FILE_H_
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "driver/text_writer.h"
-#include "platform/host.h"
-
 namespace kestron {
 
-struct IndexFile {
-  std::unique_ptr<OutputFile> file;
-  std::unique_ptr<TextWriter> writer;
-};
+class Host;
+class TextWriter;
 
 // Where appending starts in an index file whose existing content ends with
 // `tail` (its last bytes, at most 128) and which is `size` bytes long: at
@@ -28,8 +23,9 @@ struct IndexFile {
 // file. A byte 26 inside a complete line is text, never an end mark.
 int64_t appendStart(std::string_view tail, int64_t size);
 
-// Opens the index; nullopt when it cannot be opened (or the name is empty).
-std::optional<IndexFile> openIndexFile(Host& host, const std::string& name);
+// Opens the index as a file channel; null when it cannot be opened (or the
+// name is empty).
+std::unique_ptr<TextWriter> openIndexFile(Host& host, const std::string& name);
 
 }  // namespace kestron
 

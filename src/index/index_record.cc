@@ -1,6 +1,48 @@
 #include "index/index_record.h"
 
+#include "output/text_writer.h"
+#include "store/single_items.h"
+#include "store/store_header.h"
+
 namespace kestron {
+
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header, const EmailItem& item) {
+  return {inputName,          itemTypeName(header.itemType),
+          header.sectionName, header.forumName,
+          item.block.subject, std::nullopt};
+}
+
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const ForumMessageItem& item) {
+  return {inputName,        itemTypeName(header.itemType),
+          item.forumName,   item.sectionName,
+          item.block.subject, std::nullopt};
+}
+
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header, const EnsStoryItem& item) {
+  return {inputName,        itemTypeName(header.itemType),
+          header.forumName, item.firstString,
+          item.secondString, std::nullopt};
+}
+
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const DisplayArticleItem& /*item*/) {
+  return {inputName,          itemTypeName(header.itemType),
+          header.sectionName, header.forumName,
+          header.subject,     std::nullopt};
+}
+
+IndexRecord threadIndexRecord(std::string_view inputName,
+                              const StoreHeader& header,
+                              int32_t messageCount) {
+  return {inputName,          itemTypeName(ItemType::ForumThread),
+          header.forumName,   header.sectionName,
+          header.subject,     messageCount};
+}
 
 void writeIndexRecord(TextWriter& index, const IndexRecord& record) {
   if (record.threadCount) {

@@ -1,6 +1,7 @@
 // IndexRecord is one line of the index file: input name, type name, three
 // texts and the message count, joined by ";" with no quoting. A single item
-// ends in "   1"; a thread's count is right-aligned in four positions.
+// ends in "   1"; a thread's count is right-aligned in four positions. Each
+// item kind fills the three texts from its own fields.
 #ifndef KESTRON_INDEX_INDEX_RECORD_H_
 #define KESTRON_INDEX_INDEX_RECORD_H_
 
@@ -8,10 +9,16 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/text_writer.h"
-
 namespace kestron {
 
+class TextWriter;
+struct StoreHeader;
+struct EmailItem;
+struct ForumMessageItem;
+struct EnsStoryItem;
+struct DisplayArticleItem;
+
+// The texts are views into the header and the item it was made from.
 struct IndexRecord {
   std::string_view inputName;
   std::string_view typeName;
@@ -21,6 +28,25 @@ struct IndexRecord {
   // The thread's message count; absent for a single item.
   std::optional<int32_t> threadCount;
 };
+
+// E-mail: section, forum, the message's own subject.
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header, const EmailItem& item);
+// Forum message: its forum and section (from behind its recipients), the
+// subject.
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const ForumMessageItem& item);
+// ENS story: the header's forum, then the story's two strings.
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header, const EnsStoryItem& item);
+// Display article: section, forum and subject of the header.
+IndexRecord indexRecordOf(std::string_view inputName,
+                          const StoreHeader& header,
+                          const DisplayArticleItem& item);
+// Forum thread: forum, section, subject and the message count.
+IndexRecord threadIndexRecord(std::string_view inputName,
+                              const StoreHeader& header, int32_t messageCount);
 
 void writeIndexRecord(TextWriter& index, const IndexRecord& record);
 

@@ -19,6 +19,10 @@ enum class ItemType : uint8_t {
 
 inline constexpr int kItemTypeCount = 6;
 
+// The bit of the flags byte of a forum message or a thread record that
+// marks the message private.
+inline constexpr uint8_t kPrivateFlag = 4;
+
 // True for the codes a store file may carry: 1, 2, 3, 5 and 6.
 bool isValidItemType(uint8_t code);
 // The display name of a code 1 to 6 ("" for 4 and for any other code).

@@ -1,23 +1,16 @@
 #include "store/recipient_list.h"
 
+#include "store/store_reader.h"
+
 namespace kestron {
 
-inline constexpr int kAddressColumn = 30;
-
-void readRecipientList(StoreReader& reader, int count, TextWriter* document,
-                       std::string& linePrefix) {
+void readRecipientList(StoreReader& reader, int count, RecipientList& list) {
   for (int i = 0; i < count; ++i) {
-    std::string name = reader.readCountedString();
-    std::string address = reader.readCountedString();
-    if (document) {
-      document->text(linePrefix);
-      document->text(name);
-      document->moveToColumn(kAddressColumn);
-      document->text(address);
-      document->lineEnd();
-    }
+    RecipientEntry entry;
+    entry.name = reader.readCountedString();
+    entry.address = reader.readCountedString();
     reader.read32();  // not used
-    linePrefix = kContinuationPrefix;
+    list.push_back(std::move(entry));
   }
 }
 

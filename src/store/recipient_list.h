@@ -1,24 +1,25 @@
-// Recipient lists of mail and forum messages: name, address and an unused
-// 32-bit value per entry. Each entry gives the document one line: the line
-// prefix ("To:   ", "CC:   ", "BC:   ", then six blanks), the name, the
-// address in column 30.
+// Recipient lists of mail and forum messages: per entry a counted name, a
+// counted address and an unused 32-bit value.
 #ifndef KESTRON_STORE_RECIPIENT_LIST_H_
 #define KESTRON_STORE_RECIPIENT_LIST_H_
 
 #include <string>
-
-#include "driver/text_writer.h"
-#include "store/store_reader.h"
+#include <vector>
 
 namespace kestron {
 
-inline constexpr std::string_view kContinuationPrefix = "      ";
+class StoreReader;
 
-// Reads `count` entries (none when count is 0 or less) and writes their
-// lines to `document`, or nothing when it is null (index-only runs). The
-// prefix becomes six blanks after every entry.
-void readRecipientList(StoreReader& reader, int count, TextWriter* document,
-                       std::string& linePrefix);
+struct RecipientEntry {
+  std::string name;
+  std::string address;
+};
+
+using RecipientList = std::vector<RecipientEntry>;
+
+// Reads `count` entries at the reader's position (none when count is 0 or
+// less) and appends them to `list`.
+void readRecipientList(StoreReader& reader, int count, RecipientList& list);
 
 }  // namespace kestron
 

@@ -1,7 +1,5 @@
 #include "store/store_header.h"
 
-#include "store/store_timestamp.h"
-
 namespace kestron {
 
 std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
@@ -25,29 +23,6 @@ std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
   header.forumName = reader.readCountedString();
   reader.readCountedString();  // a fourth string, not used
   return header;
-}
-
-void printIdentification(TextWriter& console, const StoreHeader& header,
-                         const std::string& inputName,
-                         const std::string& outputName) {
-  console.text(itemTypeName(header.itemType));
-  console.text(";  input file = ");
-  console.text(inputName);
-  console.text("   output file = ");
-  console.text(outputName);
-  console.lineEnd();
-  if (header.itemType == ItemType::ForumThread) {
-    console.text(header.forumName);
-    console.text(" Forum   ");
-    console.text("Section: ");
-    console.text(header.sectionName);
-    console.text("   Subject: ");
-    console.text(header.subject);
-    console.lineEnd();
-  }
-  console.text("Last updated: ");
-  console.text(formatTimestamp(header.updated).date);
-  console.lineEnd();
 }
 
 }  // namespace kestron

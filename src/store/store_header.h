@@ -1,8 +1,7 @@
 // The common header every store file begins with: the "VIS" signature, the
 // item type byte, the "Last updated" timestamp, the display article's text
 // length and four counted strings (subject, section, forum, one unused).
-// readStoreHeader validates a file and reads the header; printIdentification
-// writes the console lines that name the file being converted.
+// readStoreHeader validates a file and reads the header.
 #ifndef KESTRON_STORE_STORE_HEADER_H_
 #define KESTRON_STORE_STORE_HEADER_H_
 
@@ -10,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "driver/text_writer.h"
 #include "store/item_type.h"
 #include "store/store_reader.h"
 
@@ -31,11 +29,6 @@ struct StoreHeader {
 // nullopt when the file is not a store file of a known type.
 std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
                                            int64_t fileLength);
-
-// The two identification lines (three for a forum thread).
-void printIdentification(TextWriter& console, const StoreHeader& header,
-                         const std::string& inputName,
-                         const std::string& outputName);
 
 }  // namespace kestron
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host.h"
+
 namespace kestron {
 namespace {
 

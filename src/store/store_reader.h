@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-
 namespace kestron {
+
+class InputFile;
 
 // Six bytes: second, minute, hour, day, month, year minus 1970.
 using StoreTimestamp = std::array<uint8_t, 6>;

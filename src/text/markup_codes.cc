@@ -1,5 +1,7 @@
 #include "text/markup_codes.h"
 
+#include "text/message_text.h"
+
 namespace kestron {
 namespace {
 

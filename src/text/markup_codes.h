@@ -11,9 +11,11 @@
 #include <string>
 
 #include "store/item_type.h"
-#include "text/message_text.h"
 
 namespace kestron {
+
+struct MessageText;
+struct TextSettings;
 
 // Width of the lines of a body switched by "@l" and of a display article.
 inline constexpr int16_t kMarkupWidth = 80;

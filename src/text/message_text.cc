@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "output/text_writer.h"
 #include "text/line_filler.h"
 #include "text/markup_codes.h"
 
@@ -40,12 +41,10 @@ void writeUnfilled(const MessageText& text, TextWriter& document) {
 
 }  // namespace
 
-MessageText readMessageText(StoreReader& reader, int32_t totalLength) {
-  int32_t stated = std::max(totalLength, 0);
-  int32_t wanted = std::min(stated, kLargestBody);
-  std::string body = reader.readText(wanted);
-  if (stated > wanted) reader.skip(stated - wanted);
-
+MessageText splitMessageText(std::string body) {
+  if (body.size() > static_cast<size_t>(kLargestBody)) {
+    body.resize(static_cast<size_t>(kLargestBody));
+  }
   MessageText text;
   text.totalLength = static_cast<int32_t>(body.size());
   if (text.totalLength > kChunkCapacity) {
@@ -56,9 +55,9 @@ MessageText readMessageText(StoreReader& reader, int32_t totalLength) {
   return text;
 }
 
-void writeMessageText(StoreReader& reader, int32_t totalLength,
-                      const TextSettings& settings, TextWriter& document) {
-  MessageText text = readMessageText(reader, totalLength);
+void writeMessageText(std::string body, const TextSettings& settings,
+                      TextWriter& document) {
+  MessageText text = splitMessageText(std::move(body));
   int16_t currentWidth = resolveMarkupCodes(text, settings);
   if (currentWidth != 0) {
     writeFilled(text, currentWidth, settings.tabWidth, document);

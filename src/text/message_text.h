@@ -1,19 +1,20 @@
-// writeMessageText reads one message body from the store file, resolves its
-// markup codes ("@b", "@l", "@@"), picks the body's width and writes it to
-// the open document: as filled lines from the line filler, or unfilled when
-// the width is 0. A forum thread's message is closed by two empty lines.
-// A body is held as a MessageText of at most two chunks of 32,767 bytes.
+// writeMessageText takes one message body, resolves its markup codes ("@b",
+// "@l", "@@"), picks the body's width and writes it to the open document:
+// as filled lines from the line filler, or unfilled when the width is 0. A
+// forum thread's message is closed by two empty lines. A body is held as a
+// MessageText of at most two chunks of 32,767 bytes.
 #ifndef KESTRON_TEXT_MESSAGE_TEXT_H_
 #define KESTRON_TEXT_MESSAGE_TEXT_H_
 
 #include <cstdint>
 #include <string>
 
-#include "driver/text_writer.h"
 #include "store/item_type.h"
-#include "store/store_reader.h"
+#include "store/message_body.h"
 
 namespace kestron {
+
+class TextWriter;
 
 struct TextSettings {
   ItemType itemType;
@@ -22,7 +23,8 @@ struct TextSettings {
 };
 
 inline constexpr int32_t kChunkCapacity = 32767;
-inline constexpr int32_t kLargestBody = 2 * kChunkCapacity;
+static_assert(kLargestBody == 2 * kChunkCapacity,
+              "a body the store gives fills at most two chunks");
 
 // One message body: `chunk1` holds its first 32,767 bytes (all of a shorter
 // body), `chunk2` the rest. `totalLength` is the number of bytes held.
@@ -32,17 +34,12 @@ struct MessageText {
   std::string chunk2;
 };
 
-// Reads a body of `totalLength` bytes at the reader's position and leaves
-// the reader behind the stated length, as far as the file goes. A negative
-// length reads nothing; of a length above 65,534 the first 65,534 bytes
-// are the body and the rest is skipped; a file that ends inside the body
-// gives the bytes present, chunked as a body of that length.
-MessageText readMessageText(StoreReader& reader, int32_t totalLength);
+// The body cut into its chunks; bytes beyond two chunks are dropped.
+MessageText splitMessageText(std::string body);
 
-// Reads `totalLength` bytes at the reader's position, leaves the reader
-// behind them and writes the body's lines to `document`.
-void writeMessageText(StoreReader& reader, int32_t totalLength,
-                      const TextSettings& settings, TextWriter& document);
+// Writes the lines of `body` to `document`.
+void writeMessageText(std::string body, const TextSettings& settings,
+                      TextWriter& document);
 
 }  // namespace kestron
 

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/text_writer.h"
-#include "thread/thread_table.h"
+#include "store/thread_table.h"
 
 namespace kestron {
+
+class TextWriter;
 
 // One message in tree order.
 struct TreeSlot {

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "output/text_writer.h"
+
 namespace kestron {
 namespace {
 

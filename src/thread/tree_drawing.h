@@ -5,10 +5,11 @@
 #ifndef KESTRON_THREAD_TREE_DRAWING_H_
 #define KESTRON_THREAD_TREE_DRAWING_H_
 
-#include "driver/text_writer.h"
 #include "thread/message_tree.h"
 
 namespace kestron {
+
+class TextWriter;
 
 void drawMessageTree(const MessageTree& tree, TextWriter& document);
 

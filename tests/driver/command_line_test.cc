@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/option_value.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
 #include "run_in_memory.h"
 

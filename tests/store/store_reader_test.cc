@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "document/document_lines.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
 #include "store/recipient_list.h"
 #include "store/store_header.h"
@@ -181,9 +183,10 @@ TEST_F(StoreReaderTest, RecipientListsWriteOneLinePerEntry) {
     MemoryHost out;
     auto file = out.createFile("D");
     TextWriter writer(ChannelKind::CreatedFile, *file);
-    std::string prefix = "To:   ";
-    readRecipientList(r, 3, &writer, prefix);
-    EXPECT_EQ(prefix, "      ");
+    RecipientList list;
+    readRecipientList(r, 3, list);
+    ASSERT_EQ(list.size(), 3u);
+    writeRecipientLines(writer, list, "To:   ");
     writer.close();
     document = out.file("D");
   }
@@ -194,18 +197,21 @@ TEST_F(StoreReaderTest, RecipientListsWriteOneLinePerEntry) {
   EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
 }
 
-TEST_F(StoreReaderTest, RecipientListsInIndexOnlyRunsReadEverythingAndWriteNothing) {
+TEST_F(StoreReaderTest, RecipientListsReadEveryEntryAndNoneForACountBelowOne) {
   testing::ByteBuilder bytes;
   bytes.counted("Ann").counted("A1").i32(7).counted("Bob").counted("B2").i32(7);
   StoreReader& r = open(bytes.bytes());
-  std::string prefix = "CC:   ";
-  readRecipientList(r, 2, nullptr, prefix);
+  RecipientList list;
+  readRecipientList(r, 2, list);
   EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(prefix, "      ");
-  std::string untouched = "BC:   ";
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].name, "Bob");
+  EXPECT_EQ(list[1].address, "B2");
   for (int count : {0, -1, -32768}) {
-    readRecipientList(r, count, nullptr, untouched);
-    EXPECT_EQ(untouched, "BC:   ");
+    RecipientList none;
+    readRecipientList(r, count, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
   }
 }
 

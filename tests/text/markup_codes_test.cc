@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include "text/message_text.h"
 
 namespace kestron {
 namespace {
@@ -16,6 +19,10 @@ struct MarkupCase {
   std::string resolved;
   bool switchesTo80;
 };
+
+// A case prints as its name, so the test names CTest lists stay the same
+// from run to run.
+void PrintTo(const MarkupCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkupCases : public ::testing::TestWithParam<MarkupCase> {};
 
@@ -78,6 +85,10 @@ struct SeamCase {
   std::string expectedTail1;
   std::string expectedHead2;
 };
+
+// A case prints as its name, so the test names CTest lists stay the same
+// from run to run.
+void PrintTo(const SeamCase& c, std::ostream* out) { *out << c.name; }
 
 class SeamCases : public ::testing::TestWithParam<SeamCase> {};
 

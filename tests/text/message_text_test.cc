@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ struct FilledCase {
   int16_t width;
   std::string document;
 };
+
+// A case prints as its name, so the test names CTest lists stay the same
+// from run to run.
+void PrintTo(const FilledCase& c, std::ostream* out) { *out << c.name; }
 
 class FilledCases : public ::testing::TestWithParam<FilledCase> {};
 
@@ -197,6 +202,10 @@ struct SeamCase {
   char afterAt;         // the byte behind it
   size_t innerLineEnd;  // bytes before the inner line end
 };
+
+// A case prints as its name, so the test names CTest lists stay the same
+// from run to run.
+void PrintTo(const SeamCase& c, std::ostream* out) { *out << c.name; }
 
 class UnfilledSeam : public ::testing::TestWithParam<SeamCase> {};
 

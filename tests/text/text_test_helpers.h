@@ -1,5 +1,6 @@
 // Helpers for the message text tests: all lines the filler cuts from a
-// body, and one run of writeMessageText over an in-memory store file,
+// body, and bodies read from an in-memory store file and written by
+// writeMessageText,
 // returning the document bytes and where the reader stopped.
 #ifndef KESTRON_TESTS_TEXT_TEXT_TEST_HELPERS_H_
 #define KESTRON_TESTS_TEXT_TEXT_TEST_HELPERS_H_
@@ -9,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/text_writer.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
+#include "store/message_body.h"
 #include "store/store_reader.h"
 #include "text/line_filler.h"
 #include "text/message_text.h"
@@ -59,7 +61,7 @@ inline BodyRun writeBodies(const std::string& fileBytes,
   {
     TextWriter document(ChannelKind::CreatedFile, *output);
     for (int32_t length : lengths) {
-      writeMessageText(reader, length, settings, document);
+      writeMessageText(readMessageBody(reader, length), settings, document);
     }
     document.close();
   }

@@ -1,4 +1,4 @@
-#include "thread/thread_table.h"
+#include "store/thread_table.h"
 
 #include <gtest/gtest.h>
 

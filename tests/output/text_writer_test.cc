@@ -1,6 +1,6 @@
 // The print rules: line ends, number items, column counting and moves,
 // template lines and the console width rule.
-#include "driver/text_writer.h"
+#include "output/text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
-#include "thread/thread_document.h"
+// The conversion of one accepted thread file: the console line of its
+// message count, its index line, its document, and what happens when the
+// thread is too large or its output cannot be created.
+#include "driver/document_output.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/conversion_options.h"
 #include "store/store_header.h"
 #include "thread_test_support.h"
 
@@ -18,27 +22,22 @@ class ThreadFixture {
  public:
   ThreadFixture(const Thread& thread, ConversionOptions options,
                 std::string inputName = "T.DAT")
-      : options_(std::move(options)) {
+      : options_(std::move(options)), inputName_(std::move(inputName)) {
     host_.addFile("T.DAT", buildThread(thread));
     input_ = host_.openInput("T.DAT");
     reader_ = std::make_unique<StoreReader>(*input_);
     header_ = *readStoreHeader(*reader_, input_->size());
-    options_.inputName = std::move(inputName);
-    options_.outputName = "T.TXT";
-    consoleFile_ = host_.createFile("CONSOLE");
     console_ = std::make_unique<TextWriter>(ChannelKind::Console,
-                                            *consoleFile_);
-    indexFile_ = host_.createFile("INDEX");
+                                            host_.createFile("CONSOLE"));
     index_ = std::make_unique<TextWriter>(ChannelKind::AppendedFile,
-                                          *indexFile_);
+                                          host_.createFile("INDEX"));
   }
 
-  DocumentResult write(bool withIndex) {
-    DocumentContext context{host_,    *reader_, input_->size(),
-                            header_,  options_, *console_,
-                            withIndex ? index_.get() : nullptr, document_};
-    DocumentResult result = writeThreadDocument(context);
-    if (document_.writer) document_.writer->close();
+  ItemResult write(bool withIndex) {
+    ItemResult result = convertItem({host_, *console_,
+                                     withIndex ? index_.get() : nullptr,
+                                     options_, inputName_, outputName_,
+                                     *reader_, header_});
     console_->close();
     index_->close();
     return result;
@@ -49,14 +48,13 @@ class ThreadFixture {
  private:
   MemoryHost host_;
   ConversionOptions options_;
+  std::string inputName_;
+  std::string outputName_ = "T.TXT";
   std::unique_ptr<InputFile> input_;
   std::unique_ptr<StoreReader> reader_;
   StoreHeader header_;
-  std::unique_ptr<OutputFile> consoleFile_;
   std::unique_ptr<TextWriter> console_;
-  std::unique_ptr<OutputFile> indexFile_;
   std::unique_ptr<TextWriter> index_;
-  OpenDocument document_;
 };
 
 Thread threadOf(int32_t count) {
@@ -73,9 +71,9 @@ Thread threadOf(int32_t count) {
   return thread;
 }
 
-TEST(ThreadDocumentWriter, ReturnsTheMessageCount) {
+TEST(ThreadConversion, ReturnsTheMessageCount) {
   ThreadFixture fixture(threadOf(3), ConversionOptions{});
-  DocumentResult result = fixture.write(true);
+  ItemResult result = fixture.write(true);
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(result.messageCount, 3);
   EXPECT_EQ(fixture.host().file("CONSOLE"), "Total messages: 3 \r\n");
@@ -84,11 +82,11 @@ TEST(ThreadDocumentWriter, ReturnsTheMessageCount) {
   EXPECT_TRUE(fixture.host().hasFile("T.TXT"));
 }
 
-TEST(ThreadDocumentWriter, IndexOnlyWritesTheIndexLineAlone) {
+TEST(ThreadConversion, IndexOnlyWritesTheIndexLineAlone) {
   ConversionOptions options;
   options.indexOnly = true;
   ThreadFixture fixture(threadOf(3), options);
-  DocumentResult result = fixture.write(true);
+  ItemResult result = fixture.write(true);
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(result.messageCount, 3);
   EXPECT_EQ(fixture.host().file("CONSOLE"), "");
@@ -101,12 +99,12 @@ TEST(ThreadDocumentWriter, IndexOnlyWritesTheIndexLineAlone) {
   EXPECT_EQ(withoutIndex.host().file("INDEX"), "");
 }
 
-TEST(ThreadDocumentWriter, TooManyMessagesGivesUpBeforeAnyOutput) {
+TEST(ThreadConversion, TooManyMessagesGivesUpBeforeAnyOutput) {
   for (bool indexOnly : {false, true}) {
     ConversionOptions options;
     options.indexOnly = indexOnly;
     ThreadFixture fixture(threadOf(3001), options);
-    DocumentResult result = fixture.write(true);
+    ItemResult result = fixture.write(true);
     EXPECT_FALSE(result.converted);
     EXPECT_EQ(result.messageCount, 0);
     EXPECT_EQ(fixture.host().file("CONSOLE"),
@@ -117,7 +115,7 @@ TEST(ThreadDocumentWriter, TooManyMessagesGivesUpBeforeAnyOutput) {
   }
 }
 
-TEST(ThreadDocumentWriter, TooManyMessagesNamesTheInputAsASecondItem) {
+TEST(ThreadConversion, TooManyMessagesNamesTheInputAsASecondItem) {
   // The console width rule moves a name that does not fit behind the
   // 63 characters of the message to a line of its own.
   ThreadFixture fixture(threadOf(3001), ConversionOptions{},
@@ -128,10 +126,10 @@ TEST(ThreadDocumentWriter, TooManyMessagesNamesTheInputAsASecondItem) {
             "process \r\nARCHIVE\\THREAD01.DAT\r\n");
 }
 
-TEST(ThreadDocumentWriter, OutputThatCannotBeCreatedWritesNoIndexLine) {
+TEST(ThreadConversion, OutputThatCannotBeCreatedWritesNoIndexLine) {
   ThreadFixture fixture(threadOf(2), ConversionOptions{});
   fixture.host().unwritable.insert("T.TXT");
-  DocumentResult result = fixture.write(true);
+  ItemResult result = fixture.write(true);
   EXPECT_FALSE(result.converted);
   EXPECT_EQ(result.messageCount, 0);
   EXPECT_EQ(fixture.host().file("INDEX"), "");

@@ -1,6 +1,8 @@
-#include "driver/text_writer.h"
+#include "output/text_writer.h"
 
 #include <cstdlib>
+
+#include "platform/host.h"
 
 namespace kestron {
 namespace {
@@ -29,6 +31,11 @@ std::string trimmedNumberText(int64_t value) {
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
     : kind_(kind), sink_(sink) {
+  buffer_.reserve(kFlushSize);
+}
+
+TextWriter::TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink)
+    : kind_(kind), sink_(*sink), ownedSink_(std::move(sink)) {
   buffer_.reserve(kFlushSize);
 }
 

@@ -2,18 +2,21 @@
 // appended index) with the print rules every writer follows: CR LF line
 // ends, number items with a sign position and a trailing blank, the column
 // move, template lines, and on the console the 80-column width rule. Output
-// is buffered and handed to the host's OutputFile in large writes.
-#ifndef KESTRON_DRIVER_TEXT_WRITER_H_
-#define KESTRON_DRIVER_TEXT_WRITER_H_
+// is buffered and handed to the host's OutputFile in large writes. A file
+// channel owns its sink, so closing the writer completes the file; the
+// console channel writes to the console the host keeps open.
+#ifndef KESTRON_OUTPUT_TEXT_WRITER_H_
+#define KESTRON_OUTPUT_TEXT_WRITER_H_
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-
 namespace kestron {
+
+class OutputFile;
 
 enum class ChannelKind { Console, CreatedFile, AppendedFile };
 
@@ -26,7 +29,10 @@ std::string trimmedNumberText(int64_t value);
 
 class TextWriter {
  public:
+  // A channel over a sink that someone else owns and closes after it.
   TextWriter(ChannelKind kind, OutputFile& sink);
+  // A channel that owns its sink.
+  TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink);
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -67,8 +73,10 @@ class TextWriter {
   int64_t column_ = 0;
   bool failed_ = false;
   bool closed_ = false;
+  // Set for a channel that owns its sink; destroyed after the last flush.
+  std::unique_ptr<OutputFile> ownedSink_;
 };
 
 }  // namespace kestron
 
-#endif  // KESTRON_DRIVER_TEXT_WRITER_H_
+#endif  // KESTRON_OUTPUT_TEXT_WRITER_H_

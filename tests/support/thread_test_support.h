@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "driver/text_writer.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
 #include "store/store_reader.h"
 #include "store_builder.h"
-#include "thread/thread_table.h"
+#include "store/thread_table.h"
 
 namespace kestron::testing {
 

@@ -7,6 +7,8 @@
 // remaining count, and the markup codes at the seam of a long body.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -450,6 +452,10 @@ struct SeamCase {
   std::vector<size_t> markers;  // 0-based positions that become byte 0
   size_t innerLineEnd;
 };
+
+// A case prints as its name, so the test names CTest lists stay the same
+// from run to run.
+void PrintTo(const SeamCase& c, std::ostream* out) { *out << c.name; }
 
 class UnfilledSeamCodes : public ::testing::TestWithParam<SeamCase> {};
 

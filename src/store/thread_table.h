@@ -1,15 +1,15 @@
 // The thread scan: walks a forum thread's records once, keeps the first
 // record of each message number, and builds the ThreadTable sorted by
 // number with reply links that leave the thread cut and replies counted.
-#ifndef KESTRON_THREAD_THREAD_TABLE_H_
-#define KESTRON_THREAD_THREAD_TABLE_H_
+#ifndef KESTRON_STORE_THREAD_TABLE_H_
+#define KESTRON_STORE_THREAD_TABLE_H_
 
 #include <cstdint>
 #include <vector>
 
-#include "store/store_reader.h"
-
 namespace kestron {
+
+class StoreReader;
 
 inline constexpr int32_t kMaximumThreadMessages = 3000;
 
@@ -43,4 +43,4 @@ int32_t findMessage(const ThreadTable& table, int32_t number);
 
 }  // namespace kestron
 
-#endif  // KESTRON_THREAD_THREAD_TABLE_H_
+#endif  // KESTRON_STORE_THREAD_TABLE_H_

@@ -1,7 +1,9 @@
-#include "thread/thread_table.h"
+#include "store/thread_table.h"
 
 #include <algorithm>
 #include <unordered_set>
+
+#include "store/store_reader.h"
 
 namespace kestron {
 namespace {

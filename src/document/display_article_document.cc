@@ -1,0 +1,25 @@
+#include <utility>
+
+#include "document/document_lines.h"
+#include "document/document_settings.h"
+#include "document/single_item_documents.h"
+#include "output/text_writer.h"
+#include "store/single_items.h"
+
+namespace kestron {
+
+void writeDisplayArticleDocument(DisplayArticleItem item,
+                                 const DocumentSettings& settings,
+                                 TextWriter& document) {
+  writeSubjectLine(document, ItemType::DisplayArticle, item.subject);
+  document.lineEnd();
+  if (settings.showDates) {
+    writeDateAndTime(document, item.updated);
+    document.lineEnd();
+  }
+  document.lineEnd();
+  writeBody(std::move(item.text), ItemType::DisplayArticle, settings,
+            document);
+}
+
+}  // namespace kestron

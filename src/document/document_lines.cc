@@ -1,0 +1,51 @@
+#include "document/document_lines.h"
+
+#include <utility>
+
+#include "document/document_settings.h"
+#include "output/text_writer.h"
+#include "store/store_timestamp.h"
+#include "text/message_text.h"
+
+namespace kestron {
+namespace {
+
+constexpr std::string_view kContinuationPrefix = "      ";
+
+}  // namespace
+
+void writeSubjectLine(TextWriter& document, ItemType type,
+                      std::string_view subject) {
+  document.text(itemTypeName(type));
+  document.text("   Subject: ");
+  document.text(subject);
+}
+
+void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp) {
+  TimestampTexts texts = formatTimestamp(stamp);
+  document.text("   ");
+  document.text(texts.date);
+  document.text("   ");
+  document.text(texts.time);
+}
+
+void writeRecipientLines(TextWriter& document, const RecipientList& list,
+                         std::string_view firstPrefix) {
+  std::string_view prefix = firstPrefix;
+  for (const RecipientEntry& entry : list) {
+    document.text(prefix);
+    document.text(entry.name);
+    document.moveToColumn(kAddressColumn);
+    document.text(entry.address);
+    document.lineEnd();
+    prefix = kContinuationPrefix;
+  }
+}
+
+void writeBody(std::string text, ItemType type,
+               const DocumentSettings& settings, TextWriter& document) {
+  writeMessageText(std::move(text),
+                   {type, settings.textWidth, settings.tabWidth}, document);
+}
+
+}  // namespace kestron

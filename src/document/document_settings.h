@@ -1,0 +1,21 @@
+// What a document renderer takes from the run's options: the text and tab
+// widths of the bodies, /D for dates in the header lines, and for threads
+// /T for the tree drawing and /TO for the messages in tree order.
+#ifndef KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
+#define KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
+
+#include <cstdint>
+
+namespace kestron {
+
+struct DocumentSettings {
+  int16_t textWidth = 65;
+  int16_t tabWidth = 5;
+  bool showDates = false;
+  bool showTree = false;
+  bool treeOrder = false;
+};
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_

@@ -1,0 +1,126 @@
+#include "store/single_items.h"
+
+#include "store/message_body.h"
+#include "store/store_header.h"
+
+namespace kestron {
+namespace {
+
+// Date, subject, sender and the first To list with the 16-bit value behind
+// it: e-mail and forum messages share this much.
+MailBlock readMailBlock(StoreReader& reader, RecipientList& to) {
+  MailBlock block;
+  reader.read16();  // not used
+  block.date = reader.readTimestamp();
+  reader.skip(6);  // not used
+  block.subject = reader.readCountedString();
+  block.senderName = reader.readCountedString();
+  block.senderAddress = reader.readCountedString();
+  int toCount = reader.readByte();
+  readRecipientList(reader, toCount, to);
+  reader.read16();  // not used
+  return block;
+}
+
+// A CC list and a BC list, each behind its count: one byte each for the
+// first lists, 16 bits each for the further ones.
+CopyLists readCopyLists(StoreReader& reader, bool wideCounts) {
+  auto readCount = [&reader, wideCounts]() -> int {
+    return wideCounts ? reader.read16() : reader.readByte();
+  };
+  CopyLists lists;
+  readRecipientList(reader, readCount(), lists.cc);
+  readRecipientList(reader, readCount(), lists.bc);
+  return lists;
+}
+
+struct MailPart {
+  int32_t size;
+  uint8_t kind;
+};
+
+}  // namespace
+
+EmailItem readEmail(StoreReader& reader) {
+  EmailItem item;
+  item.block = readMailBlock(reader, item.to);
+  int furtherTo = reader.read16();
+  readRecipientList(reader, furtherTo, item.to);
+
+  reader.read16();    // not used
+  reader.readByte();  // not used
+  item.firstCopies = readCopyLists(reader, false);
+
+  reader.readCountedString();  // not used
+  reader.read32();             // not used
+  reader.readByte();           // not used
+  reader.skip(12);             // two 6-byte fields, not used
+  reader.readCountedString();  // not used
+  int partCount = reader.readByte();
+  std::vector<MailPart> parts;
+  parts.reserve(static_cast<size_t>(partCount));
+  for (int i = 0; i < partCount; ++i) {
+    reader.readByte();  // not used
+    int32_t size = reader.read32();
+    reader.readCountedString();  // not used
+    reader.readCountedString();  // not used
+    uint8_t kind = reader.readByte();
+    reader.read32();             // not used
+    reader.readCountedString();  // not used
+    parts.push_back({size, kind});
+  }
+  reader.readByte();  // not used
+  item.furtherCopies = readCopyLists(reader, true);
+
+  // The text parts follow one another; the other parts' bytes are not
+  // stepped over, so a text part is read where the one before it ended.
+  for (const MailPart& part : parts) {
+    if (part.kind == 0 || part.kind == 5) {
+      item.texts.push_back(readMessageBody(reader, part.size));
+    }
+  }
+  return item;
+}
+
+ForumMessageItem readForumMessage(StoreReader& reader) {
+  ForumMessageItem item;
+  item.block = readMailBlock(reader, item.to);
+  reader.read16();  // not used
+  reader.read32();  // the message number, not used here
+  reader.read32();  // the replied-to number, not used here
+  reader.skip(8);   // not used
+  reader.readByte();
+  reader.readByte();
+  item.sectionName = reader.readCountedString();
+  reader.readCountedString();  // not used
+  item.flags = reader.readByte();
+  reader.read32();  // not used
+  int32_t textLength = reader.read32();
+  item.forumName = reader.readCountedString();
+  item.text = readMessageBody(reader, textLength);
+  return item;
+}
+
+DisplayArticleItem readDisplayArticle(StoreReader& reader,
+                                      const StoreHeader& header) {
+  // The article's text stands right behind the header, which gives its
+  // length.
+  return {header.subject, header.updated,
+          readMessageBody(reader, header.textLength)};
+}
+
+EnsStoryItem readEnsStory(StoreReader& reader, const StoreHeader& header) {
+  EnsStoryItem item;
+  item.subject = header.subject;
+  reader.read16();  // not used
+  reader.read32();  // not used
+  item.storyDate = reader.readTimestamp();
+  item.firstString = reader.readCountedString();
+  item.secondString = reader.readCountedString();
+  reader.read32();  // not used
+  int32_t textLength = reader.read32();
+  item.text = readMessageBody(reader, textLength);
+  return item;
+}
+
+}  // namespace kestron

@@ -1,0 +1,60 @@
+// A forum thread as its document walks it: the common header, the table of
+// the thread scan and the messages, each decoded from its record only when
+// the document asks for it, so a thread of any size holds one message's
+// text at a time.
+#ifndef KESTRON_STORE_THREAD_ITEM_H_
+#define KESTRON_STORE_THREAD_ITEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/store_reader.h"
+#include "store/thread_table.h"
+
+namespace kestron {
+
+struct StoreHeader;
+
+// The fields of one thread record that its message shows, and its text.
+struct ThreadMessageItem {
+  int32_t messageNumber = 0;
+  int32_t parentNumber = 0;
+  StoreTimestamp posted{};
+  std::string fromName;
+  std::string fromAddress;
+  std::string toName;
+  std::string toAddress;
+  uint8_t flags = 0;
+  std::string text;
+};
+
+// Decodes the record at `recordPosition`; nullopt when not even its first
+// length can be read any more.
+std::optional<ThreadMessageItem> readThreadMessage(StoreReader& reader,
+                                                   int32_t recordPosition);
+
+class ThreadItem {
+ public:
+  ThreadItem(StoreReader& reader, const StoreHeader& header,
+             ThreadTable table)
+      : reader_(reader), header_(header), table_(std::move(table)) {}
+
+  const StoreHeader& header() const { return header_; }
+  // The table may be put into tree order before the messages are read.
+  ThreadTable& table() { return table_; }
+  // The message of table entry `entry`, read from its record.
+  std::optional<ThreadMessageItem> message(size_t entry) {
+    return readThreadMessage(reader_, table_.recordPosition[entry]);
+  }
+
+ private:
+  StoreReader& reader_;
+  const StoreHeader& header_;
+  ThreadTable table_;
+};
+
+}  // namespace kestron
+
+#endif  // KESTRON_STORE_THREAD_ITEM_H_

@@ -1,5 +1,6 @@
 #include "driver/text_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestron {
@@ -56,14 +57,17 @@ bool TextWriter::close() {
 void TextWriter::put(std::string_view bytes) {
   if (kind_ != ChannelKind::Console) {
     // A CR sets the column to 0, printable bytes count one each, other
-    // control bytes (LF among them) leave it unchanged.
-    for (unsigned char c : bytes) {
-      if (c == 13) {
-        column_ = 0;
-      } else if (c >= 32) {
-        ++column_;
-      }
+    // control bytes (LF among them) leave it unchanged: only the bytes
+    // behind the last CR count.
+    std::string_view counted = bytes;
+    size_t cr = bytes.rfind('\r');
+    if (cr != std::string_view::npos) {
+      column_ = 0;
+      counted.remove_prefix(cr + 1);
     }
+    column_ += std::count_if(counted.begin(), counted.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 32;
+    });
     emit(bytes);
     return;
   }
@@ -100,6 +104,15 @@ void TextWriter::number(int64_t value) {
 void TextWriter::lineEnd() {
   emit("\r\n");
   column_ = 0;
+}
+
+void TextWriter::textLine(std::string_view bytes) {
+  if (kind_ == ChannelKind::Console) {
+    text(bytes);
+  } else {
+    emit(bytes);
+  }
+  lineEnd();
 }
 
 void TextWriter::moveToColumn(int column) {

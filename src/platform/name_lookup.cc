@@ -16,20 +16,10 @@ bool entryExists(const std::string& path) {
   return ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The entry of `directory` that `component` names: the exact name when it
-// exists, else the lowest (byte order) entry equal to it ignoring case.
-std::optional<std::string> findComponent(const std::string& directory,
-                                         const std::string& component) {
-  if (entryExists(joinPath(directory, component))) return component;
-  std::optional<std::vector<std::string>> entries = listDirectory(directory);
-  if (!entries) return std::nullopt;
-  std::optional<std::string> best;
-  for (const std::string& entry : *entries) {
-    if (equalIgnoringCase(entry, component) && (!best || entry < *best)) {
-      best = entry;
-    }
-  }
-  return best;
+std::string upperCased(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = upperAscii(c);
+  return upper;
 }
 
 std::vector<std::string> splitComponents(std::string_view name) {
@@ -66,7 +56,40 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
   return names;
 }
 
-std::optional<std::string> resolveName(std::string_view name) {
+void NameLookup::Listing::add(const std::string& name) {
+  names.insert(name);
+  auto [lowest, added] = lowestByUpper.try_emplace(upperCased(name), name);
+  if (!added && name < lowest->second) lowest->second = name;
+}
+
+// The entry of `directory` that `component` names: the exact name when it
+// exists, else the lowest (byte order) entry equal to it ignoring case.
+std::optional<std::string> NameLookup::findComponent(
+    const std::string& directory, const std::string& component) {
+  auto cached = listings_.find(directory);
+  if (cached != listings_.end() && cached->second &&
+      cached->second->names.count(component) != 0) {
+    return component;
+  }
+  if (entryExists(joinPath(directory, component))) {
+    if (cached != listings_.end() && cached->second) cached->second->add(component);
+    return component;
+  }
+  if (cached == listings_.end()) {
+    std::optional<Listing> listing;
+    if (std::optional<std::vector<std::string>> entries = listDirectory(directory)) {
+      listing.emplace();
+      for (const std::string& entry : *entries) listing->add(entry);
+    }
+    cached = listings_.emplace(directory, std::move(listing)).first;
+  }
+  if (!cached->second) return std::nullopt;
+  auto found = cached->second->lowestByUpper.find(upperCased(component));
+  if (found == cached->second->lowestByUpper.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> NameLookup::resolve(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -86,6 +109,20 @@ std::optional<std::string> resolveName(std::string_view name) {
   }
   if (isSeparator(name.back()) && path.back() != '/') path += '/';
   return path;
+}
+
+void NameLookup::remember(const std::string& path) {
+  size_t cut = path.rfind('/');
+  std::string directory = cut == std::string::npos ? std::string()
+                          : cut == 0               ? std::string("/")
+                                                   : path.substr(0, cut);
+  auto cached = listings_.find(directory);
+  if (cached == listings_.end() || !cached->second) return;
+  cached->second->add(path.substr(cut == std::string::npos ? 0 : cut + 1));
+}
+
+std::optional<std::string> resolveName(std::string_view name) {
+  return NameLookup().resolve(name);
 }
 
 NameParts splitLastComponent(std::string_view name) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kestron {
@@ -20,6 +22,31 @@ namespace kestron {
 // it absolute; empty components are dropped; a trailing separator is kept
 // (as "/"). nullopt for an empty name or one holding a byte 0.
 std::optional<std::string> resolveName(std::string_view name);
+
+// resolveName for a whole run: a directory is listed at most once, the
+// first time a component in it is not found under its exact name, and the
+// listing is kept; files the run creates are added to it (`remember`), so
+// a run that creates N new files lists their directory once, not N times.
+// A name that has appeared since the listing is still found under its
+// exact name; one that differs only in case is not.
+class NameLookup {
+ public:
+  std::optional<std::string> resolve(std::string_view name);
+  // `path`, as resolve gave it, now names a file.
+  void remember(const std::string& path);
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> names;
+    // Upper-cased name -> the lowest (byte order) entry spelled so.
+    std::unordered_map<std::string, std::string> lowestByUpper;
+    void add(const std::string& name);
+  };
+  std::optional<std::string> findComponent(const std::string& directory,
+                                           const std::string& component);
+  // nullopt when the directory cannot be listed (that is kept too).
+  std::unordered_map<std::string, std::optional<Listing>> listings_;
+};
 
 // A name cut before its last component: `directory` is everything up to and
 // including the last "/" or "\" (empty when there is none), `last` the rest.

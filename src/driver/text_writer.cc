@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace kestron {
 namespace {
@@ -29,21 +30,31 @@ std::string trimmedNumberText(int64_t value) {
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
-    : kind_(kind), sink_(sink) {
-  buffer_.reserve(kFlushSize);
-}
+    : kind_(kind), sink_(sink), buffer_(kFlushSize, '\0') {}
 
 TextWriter::~TextWriter() { close(); }
 
+// The sink receives the buffer whenever it is full, so its writes are
+// large whatever the items.
 void TextWriter::emit(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushSize) flush();
+  if (bytes.empty()) return;
+  while (bytes.size() > kFlushSize - used_) {
+    size_t part = kFlushSize - used_;
+    std::memcpy(buffer_.data() + used_, bytes.data(), part);
+    used_ = kFlushSize;
+    flush();
+    bytes.remove_prefix(part);
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void TextWriter::flush() {
-  if (buffer_.empty() || closed_) return;
-  if (!sink_.write(buffer_)) failed_ = true;
-  buffer_.clear();
+  // Bytes written after the channel was closed reach no file.
+  if (used_ > 0 && !closed_ && !sink_.write(std::string_view(buffer_.data(), used_))) {
+    failed_ = true;
+  }
+  used_ = 0;
 }
 
 bool TextWriter::close() {

@@ -67,7 +67,9 @@ class TextWriter {
 
   ChannelKind kind_;
   OutputFile& sink_;
+  // Allocated once at its full size; `used_` bytes of it are waiting.
   std::string buffer_;
+  size_t used_ = 0;
   int64_t column_ = 0;
   bool failed_ = false;
   bool closed_ = false;

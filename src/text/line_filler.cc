@@ -1,6 +1,7 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -18,6 +19,27 @@ constexpr char kNulMarker = '\0';
 
 bool isDelimiter(char c) {
   return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
+}
+
+// The position of the first byte below 11 (a NUL marker, a TAB, an LF or
+// a rarer control byte) from `from` on, or `length`. Eight bytes at a time:
+// the lowest byte flagged by the borrow test is exact.
+size_t firstLowByte(const char* bytes, size_t from, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= length; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
+      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low) / 8);
+    }
+  }
+  for (; at < length; ++at) {
+    if (static_cast<unsigned char>(bytes[at]) < 11) break;
+  }
+  return at;
 }
 
 // The position of the last blank among the first `length` bytes, or
@@ -285,20 +307,22 @@ std::string_view fillLine(std::string_view body, int32_t width,
   int64_t start = bodyLength - remaining;
   int64_t windowLength = std::min<int64_t>(bodyLength - start, width);
   const char* window = body.data() + start;
-  const void* found =
-      std::memchr(window, kLineFeed, static_cast<size_t>(windowLength));
-  int64_t lineFeed =
-      found ? static_cast<const char*>(found) - window : int64_t{-1};
   // Only the bytes before the first LF can hold a TAB or a marker that
   // matters to this line.
-  size_t plain = static_cast<size_t>(lineFeed >= 0 ? lineFeed : windowLength);
-  const void* tab = std::memchr(window, kTab, plain);
-  if (tab) plain = static_cast<size_t>(static_cast<const char*>(tab) - window);
-  const void* marker = std::memchr(window, kNulMarker, plain);
-  if (marker) {
-    plain = static_cast<size_t>(static_cast<const char*>(marker) - window);
+  size_t length = static_cast<size_t>(windowLength);
+  int64_t lineFeed = -1;
+  size_t plain = length;
+  for (size_t at = 0; (at = firstLowByte(window, at, length)) < length; ++at) {
+    if (window[at] == kLineFeed) {
+      lineFeed = static_cast<int64_t>(at);
+      break;
+    }
+    if (window[at] == kTab || window[at] == kNulMarker) {
+      plain = at;
+      break;
+    }
   }
-  if (!tab && !marker) {
+  if (plain == length) {
     return plainLine(body, start, width, windowLength, lineFeed, remaining);
   }
   LineBuilder builder(body, start, width, tabWidth, remaining, scratch);

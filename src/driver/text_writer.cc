@@ -30,7 +30,9 @@ std::string trimmedNumberText(int64_t value) {
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
-    : kind_(kind), sink_(sink), buffer_(kFlushSize, '\0') {}
+    : kind_(kind),
+      sink_(sink),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)) {}
 
 TextWriter::~TextWriter() { close(); }
 
@@ -40,18 +42,18 @@ void TextWriter::emit(std::string_view bytes) {
   if (bytes.empty()) return;
   while (bytes.size() > kFlushSize - used_) {
     size_t part = kFlushSize - used_;
-    std::memcpy(buffer_.data() + used_, bytes.data(), part);
+    std::memcpy(buffer_.get() + used_, bytes.data(), part);
     used_ = kFlushSize;
     flush();
     bytes.remove_prefix(part);
   }
-  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }
 
 void TextWriter::flush() {
   // Bytes written after the channel was closed reach no file.
-  if (used_ > 0 && !closed_ && !sink_.write(std::string_view(buffer_.data(), used_))) {
+  if (used_ > 0 && !closed_ && !sink_.write(std::string_view(buffer_.get(), used_))) {
     failed_ = true;
   }
   used_ = 0;
@@ -118,6 +120,15 @@ void TextWriter::lineEnd() {
 }
 
 void TextWriter::textLine(std::string_view bytes) {
+  if (kind_ != ChannelKind::Console && bytes.size() + 2 <= kFlushSize - used_) {
+    char* end = buffer_.get() + used_;
+    if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
+    end[bytes.size()] = '\r';
+    end[bytes.size() + 1] = '\n';
+    used_ += bytes.size() + 2;
+    column_ = 0;
+    return;
+  }
   if (kind_ == ChannelKind::Console) {
     text(bytes);
   } else {

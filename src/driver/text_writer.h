@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,7 +69,7 @@ class TextWriter {
   ChannelKind kind_;
   OutputFile& sink_;
   // Allocated once at its full size; `used_` bytes of it are waiting.
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   int64_t column_ = 0;
   bool failed_ = false;

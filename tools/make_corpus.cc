@@ -27,6 +27,13 @@ const char* const kNames[] = {"Ann Lee", "Bob Roe", "Cy Dunn", "Dee Fox",
 
 const char* pickName(Random& random) { return kNames[random.below(8)]; }
 
+// A letter and a number of three digits, such as an address "A123".
+std::string address(char letter, Random& random) {
+  std::string text(1, letter);
+  text += std::to_string(100 + random.below(900));
+  return text;
+}
+
 std::string numbered(char letter, int number, int digits) {
   char name[16];
   std::snprintf(name, sizeof name, "%c%0*d.DAT", letter, digits, number);
@@ -54,7 +61,7 @@ std::string thread(Random& random, int index) {
       m.parent = first + static_cast<int32_t>(random.below(static_cast<uint32_t>(i)));
     }
     m.fromName = pickName(random);
-    m.fromAddress = "A" + std::to_string(100 + random.below(900));
+    m.fromAddress = address('A', random);
     m.toName = pickName(random);
     m.flags = random.below(10) == 0 ? 4 : 0;
     m.posted = stamp(static_cast<int>(random.below(60)), static_cast<int>(random.below(60)),
@@ -71,7 +78,7 @@ std::string email(Random& random, int index) {
   e.header.subject = "Mail number " + std::to_string(index);
   e.subject = e.header.subject;
   e.senderName = pickName(random);
-  e.senderAddress = "S" + std::to_string(100 + random.below(900));
+  e.senderAddress = address('S', random);
   e.to = {{pickName(random), "T200"}};
   if (random.below(3) == 0) e.cc = {{pickName(random), "C300"}};
   // Most bodies are one chunk; some are long enough to need two.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -239,55 +240,18 @@ MessageTree referenceOrder(const ThreadTable& t) {
   return order;
 }
 
-// The converter's drawing rules, line by line, looking at every slot from
-// the last root as the literal drawing does: a reply is joined only to a
-// parent drawn since the last root, and a message has replies to come only
-// while one of the replies joined to it is still below.
-std::string literalDrawing(const MessageTree& slots) {
-  std::vector<int> joined(slots.size(), -1);
-  size_t lastRoot = 0;
-  for (size_t g = 0; g < slots.size(); ++g) {
-    if (slots[g].depth == 0) lastRoot = g;
-    for (size_t h = lastRoot; h < g && slots[g].depth > 0; ++h) {
-      if (slots[h].messageNumber == slots[g].parentNumber) {
-        joined[g] = static_cast<int>(h);
-      }
-    }
-  }
-  std::vector<int> open(slots.size(), 0);
-  for (int parent : joined) {
-    if (parent >= 0) ++open[static_cast<size_t>(parent)];
-  }
-  std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
-                    "\r\n";
-  std::string connector = kCorner;
-  lastRoot = 0;
-  for (size_t g = 1; g < slots.size(); ++g) {
-    std::string number = trimmedNumberText(slots[g].messageNumber);
-    size_t start = 2 * static_cast<size_t>(slots[g].depth) + 1;
-    std::string line(number.size() + start, ' ');
-    line.replace(start - 1, number.size(), number);
-    if (start == 1) lastRoot = g;
-    for (size_t h = lastRoot; h < g; ++h) {
-      if (joined[g] == static_cast<int>(h)) {
-        --open[h];
-        connector = open[h] > 0 ? kTee : kCorner;
-      }
-      size_t bar = 2 * static_cast<size_t>(slots[h].depth) + 1;
-      if (open[h] > 0 && start > 1 && bar < start) line[bar - 1] = kBar[0];
-    }
-    if (start > 2) line.replace(start - 3, 2, connector);
-    out += line + "\r\n";
-  }
-  return out + kClosing;
-}
-
-std::string referenceDrawing(const MessageTree& slots) {
+// With `drawnReplies`, the converter's rules for what the scan leaves: a
+// message has replies to come only while one of the replies drawn joined to
+// it is still below, and a reply joined to nothing keeps the connector of
+// the line before (a corner at first).
+std::string referenceDrawing(const MessageTree& slots,
+                             std::optional<std::vector<int>> drawnReplies = std::nullopt) {
   std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
                     "\r\n";
   std::vector<int> open;
   for (const TreeSlot& s : slots) open.push_back(s.replyCount);
-  std::string connector;
+  if (drawnReplies) open = *drawnReplies;
+  std::string connector = drawnReplies ? kCorner : "";
   size_t lastRoot = 0;
   for (size_t g = 1; g < slots.size(); ++g) {
     std::string number = trimmedNumberText(slots[g].messageNumber);
@@ -313,6 +277,21 @@ std::string referenceDrawing(const MessageTree& slots) {
     out += line + "\r\n";
   }
   return out + kClosing;
+}
+
+// The drawing the converter makes of any slots, looking at every slot from
+// the last root for every line: a reply is joined only to a parent drawn
+// since the last root.
+std::string literalDrawing(const MessageTree& slots) {
+  std::vector<int> drawn(slots.size(), 0);
+  size_t lastRoot = 0;
+  for (size_t g = 0; g < slots.size(); ++g) {
+    if (slots[g].depth == 0) lastRoot = g;
+    for (size_t h = lastRoot; h < g; ++h) {
+      if (slots[h].messageNumber == slots[g].parentNumber) ++drawn[h];
+    }
+  }
+  return referenceDrawing(slots, drawn);
 }
 
 // Mostly forests whose replies come later in a random order of creation,

@@ -1,13 +1,18 @@
 // Throughput of the converter, in-process on a MemoryHost so that only the
 // conversion is timed: a forum thread of 3000 messages in number order and
-// in tree order, an e-mail message with a 60,000-byte body filled at 65
-// columns and written unfilled, and the line filler alone at 32, 65 and 132
-// columns. Every figure is reported in input bytes per second.
+// in tree order, threads of 300 and 3000 messages that are flat (every
+// message answers the first) or deep (each answers the one before) in tree
+// order, an e-mail message with a 60,000-byte body filled at 65 columns and
+// written unfilled, and the line filler alone at 32, 65 and 132 columns, on
+// random letters and on typed-looking text. Every figure is reported in
+// input bytes per second.
 //
-// `conversion_bench --write-thread FILE [MESSAGES] [BODY_BYTES]` writes the
-// benchmark's thread as a store file instead, for timing the real program
-// on disk, e.g. against a plain copy of the same file:
-//   hyperfine 'build/bench/kestron THREAD.DAT /TO' 'cp THREAD.DAT COPY.DAT'
+// `conversion_bench --write-thread FILE [MESSAGES] [BODY_BYTES] [SHAPE]`
+// writes the benchmark's thread as a store file instead (SHAPE: branching,
+// the default, flat or deep), for timing or counting the instructions of
+// the real program on disk, e.g. against a plain copy of the same file:
+//   /usr/bin/time build/bench/kestron THREAD.DAT /TO
+//   valgrind --tool=callgrind build/bench/kestron THREAD.DAT /TO
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,6 +25,7 @@
 
 #include "driver/program.h"
 #include "platform/memory_host.h"
+#include "generated_text.h"
 #include "store_builder.h"
 #include "text/line_filler.h"
 
@@ -27,39 +33,17 @@ namespace {
 
 using namespace kestron::testing;
 
-// A small deterministic generator, so every run converts the same bytes.
-class Random {
- public:
-  explicit Random(uint32_t seed) : state_(seed) {}
-  uint32_t below(uint32_t bound) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) % bound;
-  }
-
- private:
-  uint32_t state_;
+// How the messages of a generated thread answer each other.
+enum class Shape {
+  Branching,  // at random (about one in twenty starts a new branch)
+  Flat,       // every message answers the first
+  Deep,       // every message answers the one before it
 };
 
-// Words of 1 to 12 letters separated by blanks, now and then a TAB, an LF
-// or an empty line, like typed message text.
-std::string messageBody(Random& random, size_t bytes) {
-  std::string body;
-  body.reserve(bytes + 16);
-  while (body.size() < bytes) {
-    uint32_t length = 1 + random.below(12);
-    for (uint32_t i = 0; i < length; ++i) {
-      body += static_cast<char>('a' + random.below(26));
-    }
-    uint32_t gap = random.below(40);
-    body += gap == 0 ? "\n\n" : gap < 3 ? "\n" : gap == 3 ? "\t" : " ";
-  }
-  body.resize(bytes);
-  return body;
-}
-
-// A thread whose messages answer earlier ones at random (about one in
-// twenty starts a new branch at the root), bodies of `bodyBytes` bytes.
-std::string largeThread(int messages, size_t bodyBytes) {
+// A thread whose messages answer earlier ones as `shape` says, bodies of
+// about `bodyBytes` bytes.
+std::string largeThread(int messages, size_t bodyBytes,
+                        Shape shape = Shape::Branching) {
   Random random(2024);
   Thread thread;
   thread.header.subject = "Pruning roses in a cold spring";
@@ -68,10 +52,17 @@ std::string largeThread(int messages, size_t bodyBytes) {
   for (int i = 0; i < messages; ++i) {
     ThreadMessage m;
     m.number = 1000 + i;
-    m.parent = i == 0 || random.below(20) == 0
-                   ? 0
-                   : 1000 + static_cast<int32_t>(random.below(
-                                static_cast<uint32_t>(i)));
+    if (i == 0) {
+      m.parent = 0;
+    } else if (shape == Shape::Flat) {
+      m.parent = 1000;
+    } else if (shape == Shape::Deep) {
+      m.parent = 1000 + i - 1;
+    } else if (random.below(20) == 0) {
+      m.parent = 0;
+    } else {
+      m.parent = 1000 + static_cast<int32_t>(random.below(static_cast<uint32_t>(i)));
+    }
     m.fromName = "Ann Lee";
     m.fromAddress = "A100";
     m.toName = "All";
@@ -147,20 +138,68 @@ void BM_LineFiller(benchmark::State& state) {
                           static_cast<int64_t>(body.size()));
 }
 
+// The tree order and drawing of a flat or a deep thread; the work per
+// message should not grow with the thread (a deep chain's drawing grows
+// with its depth, so compare those per output byte).
+void BM_ThreadShape(benchmark::State& state, Shape shape) {
+  static std::string threads[2][2];
+  int messages = static_cast<int>(state.range(0));
+  std::string& store = threads[shape == Shape::Deep][messages > 300];
+  if (store.empty()) store = largeThread(messages, 200, shape);
+  convert(state, store, "IN.DAT /TO");
+  state.counters["messages"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * messages,
+      benchmark::Counter::kIsRate);
+}
+void BM_ThreadFlat(benchmark::State& state) { BM_ThreadShape(state, Shape::Flat); }
+void BM_ThreadDeep(benchmark::State& state) { BM_ThreadShape(state, Shape::Deep); }
+
+// The filler on typed-looking text, with its TAB rows and markers.
+void BM_LineFillerLetters(benchmark::State& state) {
+  Random random(99);
+  std::string body = letterBody(random, 1 << 20);
+  // The markup step leaves NUL markers where the codes stood.
+  for (size_t at = body.find('@'); at != std::string::npos && at + 1 < body.size();
+       at = body.find('@', at + 2)) {
+    body[at + 1] = '\0';
+  }
+  const auto width = static_cast<int32_t>(state.range(0));
+  std::string scratch;
+  for (auto _ : state) {
+    auto remaining = static_cast<int32_t>(body.size());
+    size_t bytes = 0;
+    while (remaining > 0) {
+      bytes += kestron::fillLine(body, width, 5, remaining, scratch).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(body.size()));
+}
+
 BENCHMARK(BM_ThreadNumberOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadTreeOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmailFilled65)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmailUnfilled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineFiller)->Arg(32)->Arg(65)->Arg(132)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineFillerLetters)->Arg(32)->Arg(65)->Arg(132)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadFlat)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadDeep)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int writeThread(int argc, char** argv) {
   int messages = argc > 3 ? std::atoi(argv[3]) : 3000;
   long bodyBytes = argc > 4 ? std::atol(argv[4]) : 300;
-  if (messages < 0 || messages > 3000 || bodyBytes < 50 || bodyBytes > 32000) {
-    std::fprintf(stderr, "MESSAGES must be 0 to 3000, BODY_BYTES 50 to 32000\n");
+  std::string_view shapeName = argc > 5 ? argv[5] : "branching";
+  Shape shape = shapeName == "flat"   ? Shape::Flat
+                : shapeName == "deep" ? Shape::Deep
+                                      : Shape::Branching;
+  if (messages < 0 || messages > 3000 || bodyBytes < 50 || bodyBytes > 32000 ||
+      (shape == Shape::Branching && shapeName != "branching")) {
+    std::fprintf(stderr, "MESSAGES must be 0 to 3000, BODY_BYTES 50 to 32000, "
+                         "SHAPE branching, flat or deep\n");
     return 2;
   }
-  std::string store = largeThread(messages, static_cast<size_t>(bodyBytes));
+  std::string store = largeThread(messages, static_cast<size_t>(bodyBytes), shape);
   std::ofstream out(argv[2], std::ios::binary);
   out.write(store.data(), static_cast<std::streamsize>(store.size()));
   if (!out) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_text.h"
 #include "store_builder.h"
 
 namespace {
@@ -21,6 +22,7 @@ using kestron::testing::Email;
 using kestron::testing::EnsStory;
 using kestron::testing::ForumMessage;
 using kestron::testing::MailPart;
+using kestron::testing::Random;
 using kestron::testing::stamp;
 using kestron::testing::Thread;
 using kestron::testing::ThreadMessage;
@@ -182,16 +184,6 @@ std::string treeSample() {
   return kestron::testing::buildThread(thread);
 }
 
-// A small linear congruential generator, so the large thread is the same on
-// every platform and every run.
-struct Generator {
-  uint32_t state;
-  uint32_t next(uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  }
-};
-
 const char* const kWords[] = {
     "the",    "club",     "meeting", "trains",  "timetable", "station",
     "weekend", "route",   "ticket",  "night",   "sleeper",   "coach",
@@ -217,11 +209,11 @@ const Person kPeople[] = {
 constexpr uint32_t kPeopleCount = sizeof(kPeople) / sizeof(kPeople[0]);
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
-std::string sentence(Generator& random) {
+std::string sentence(Random& random) {
   std::string text;
-  uint32_t words = 5 + random.next(12);
+  uint32_t words = 5 + random.below(12);
   for (uint32_t w = 0; w < words; ++w) {
-    std::string word = kWords[random.next(kWordCount)];
+    std::string word = kWords[random.below(kWordCount)];
     if (w == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
     if (w > 0) text += ' ';
     text += word;
@@ -229,12 +221,12 @@ std::string sentence(Generator& random) {
   return text + ".";
 }
 
-std::string body(Generator& random) {
+std::string body(Random& random) {
   std::string text;
-  uint32_t paragraphs = 1 + random.next(3);
+  uint32_t paragraphs = 1 + random.below(3);
   for (uint32_t p = 0; p < paragraphs; ++p) {
     if (p > 0) text += "\n\n";
-    uint32_t sentences = 1 + random.next(4);
+    uint32_t sentences = 1 + random.below(4);
     for (uint32_t s = 0; s < sentences; ++s) {
       if (s > 0) text += ' ';
       text += sentence(random);
@@ -246,7 +238,7 @@ std::string body(Generator& random) {
 std::string largeSample() {
   constexpr int kMessages = 300;
   constexpr int32_t kFirstNumber = 1200;
-  Generator random{1996};
+  Random random(1996);
   Thread thread;
   thread.header.updated = stamp(0, 10, 23, 30, 4, 1996);
   thread.header.forumName = "Rail; Europe";
@@ -257,23 +249,23 @@ std::string largeSample() {
   std::vector<uint32_t> authors;
   int32_t number = kFirstNumber;
   for (int i = 0; i < kMessages; ++i) {
-    number += 1 + static_cast<int32_t>(random.next(4) == 0 ? random.next(5) : 0);
+    number += 1 + static_cast<int32_t>(random.below(4) == 0 ? random.below(5) : 0);
     int32_t parent = 0;
-    uint32_t roll = random.next(100);
+    uint32_t roll = random.below(100);
     if (i == 0) {
       parent = 0;
     } else if (roll < 4) {
       parent = 0;  // a new topic inside the thread
     } else if (roll < 6) {
-      parent = kFirstNumber - 1 - static_cast<int32_t>(random.next(90));
+      parent = kFirstNumber - 1 - static_cast<int32_t>(random.below(90));
     } else if (roll < 55) {
       // often an answer to one of the last few messages
-      size_t back = random.next(std::min<uint32_t>(8, static_cast<uint32_t>(i)));
+      size_t back = random.below(std::min<uint32_t>(8, static_cast<uint32_t>(i)));
       parent = numbers[numbers.size() - 1 - back];
     } else {
-      parent = numbers[random.next(static_cast<uint32_t>(numbers.size()))];
+      parent = numbers[random.below(static_cast<uint32_t>(numbers.size()))];
     }
-    uint32_t author = random.next(kPeopleCount);
+    uint32_t author = random.below(kPeopleCount);
     uint32_t addressee = author;
     for (size_t k = 0; k < numbers.size(); ++k) {
       if (numbers[k] == parent) addressee = authors[k];
@@ -289,10 +281,10 @@ std::string largeSample() {
       m.toName = kPeople[addressee].name;
       m.toAddress = kPeople[addressee].address;
     }
-    m.flags = random.next(25) == 0 ? 4 : 0;
+    m.flags = random.below(25) == 0 ? 4 : 0;
     // One draw per statement: argument order must not decide the bytes.
-    int second = static_cast<int>(random.next(60));
-    int minute = static_cast<int>(random.next(60));
+    int second = static_cast<int>(random.below(60));
+    int minute = static_cast<int>(random.below(60));
     m.posted = stamp(second, minute, 6 + i % 17, 1 + i / 11, 4, 1996);
     m.text = body(random);
     numbers.push_back(number);

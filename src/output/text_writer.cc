@@ -1,6 +1,8 @@
 #include "output/text_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host.h"
 
@@ -30,26 +32,39 @@ std::string trimmedNumberText(int64_t value) {
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
-    : kind_(kind), sink_(sink) {
-  buffer_.reserve(kFlushSize);
-}
+    : kind_(kind),
+      sink_(sink),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)) {}
 
 TextWriter::TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink)
-    : kind_(kind), sink_(*sink), ownedSink_(std::move(sink)) {
-  buffer_.reserve(kFlushSize);
-}
+    : kind_(kind),
+      sink_(*sink),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)),
+      ownedSink_(std::move(sink)) {}
 
 TextWriter::~TextWriter() { close(); }
 
+// The sink receives the buffer whenever it is full, so its writes are
+// large whatever the items.
 void TextWriter::emit(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushSize) flush();
+  if (bytes.empty()) return;
+  while (bytes.size() > kFlushSize - used_) {
+    size_t part = kFlushSize - used_;
+    std::memcpy(buffer_.get() + used_, bytes.data(), part);
+    used_ = kFlushSize;
+    flush();
+    bytes.remove_prefix(part);
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void TextWriter::flush() {
-  if (buffer_.empty() || closed_) return;
-  if (!sink_.write(buffer_)) failed_ = true;
-  buffer_.clear();
+  // Bytes written after the channel was closed reach no file.
+  if (used_ > 0 && !closed_ && !sink_.write(std::string_view(buffer_.get(), used_))) {
+    failed_ = true;
+  }
+  used_ = 0;
 }
 
 bool TextWriter::close() {
@@ -63,14 +78,17 @@ bool TextWriter::close() {
 void TextWriter::put(std::string_view bytes) {
   if (kind_ != ChannelKind::Console) {
     // A CR sets the column to 0, printable bytes count one each, other
-    // control bytes (LF among them) leave it unchanged.
-    for (unsigned char c : bytes) {
-      if (c == 13) {
-        column_ = 0;
-      } else if (c >= 32) {
-        ++column_;
-      }
+    // control bytes (LF among them) leave it unchanged: only the bytes
+    // behind the last CR count.
+    std::string_view counted = bytes;
+    size_t cr = bytes.rfind('\r');
+    if (cr != std::string_view::npos) {
+      column_ = 0;
+      counted.remove_prefix(cr + 1);
     }
+    column_ += std::count_if(counted.begin(), counted.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 32;
+    });
     emit(bytes);
     return;
   }
@@ -107,6 +125,24 @@ void TextWriter::number(int64_t value) {
 void TextWriter::lineEnd() {
   emit("\r\n");
   column_ = 0;
+}
+
+void TextWriter::textLine(std::string_view bytes) {
+  if (kind_ != ChannelKind::Console && bytes.size() + 2 <= kFlushSize - used_) {
+    char* end = buffer_.get() + used_;
+    if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
+    end[bytes.size()] = '\r';
+    end[bytes.size() + 1] = '\n';
+    used_ += bytes.size() + 2;
+    column_ = 0;
+    return;
+  }
+  if (kind_ == ChannelKind::Console) {
+    text(bytes);
+  } else {
+    emit(bytes);
+  }
+  lineEnd();
 }
 
 void TextWriter::moveToColumn(int column) {

@@ -43,6 +43,10 @@ class TextWriter {
   void number(int64_t value);
   // CR LF; the column becomes 0.
   void lineEnd();
+  // A text item and its line end: a whole line, such as a filled line of a
+  // body. A file line's column is 0 after it whatever the bytes held, so
+  // they are copied without being counted.
+  void textLine(std::string_view bytes);
   // Moves so that the next character lands in `column` (counted from 1),
   // starting a new line when the current column is already past it.
   void moveToColumn(int column);
@@ -69,7 +73,9 @@ class TextWriter {
 
   ChannelKind kind_;
   OutputFile& sink_;
-  std::string buffer_;
+  // Allocated once at its full size; `used_` bytes of it are waiting.
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   int64_t column_ = 0;
   bool failed_ = false;
   bool closed_ = false;

@@ -17,9 +17,9 @@ constexpr size_t kAnswerBlock = 4096;
 
 // Names left with "*" or "?" (an output pattern with two "*") are not
 // created: no later wildcard search could name them back.
-std::optional<std::string> outputPath(const std::string& name) {
+std::optional<std::string> outputPath(NameLookup& names, const std::string& name) {
   if (hasWildcard(name)) return std::nullopt;
-  return resolveName(name);
+  return names.resolve(name);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -38,27 +38,31 @@ DiskHost::DiskHost() : console_(standardOutputSink()) {}
 DiskHost::~DiskHost() = default;
 
 std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
-  std::optional<std::string> path = resolveName(name);
+  std::optional<std::string> path = names_.resolve(name);
   if (!path) return nullptr;
   return openRegularInput(*path);
 }
 
 std::unique_ptr<OutputFile> DiskHost::createFile(const std::string& name) {
-  std::optional<std::string> path = outputPath(name);
+  std::optional<std::string> path = outputPath(names_, name);
   if (!path) return nullptr;
-  return openReplacedFile(*path);
+  std::unique_ptr<OutputFile> file = openReplacedFile(*path);
+  if (file) names_.remember(*path);
+  return file;
 }
 
 std::unique_ptr<OutputFile> DiskHost::appendFile(const std::string& name,
                                                  int64_t keepBytes) {
-  std::optional<std::string> path = outputPath(name);
+  std::optional<std::string> path = outputPath(names_, name);
   if (!path) return nullptr;
-  return openAppendedFile(*path, keepBytes);
+  std::unique_ptr<OutputFile> file = openAppendedFile(*path, keepBytes);
+  if (file) names_.remember(*path);
+  return file;
 }
 
 bool DiskHost::sameFile(const std::string& a, const std::string& b) {
-  std::optional<std::string> pathA = resolveName(a);
-  std::optional<std::string> pathB = resolveName(b);
+  std::optional<std::string> pathA = names_.resolve(a);
+  std::optional<std::string> pathB = names_.resolve(b);
   struct stat infoA, infoB;
   return pathA && pathB && ::stat(pathA->c_str(), &infoA) == 0 &&
          ::stat(pathB->c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
@@ -69,7 +73,7 @@ std::vector<std::string> DiskHost::findFiles(const std::string& pattern) {
   NameParts parts = splitLastComponent(pattern);
   std::optional<std::string> directory =
       parts.directory.empty() ? std::optional<std::string>("")
-                              : resolveName(parts.directory);
+                              : names_.resolve(parts.directory);
   if (!directory) return {};
   std::optional<std::vector<std::string>> entries = listDirectory(*directory);
   if (!entries) return {};

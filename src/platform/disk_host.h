@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/name_lookup.h"
 
 namespace kestron {
 
@@ -30,6 +31,8 @@ class DiskHost : public Host {
   std::optional<std::string> readAnswerLine() override;
 
  private:
+  // Resolves names for the whole run; what the run creates is added.
+  NameLookup names_;
   std::unique_ptr<OutputFile> console_;
   std::string inputBuffer_;
   bool inputEnded_ = false;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/wildcard_match.h"
 
 namespace kestron {
@@ -16,20 +18,17 @@ bool entryExists(const std::string& path) {
   return ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The entry of `directory` that `component` names: the exact name when it
-// exists, else the lowest (byte order) entry equal to it ignoring case.
-std::optional<std::string> findComponent(const std::string& directory,
-                                         const std::string& component) {
-  if (entryExists(joinPath(directory, component))) return component;
-  std::optional<std::vector<std::string>> entries = listDirectory(directory);
-  if (!entries) return std::nullopt;
-  std::optional<std::string> best;
-  for (const std::string& entry : *entries) {
-    if (equalIgnoringCase(entry, component) && (!best || entry < *best)) {
-      best = entry;
-    }
-  }
-  return best;
+std::string upperCased(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = upperAscii(c);
+  return upper;
+}
+
+// The modification time of a directory, or nullopt when it has none.
+std::optional<std::pair<int64_t, int64_t>> modificationTime(const std::string& directory) {
+  struct stat info;
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return std::nullopt;
+  return std::pair<int64_t, int64_t>(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
 std::vector<std::string> splitComponents(std::string_view name) {
@@ -66,7 +65,48 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
   return names;
 }
 
-std::optional<std::string> resolveName(std::string_view name) {
+void NameLookup::Listing::add(const std::string& name) {
+  names.insert(name);
+  auto [lowest, added] = lowestByUpper.try_emplace(upperCased(name), name);
+  if (!added && name < lowest->second) lowest->second = name;
+}
+
+std::optional<NameLookup::Listing>& NameLookup::currentListing(
+    const std::string& directory) {
+  auto cached = listings_.find(directory);
+  std::optional<std::pair<int64_t, int64_t>> time = modificationTime(directory);
+  if (cached != listings_.end() && cached->second && time &&
+      time->first == cached->second->seconds &&
+      time->second == cached->second->nanoseconds) {
+    return cached->second;
+  }
+  std::optional<Listing> listing;
+  if (std::optional<std::vector<std::string>> entries = listDirectory(directory)) {
+    listing.emplace();
+    for (const std::string& entry : *entries) listing->add(entry);
+    if (time) {
+      listing->seconds = time->first;
+      listing->nanoseconds = time->second;
+    }
+  }
+  std::optional<Listing>& slot = listings_[directory];
+  slot = std::move(listing);
+  return slot;
+}
+
+// The entry of `directory` that `component` names: the exact name when it
+// exists, else the lowest (byte order) entry equal to it ignoring case.
+std::optional<std::string> NameLookup::findComponent(
+    const std::string& directory, const std::string& component) {
+  if (entryExists(joinPath(directory, component))) return component;
+  std::optional<Listing>& listing = currentListing(directory);
+  if (!listing) return std::nullopt;
+  auto found = listing->lowestByUpper.find(upperCased(component));
+  if (found == listing->lowestByUpper.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> NameLookup::resolve(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -86,6 +126,26 @@ std::optional<std::string> resolveName(std::string_view name) {
   }
   if (isSeparator(name.back()) && path.back() != '/') path += '/';
   return path;
+}
+
+void NameLookup::remember(const std::string& path) {
+  size_t cut = path.rfind('/');
+  std::string directory = cut == std::string::npos ? std::string()
+                          : cut == 0               ? std::string("/")
+                                                   : path.substr(0, cut);
+  auto cached = listings_.find(directory);
+  if (cached == listings_.end() || !cached->second) return;
+  cached->second->add(path.substr(cut == std::string::npos ? 0 : cut + 1));
+  // The directory changed by the run's own hand: the listing still tells
+  // all, so it keeps serving.
+  if (std::optional<std::pair<int64_t, int64_t>> time = modificationTime(directory)) {
+    cached->second->seconds = time->first;
+    cached->second->nanoseconds = time->second;
+  }
+}
+
+std::optional<std::string> resolveName(std::string_view name) {
+  return NameLookup().resolve(name);
 }
 
 NameParts splitLastComponent(std::string_view name) {

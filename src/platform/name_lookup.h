@@ -9,9 +9,12 @@
 #ifndef KESTRON_PLATFORM_NAME_LOOKUP_H_
 #define KESTRON_PLATFORM_NAME_LOOKUP_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kestron {
@@ -20,6 +23,39 @@ namespace kestron {
 // it absolute; empty components are dropped; a trailing separator is kept
 // (as "/"). nullopt for an empty name or one holding a byte 0.
 std::optional<std::string> resolveName(std::string_view name);
+
+// resolveName for a whole run: a directory is listed the first time a
+// component in it is not found under its exact name, and the listing is
+// kept with the directory's modification time; files the run creates are
+// added to it (`remember`), which also takes the new time, so a run that
+// creates N new files lists their directory once, not N times. When a name
+// is missing from a listing whose directory has changed since (another
+// program added or removed a file), the directory is listed again, so the
+// answer is always the one a fresh lookup would give.
+class NameLookup {
+ public:
+  std::optional<std::string> resolve(std::string_view name);
+  // `path`, as resolve gave it, now names a file.
+  void remember(const std::string& path);
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> names;
+    // Upper-cased name -> the lowest (byte order) entry spelled so.
+    std::unordered_map<std::string, std::string> lowestByUpper;
+    // The directory's modification time when it was listed.
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    void add(const std::string& name);
+  };
+  std::optional<std::string> findComponent(const std::string& directory,
+                                           const std::string& component);
+  // The kept listing of `directory`, made anew when the directory changed
+  // since it was taken (or when there is none yet).
+  std::optional<Listing>& currentListing(const std::string& directory);
+  // nullopt when the directory cannot be listed (that is kept too).
+  std::unordered_map<std::string, std::optional<Listing>> listings_;
+};
 
 // A name cut before its last component: `directory` is everything up to and
 // including the last "/" or "\" (empty when there is none), `last` the rest.

@@ -1,6 +1,8 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -19,26 +21,69 @@ bool isDelimiter(char c) {
   return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
 }
 
+// The position of the first byte below 11 (a NUL marker, a TAB, an LF or
+// a rarer control byte) from `from` on, or `length`. Eight bytes at a time:
+// the lowest byte flagged by the borrow test is exact.
+size_t firstLowByte(const char* bytes, size_t from, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= length; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
+      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low) / 8);
+    }
+  }
+  for (; at < length; ++at) {
+    if (static_cast<unsigned char>(bytes[at]) < 11) break;
+  }
+  return at;
+}
+
+// The position of the last blank among the first `length` bytes, or
+// `length` when there is none.
+size_t lastBlank(const char* bytes, size_t length) {
+  for (size_t at = length; at > 0; --at) {
+    if (bytes[at - 1] == kBlank) return at - 1;
+  }
+  return length;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view line) {
+  size_t end = line.size();
+  while (end > 0 && line[end - 1] == kBlank) --end;
+  return line.substr(0, end);
+}
+
 // One call's working state. Positions in the window and columns in the
 // line count from 1; the window is the body from `start` (0-based) on,
-// `windowLength` bytes long.
+// `windowLength` bytes long. The line is built in a buffer the caller
+// keeps, so that lines with TABs or markers cost no allocation either.
 class LineBuilder {
  public:
-  LineBuilder(std::string_view body, int32_t width, int32_t tabWidth,
-              int32_t& remaining)
+  LineBuilder(std::string_view body, int64_t start, int64_t width,
+              int64_t tabWidth, int32_t& remaining, std::string& line)
       : body_(body),
         bodyLength_(static_cast<int64_t>(body.size())),
         width_(width),
         tabWidth_(tabWidth),
-        remaining_(remaining) {
-    // The line starts at body position bodyLength - remaining + 1.
-    start_ = bodyLength_ - remaining_;
+        remaining_(remaining),
+        start_(start),
+        line_(line) {
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
-    line_.reserve(static_cast<size_t>(width_));
+    line_.clear();
   }
 
-  std::string build();
+  // Places the words before window position `end` (1-based, exclusive) at
+  // once: none of those bytes is a TAB, an LF or a NUL marker, so every
+  // blank among them fits behind its word and the line grows as a plain
+  // copy of the window up to the last of those blanks.
+  void placePlainWords(int64_t end);
+
+  std::string_view build();
 
  private:
   // The body byte behind the window's last byte, or none at the body's end.
@@ -82,16 +127,26 @@ class LineBuilder {
   int64_t width_;
   int64_t tabWidth_;
   int32_t& remaining_;
-  int64_t start_ = 0;
+  int64_t start_;
   int64_t windowLength_ = 0;
   int64_t windowPos_ = 1;
   int64_t lineColumn_ = 1;
   int64_t tabFill_ = 0;
   std::optional<char> checkChar_;
-  std::string line_;
+  std::string& line_;
 };
 
-std::string LineBuilder::build() {
+void LineBuilder::placePlainWords(int64_t end) {
+  const char* window = body_.data() + start_;
+  size_t blank = lastBlank(window, static_cast<size_t>(end - 1));
+  if (blank == static_cast<size_t>(end - 1)) return;
+  int64_t placed = static_cast<int64_t>(blank) + 1;
+  line_.assign(window, static_cast<size_t>(placed));
+  lineColumn_ = windowPos_ = placed + 1;
+  use(placed);
+}
+
+std::string_view LineBuilder::build() {
   bool goesOn = true;
   while (goesOn && windowPos_ <= width_ && lineColumn_ <= width_) {
     int64_t d = firstDelimiter();
@@ -115,9 +170,7 @@ std::string LineBuilder::build() {
         break;
     }
   }
-  size_t end = line_.find_last_not_of(kBlank);
-  line_.resize(end == std::string::npos ? 0 : end + 1);
-  return std::move(line_);
+  return withoutTrailingBlanks(line_);
 }
 
 void LineBuilder::placeRestOfWindow() {
@@ -190,10 +243,55 @@ bool LineBuilder::placeNulMarker(int64_t d) {
   return true;
 }
 
+// A window without TAB and NUL marker (up to its first LF) is the common
+// case of typed text. Its columns are its positions, so every blank before
+// the window's end or its LF fits, and the line is the window's first
+// bytes: only where it ends has to be found.
+std::string_view plainLine(std::string_view body, int64_t start,
+                           int64_t width, int64_t windowLength,
+                           int64_t lineFeed, int32_t& remaining) {
+  const char* window = body.data() + start;
+  auto use = [&remaining](int64_t bytes) {
+    remaining = static_cast<int32_t>(remaining - bytes);
+  };
+  if (lineFeed >= 0) {
+    // The line ends at the LF, which is used up with it.
+    use(lineFeed + 1);
+    return withoutTrailingBlanks({window, static_cast<size_t>(lineFeed)});
+  }
+  size_t length = static_cast<size_t>(windowLength);
+  size_t blank = lastBlank(window, length);
+  if (blank == length) {
+    // One word fills the window: it is cut at the line's end, or it is
+    // the body's last word.
+    use(windowLength);
+    return {window, length};
+  }
+  int64_t placed = static_cast<int64_t>(blank) + 1;
+  if (placed == width) {
+    // A blank in the line's last column ends the line.
+    use(placed);
+    return withoutTrailingBlanks({window, length});
+  }
+  // The word at the window's end is complete when a blank, an LF or the
+  // end of the body follows; it is placed and that byte is used up.
+  int64_t behind = start + windowLength;
+  bool complete = behind >= static_cast<int64_t>(body.size()) ||
+                  body[static_cast<size_t>(behind)] == kBlank ||
+                  body[static_cast<size_t>(behind)] == kLineFeed;
+  if (complete) {
+    use(windowLength + 1);
+    return withoutTrailingBlanks({window, length});
+  }
+  use(placed);
+  return withoutTrailingBlanks({window, static_cast<size_t>(placed)});
+}
+
 }  // namespace
 
-std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
-                     int32_t& remaining) {
+std::string_view fillLine(std::string_view body, int32_t width,
+                          int32_t tabWidth, int32_t& remaining,
+                          std::string& scratch) {
   // Widths outside 1 to 32767 and tab widths below 2 never come from a
   // valid run; they are brought into range so that every call ends and
   // uses at least one byte while bytes remain.
@@ -205,7 +303,37 @@ std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
         bodyLength, std::numeric_limits<int32_t>::max()));
   }
   if (remaining <= 0) return {};
-  return LineBuilder(body, width, tabWidth, remaining).build();
+  // The line starts at body position bodyLength - remaining + 1.
+  int64_t start = bodyLength - remaining;
+  int64_t windowLength = std::min<int64_t>(bodyLength - start, width);
+  const char* window = body.data() + start;
+  // Only the bytes before the first LF can hold a TAB or a marker that
+  // matters to this line.
+  size_t length = static_cast<size_t>(windowLength);
+  int64_t lineFeed = -1;
+  size_t plain = length;
+  for (size_t at = 0; (at = firstLowByte(window, at, length)) < length; ++at) {
+    if (window[at] == kLineFeed) {
+      lineFeed = static_cast<int64_t>(at);
+      break;
+    }
+    if (window[at] == kTab || window[at] == kNulMarker) {
+      plain = at;
+      break;
+    }
+  }
+  if (plain == length) {
+    return plainLine(body, start, width, windowLength, lineFeed, remaining);
+  }
+  LineBuilder builder(body, start, width, tabWidth, remaining, scratch);
+  builder.placePlainWords(static_cast<int64_t>(plain) + 1);
+  return builder.build();
+}
+
+std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
+                     int32_t& remaining) {
+  std::string scratch;
+  return std::string(fillLine(body, width, tabWidth, remaining, scratch));
 }
 
 }  // namespace kestron

@@ -24,6 +24,14 @@ namespace kestron {
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining);
 
+// The same line as nextLine, without a string of its own: a line that is a
+// run of body bytes (no TAB and no NUL marker in its window) is a view into
+// `body`; any other line is built in `scratch` and viewed there. The view
+// lasts until `body` or `scratch` changes.
+std::string_view fillLine(std::string_view body, int32_t width,
+                          int32_t tabWidth, int32_t& remaining,
+                          std::string& scratch);
+
 }  // namespace kestron
 
 #endif  // KESTRON_TEXT_LINE_FILLER_H_

@@ -1,5 +1,7 @@
 #include "text/markup_codes.h"
 
+#include <cstring>
+
 #include "text/message_text.h"
 
 namespace kestron {
@@ -24,6 +26,11 @@ void applyMarkupCodes(std::string& chunk, ItemType itemType,
   // that reaches the chunk's last byte ends.
   size_t at = 0;
   while (at + 1 < length) {
+    // Most text holds no "@" at all; the next one that still has a byte
+    // behind it is looked up at once.
+    const void* found = std::memchr(chunk.data() + at, '@', length - 1 - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(found) - chunk.data());
     if (!startsCode(chunk, at)) {
       ++at;
       continue;

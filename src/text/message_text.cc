@@ -16,12 +16,19 @@ constexpr std::string_view kThreadMessageEnd = "\r\n";
 // while body bytes remain; an empty body gives one empty line.
 void writeFilled(const MessageText& text, int16_t width, int16_t tabWidth,
                  TextWriter& document) {
-  std::string body = text.chunk1 + text.chunk2;
+  // Only a body of two chunks needs them joined; the lines are views into
+  // the body, or into one buffer kept for the lines with TABs or markers.
+  std::string joined;
+  std::string_view body = text.chunk1;
+  if (!text.chunk2.empty()) {
+    joined = text.chunk1 + text.chunk2;
+    body = joined;
+  }
+  std::string scratch;
   int32_t remaining = text.totalLength;
   while (true) {
     int32_t before = remaining;
-    document.text(nextLine(body, width, tabWidth, remaining));
-    document.lineEnd();
+    document.textLine(fillLine(body, width, tabWidth, remaining, scratch));
     // The filler uses at least one byte per call while any remain; the
     // second test only guards the loop.
     if (remaining <= 0 || remaining >= before) break;

@@ -9,7 +9,16 @@ namespace {
 
 // The build's working state: the slots filled so far with their replies
 // still to place, which entry each slot holds, and per entry the entries
-// answering it that are not placed yet, in ascending order.
+// answering it, in ascending order, of which those taken are skipped.
+//
+// Two walks of the literal build are quadratic: the step back over every
+// earlier slot after each scan, and the scan of the whole table for the
+// replies of one message. Both are replaced by jumps that give the same
+// placements: the step back goes straight to the nearest earlier slot whose
+// scan would place something (a slot passed over places nothing, and once
+// it cannot place anything it never can again: replies are only taken, and
+// a scan starts at a later entry for every later root); a scan finds the
+// first reply not yet taken by a binary search and a skip list.
 class TreeBuilder {
  public:
   explicit TreeBuilder(const ThreadTable& table);
@@ -19,34 +28,77 @@ class TreeBuilder {
   void placeRoot(int32_t root);
   void placeRepliesOf(int32_t root);
   void scanForReplies(int32_t root, size_t& current);
+  size_t firstOpenReply(int32_t parent, int32_t from);
   int32_t takeReply(int32_t parent, int32_t from);
   size_t fill(int32_t entry, int32_t depth);
   void appendUnplaced();
+  // Skip lists: the first reply position at or after `at` not taken yet,
+  // and the highest slot at or below `slot` that may still place a reply
+  // (-1 for none).
+  size_t nextFreeReply(size_t at);
+  int32_t nearestCandidate(int32_t slot);
 
   const ThreadTable& table_;
   size_t count_;
   MessageTree tree_;
   std::vector<int32_t> openReplies_;  // per slot
   std::vector<int32_t> slotEntry_;    // per slot
-  std::vector<std::vector<int32_t>> pendingReplies_;  // per entry
-  std::vector<bool> placed_;                           // per entry
+  // The replies of entry k are replies_[replyBegin_[k]] up to, not
+  // including, replies_[replyBegin_[k + 1]]; nextReply_ links a taken one
+  // to the position after it.
+  std::vector<size_t> replyBegin_;
+  std::vector<int32_t> replies_;
+  std::vector<size_t> nextReply_;
+  // Per slot: the slot itself while it may place a reply, else a lower one.
+  std::vector<int32_t> candidate_;
+  std::vector<bool> placed_;  // per entry
 };
 
 TreeBuilder::TreeBuilder(const ThreadTable& table)
     : table_(table),
       count_(static_cast<size_t>(table.messageCount)),
-      pendingReplies_(count_),
+      replyBegin_(count_ + 1, 0),
       placed_(count_, false) {
   tree_.reserve(count_);
   openReplies_.reserve(count_);
   slotEntry_.reserve(count_);
+  candidate_.reserve(count_);
+  std::vector<int32_t> parentEntry(count_, -1);
   for (size_t k = 0; k < count_; ++k) {
     int32_t parent = table.parentNumber[k];
     if (parent == 0) continue;
-    int32_t p = findMessage(table, parent);
-    if (p >= 0) pendingReplies_[static_cast<size_t>(p)].push_back(
-        static_cast<int32_t>(k));
+    parentEntry[k] = findMessage(table, parent);
+    if (parentEntry[k] >= 0) ++replyBegin_[static_cast<size_t>(parentEntry[k]) + 1];
   }
+  for (size_t k = 0; k < count_; ++k) replyBegin_[k + 1] += replyBegin_[k];
+  replies_.resize(replyBegin_[count_]);
+  std::vector<size_t> end(replyBegin_.begin(), replyBegin_.end() - 1);
+  for (size_t k = 0; k < count_; ++k) {
+    if (parentEntry[k] >= 0) {
+      replies_[end[static_cast<size_t>(parentEntry[k])]++] = static_cast<int32_t>(k);
+    }
+  }
+  nextReply_.resize(replies_.size() + 1);
+  for (size_t i = 0; i < nextReply_.size(); ++i) nextReply_[i] = i;
+}
+
+size_t TreeBuilder::nextFreeReply(size_t at) {
+  while (nextReply_[at] != at) {
+    nextReply_[at] = nextReply_[nextReply_[at]];
+    at = nextReply_[at];
+  }
+  return at;
+}
+
+int32_t TreeBuilder::nearestCandidate(int32_t slot) {
+  while (slot >= 0 && candidate_[static_cast<size_t>(slot)] != slot) {
+    int32_t lower = candidate_[static_cast<size_t>(slot)];
+    if (lower >= 0) {
+      candidate_[static_cast<size_t>(slot)] = candidate_[static_cast<size_t>(lower)];
+    }
+    slot = lower;
+  }
+  return slot;
 }
 
 size_t TreeBuilder::fill(int32_t entry, int32_t depth) {
@@ -56,18 +108,30 @@ size_t TreeBuilder::fill(int32_t entry, int32_t depth) {
   openReplies_.push_back(table_.replyCount[k]);
   slotEntry_.push_back(entry);
   placed_[k] = true;
-  return tree_.size() - 1;
+  size_t slot = tree_.size() - 1;
+  bool mayPlace = table_.replyCount[k] > 0 && replyBegin_[k] < replyBegin_[k + 1];
+  candidate_.push_back(mayPlace ? static_cast<int32_t>(slot)
+                                : static_cast<int32_t>(slot) - 1);
+  return slot;
+}
+
+// The position of the first reply to entry `parent` at or after entry
+// `from` that is not placed yet, or the end of its replies.
+size_t TreeBuilder::firstOpenReply(int32_t parent, int32_t from) {
+  size_t p = static_cast<size_t>(parent);
+  auto begin = replies_.begin() + static_cast<std::ptrdiff_t>(replyBegin_[p]);
+  auto end = replies_.begin() + static_cast<std::ptrdiff_t>(replyBegin_[p + 1]);
+  size_t at = static_cast<size_t>(std::lower_bound(begin, end, from) - replies_.begin());
+  return std::min(nextFreeReply(at), replyBegin_[p + 1]);
 }
 
 // The first entry at or after `from` that answers entry `parent` and is not
 // placed yet; it is taken out of the pending replies. -1 when there is none.
 int32_t TreeBuilder::takeReply(int32_t parent, int32_t from) {
-  std::vector<int32_t>& replies = pendingReplies_[static_cast<size_t>(parent)];
-  auto found = std::lower_bound(replies.begin(), replies.end(), from);
-  if (found == replies.end()) return -1;
-  int32_t reply = *found;
-  replies.erase(found);
-  return reply;
+  size_t at = firstOpenReply(parent, from);
+  if (at == replyBegin_[static_cast<size_t>(parent) + 1]) return -1;
+  nextReply_[at] = at + 1;
+  return replies_[at];
 }
 
 // One scan for replies to the slot `current`, from the entry after the root
@@ -89,14 +153,23 @@ void TreeBuilder::scanForReplies(int32_t root, size_t& current) {
   }
 }
 
-// After each scan the walk steps back one slot at a time from the slot
-// before the last one filled, scanning again wherever replies are still
-// open, down to the first slot.
+// After each scan the walk steps back from the slot before the last one
+// filled, scanning again wherever replies are still open, down to the
+// first slot; it only stops where a scan would place a reply.
 void TreeBuilder::placeRepliesOf(int32_t root) {
   size_t current = tree_.size();
-  while (tree_.size() < count_ && current > 0) {
-    --current;
-    if (openReplies_[current] > 0) scanForReplies(root, current);
+  while (tree_.size() < count_) {
+    int32_t slot = nearestCandidate(static_cast<int32_t>(current) - 1);
+    if (slot < 0) return;
+    size_t s = static_cast<size_t>(slot);
+    int32_t parent = slotEntry_[s];
+    if (openReplies_[s] <= 0 ||
+        firstOpenReply(parent, root + 1) == replyBegin_[static_cast<size_t>(parent) + 1]) {
+      candidate_[s] = slot - 1;
+      continue;
+    }
+    current = s;
+    scanForReplies(root, current);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "thread/tree_drawing.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,47 +53,65 @@ std::vector<int32_t> drawnReplies(const std::vector<int32_t>& joined) {
   return replies;
 }
 
-int64_t startColumn(const TreeSlot& slot) {
-  return 2 * static_cast<int64_t>(slot.depth) + 1;
+// The trimmed number text of a message number, without a string of its own.
+std::string_view numberDigits(int32_t number, std::array<char, 16>& buffer) {
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+  return {buffer.data(), static_cast<size_t>(result.ptr - buffer.data())};
 }
 
 }  // namespace
 
+// A vertical bar stands in the column of every depth at which a slot drawn
+// since the last root still has replies to come below. Those slots are
+// counted per depth as the lines go by, so a line costs work in proportion
+// to its own length, not to the number of lines above it.
 void drawMessageTree(const MessageTree& tree, TextWriter& document) {
   document.text("Message tree");
   document.lineEnd();
   document.text("------------\r\n");
   document.lineEnd();
+  std::array<char, 16> digits;
   if (!tree.empty()) {
-    document.text(trimmedNumberText(tree[0].messageNumber));
-    document.lineEnd();
+    document.textLine(numberDigits(tree[0].messageNumber, digits));
   }
   std::vector<int32_t> joined = joinedParents(tree);
   std::vector<int32_t> openReplies = drawnReplies(joined);
+  // Per depth, the slots since the last root with replies to come; depths
+  // up to `deepest` may be non-zero.
+  std::vector<int32_t> openAtDepth(tree.size() + 1, 0);
+  size_t deepest = 0;
+  auto joinRange = [&](size_t slot) {
+    if (openReplies[slot] <= 0) return;
+    size_t depth = static_cast<size_t>(tree[slot].depth);
+    ++openAtDepth[depth];
+    deepest = std::max(deepest, depth);
+  };
+  if (!tree.empty()) joinRange(0);
   std::string connector = {kCorner, kStroke};
-  size_t lastRoot = 0;
+  std::string line;
   for (size_t g = 1; g < tree.size(); ++g) {
-    std::string number = trimmedNumberText(tree[g].messageNumber);
-    int64_t start = startColumn(tree[g]);
-    std::string line(static_cast<size_t>(start) + number.size(), ' ');
-    line.replace(static_cast<size_t>(start - 1), number.size(), number);
-    if (start == 1) lastRoot = g;
-    for (size_t h = lastRoot; h < g; ++h) {
-      if (joined[g] == static_cast<int32_t>(h)) {
-        --openReplies[h];
-        connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
-      }
-      // A bar stands only in the indentation: it never covers the number
-      // (a reply numbered below its parent can leave an open reply at the
-      // depth of the line being drawn).
-      int64_t barColumn = startColumn(tree[h]);
-      if (openReplies[h] > 0 && start > 1 && barColumn < start) {
-        line[static_cast<size_t>(barColumn - 1)] = kBar;
-      }
+    size_t depth = static_cast<size_t>(tree[g].depth);
+    if (depth == 0) {
+      // A root starts a new range: nothing above it draws a bar below it.
+      std::fill(openAtDepth.begin(), openAtDepth.begin() + static_cast<std::ptrdiff_t>(deepest) + 1, 0);
+      deepest = 0;
     }
-    if (start > 2) line.replace(static_cast<size_t>(start - 3), 2, connector);
-    document.text(line);
-    document.lineEnd();
+    if (joined[g] >= 0) {
+      size_t h = static_cast<size_t>(joined[g]);
+      if (--openReplies[h] == 0) --openAtDepth[static_cast<size_t>(tree[h].depth)];
+      connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
+    }
+    // The number starts in column 2 x depth + 1 and is followed by one
+    // blank; a bar stands only in the indentation, never over the number.
+    line.assign(2 * depth, ' ');
+    for (size_t d = 0; d < depth && d <= deepest; ++d) {
+      if (openAtDepth[d] > 0) line[2 * d] = kBar;
+    }
+    if (depth > 0) line.replace(2 * depth - 2, 2, connector);
+    line.append(numberDigits(tree[g].messageNumber, digits));
+    line.push_back(' ');
+    document.textLine(line);
+    joinRange(g);
   }
   document.text("\r\n");
   document.lineEnd();

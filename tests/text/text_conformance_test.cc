@@ -307,6 +307,79 @@ TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
   EXPECT_EQ(differences, 0);
 }
 
+// Long stretches of text without TAB and marker, where the filler takes
+// its shortcut, now and then broken by one; with the control bytes next to
+// LF in value, CR, and high bytes, so that every byte value meets the
+// eight-byte scan at every place in a word. Both ways of asking for a line
+// must agree with the model, and a line that is a run of the body must be
+// a view into it.
+std::string randomPlainBody(std::mt19937& random, int width) {
+  static const std::string kRare[] = {"\t", std::string(1, '\0'), "\x01",
+                                      "\x08", "\x0b", "\x0c", "\r",
+                                      "\x1f", "\x7f", "\x80", "\x8a",
+                                      "\x8b", "\xff"};
+  std::string body;
+  size_t length = random() % static_cast<unsigned>(8 * width);
+  while (body.size() < length) {
+    auto pick = static_cast<unsigned>(random() % 40);
+    if (pick < 28) {
+      size_t word = 1 + random() % (pick == 0 ? 2u * static_cast<unsigned>(width) : 9u);
+      body += letters(word);
+    } else if (pick < 35) {
+      body += blanks(1 + random() % 3);
+    } else if (pick < 38) {
+      body += '\n';
+    } else if (pick < 39) {
+      body += kRare[random() % 13];
+    } else {
+      body += static_cast<char>(random() % 256);
+    }
+  }
+  return body;
+}
+
+TEST(FillerModel, AgreesOnLongPlainRunsAndGivesViews) {
+  std::mt19937 random(5151);
+  int differences = 0;
+  int views = 0;
+  for (int w = 32; w <= 132; ++w) {
+    for (int round = 0; round < 12; ++round) {
+      int b = 2 + static_cast<int>(random() % static_cast<unsigned>(w - 2));
+      std::string body = randomPlainBody(random, w);
+      int32_t modelRemaining = static_cast<int32_t>(body.size());
+      int32_t remaining = modelRemaining;
+      int32_t viewRemaining = modelRemaining;
+      std::string scratch;
+      for (int call = 0; call < 4000 && modelRemaining > 0; ++call) {
+        std::string expected = modelNextLine(body, w, b, modelRemaining);
+        std::string actual = nextLine(body, w, b, remaining);
+        std::string_view view = fillLine(body, w, b, viewRemaining, scratch);
+        bool inBody = view.empty() || (view.data() >= body.data() &&
+                                       view.data() + view.size() <= body.data() + body.size());
+        bool inScratch = view.empty() || (view.data() >= scratch.data() &&
+                                          view.data() + view.size() <= scratch.data() + scratch.size());
+        views += inBody && !view.empty();
+        if (expected != actual || modelRemaining != remaining ||
+            expected != view || modelRemaining != viewRemaining ||
+            !(inBody || inScratch)) {
+          if (++differences <= 5) {
+            ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
+                          << visible(body) << "] call " << call
+                          << ": expected [" << visible(expected)
+                          << "] remaining " << modelRemaining << ", got ["
+                          << visible(actual) << "] remaining " << remaining
+                          << ", view [" << visible(std::string(view))
+                          << "] remaining " << viewRemaining;
+          }
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(views, 5000);
+}
+
 // A word of c - 1 letters, a TAB in column c and "x". The TAB runs to
 // stop = ((c + B) div B) x B. The "x" stays on the line only when it lands
 // at least one column before the line's end: at stop + 1 = W the byte

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -175,6 +176,8 @@ TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
 struct ReferenceTree {
   MessageTree slots;
   bool placesAll = false;
+  int filled = 0;                  // slots the scan filled
+  std::vector<bool> placedEntry;   // per table entry
 };
 
 ReferenceTree referenceBuild(const ThreadTable& t) {
@@ -182,6 +185,7 @@ ReferenceTree referenceBuild(const ThreadTable& t) {
   std::vector<TreeSlot> slot(static_cast<size_t>(n) + 1);
   std::vector<int> open(static_cast<size_t>(n) + 1, 0);
   std::vector<int32_t> pending(static_cast<size_t>(n) + 1, 0);
+  std::vector<bool> placed(static_cast<size_t>(n) + 1, false);
   for (int k = 1; k <= n; ++k) pending[k] = t.parentNumber[k - 1];
   auto fill = [&](int at, int entry, int32_t depth) {
     slot[at] = {t.messageNumber[entry - 1], t.parentNumber[entry - 1],
@@ -193,6 +197,7 @@ ReferenceTree referenceBuild(const ThreadTable& t) {
   for (int b = 1; b <= n; ++b) {
     if (t.parentNumber[b - 1] != 0) continue;
     fill(next, b, 0);
+    placed[b] = true;
     ++next;
     current = next;
     if (t.replyCount[b - 1] == 0) continue;
@@ -203,6 +208,7 @@ ReferenceTree referenceBuild(const ThreadTable& t) {
       for (int k = b + 1; k <= n; ++k) {
         if (pending[k] != lookingFor) continue;
         fill(next, k, slot[current].depth + 1);
+        placed[k] = true;
         --open[current];
         pending[k] = 0;
         current = next;
@@ -214,16 +220,38 @@ ReferenceTree referenceBuild(const ThreadTable& t) {
   }
   ReferenceTree result;
   result.placesAll = next > n;
+  result.filled = next - 1;
   result.slots.assign(slot.begin() + 1, slot.end());
+  result.placedEntry.assign(placed.begin() + 1, placed.end());
   return result;
 }
 
-std::string referenceDrawing(const MessageTree& slots) {
+// What the converter makes of the slots the scan leaves unfilled: the
+// messages it did not reach, in ascending number, as roots.
+MessageTree referenceOrder(const ThreadTable& t) {
+  ReferenceTree reference = referenceBuild(t);
+  MessageTree order(reference.slots.begin(),
+                    reference.slots.begin() + reference.filled);
+  for (size_t k = 0; k < reference.placedEntry.size(); ++k) {
+    if (reference.placedEntry[k]) continue;
+    order.push_back({t.messageNumber[k], t.parentNumber[k],
+                     t.recordPosition[k], t.replyCount[k], 0});
+  }
+  return order;
+}
+
+// With `drawnReplies`, the converter's rules for what the scan leaves: a
+// message has replies to come only while one of the replies drawn joined to
+// it is still below, and a reply joined to nothing keeps the connector of
+// the line before (a corner at first).
+std::string referenceDrawing(const MessageTree& slots,
+                             std::optional<std::vector<int>> drawnReplies = std::nullopt) {
   std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
                     "\r\n";
   std::vector<int> open;
   for (const TreeSlot& s : slots) open.push_back(s.replyCount);
-  std::string connector;
+  if (drawnReplies) open = *drawnReplies;
+  std::string connector = drawnReplies ? kCorner : "";
   size_t lastRoot = 0;
   for (size_t g = 1; g < slots.size(); ++g) {
     std::string number = trimmedNumberText(slots[g].messageNumber);
@@ -249,6 +277,21 @@ std::string referenceDrawing(const MessageTree& slots) {
     out += line + "\r\n";
   }
   return out + kClosing;
+}
+
+// The drawing the converter makes of any slots, looking at every slot from
+// the last root for every line: a reply is joined only to a parent drawn
+// since the last root.
+std::string literalDrawing(const MessageTree& slots) {
+  std::vector<int> drawn(slots.size(), 0);
+  size_t lastRoot = 0;
+  for (size_t g = 0; g < slots.size(); ++g) {
+    if (slots[g].depth == 0) lastRoot = g;
+    for (size_t h = lastRoot; h < g; ++h) {
+      if (slots[h].messageNumber == slots[g].parentNumber) ++drawn[h];
+    }
+  }
+  return referenceDrawing(slots, drawn);
 }
 
 // Mostly forests whose replies come later in a random order of creation,
@@ -329,6 +372,58 @@ TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
   EXPECT_GT(placedAll, 3000);
   EXPECT_GT(outOfNumberOrder, 200);
   EXPECT_GT(belowLaterRoot, 20);
+}
+
+// Threads of up to 400 messages whose shapes make the build's step back
+// and reply scan long: wide roots, deep chains, many roots, replies
+// numbered below their parents, cycles and links out of the thread.
+std::vector<std::pair<int32_t, int32_t>> randomShapedLinks(std::mt19937& random) {
+  auto below = [&](int limit) {
+    return std::uniform_int_distribution<int>(0, limit - 1)(random);
+  };
+  int n = 2 + below(399);
+  int shape = below(4);
+  std::vector<int32_t> numbers;
+  for (int32_t v = 0; v < n; ++v) numbers.push_back(2 * v - 7);
+  if (shape == 3) std::shuffle(numbers.begin(), numbers.end(), random);
+  std::vector<std::pair<int32_t, int32_t>> links;
+  for (int i = 0; i < n; ++i) {
+    int32_t parent = 0;
+    int pick = below(20);
+    if (i > 0 && pick >= 2) {
+      size_t earlier = static_cast<size_t>(
+          shape == 0 ? 0 : shape == 1 ? i - 1 : below(i));
+      if (pick == 19) earlier = static_cast<size_t>(below(n));  // any, later too
+      parent = numbers[std::min(earlier, numbers.size() - 1)];
+    } else if (pick == 1) {
+      parent = 9999;  // outside the thread
+    }
+    links.push_back({numbers[static_cast<size_t>(i)], parent});
+  }
+  return links;
+}
+
+// The order, depths and drawing of the build and the literal rules, also
+// where the scan leaves messages unreached.
+TEST(MessageTree, MatchesTheLiteralRulesOnLargeAndOddThreads) {
+  std::mt19937 random(8642);
+  int unreached = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    std::vector<std::pair<int32_t, int32_t>> links =
+        trial % 3 == 0 ? randomLinks(random) : randomShapedLinks(random);
+    ThreadTable table = tableOf(links);
+    MessageTree tree = buildMessageTree(table);
+    MessageTree reference = referenceOrder(table);
+    if (!referenceBuild(table).placesAll) ++unreached;
+    ASSERT_EQ(numbersOf(tree), numbersOf(reference)) << trial;
+    ASSERT_EQ(depthsOf(tree), depthsOf(reference)) << trial;
+    for (size_t k = 0; k < tree.size(); ++k) {
+      ASSERT_EQ(tree[k].recordPosition, reference[k].recordPosition) << trial;
+      ASSERT_EQ(tree[k].replyCount, reference[k].replyCount) << trial;
+    }
+    ASSERT_EQ(drawing(table), literalDrawing(reference)) << trial;
+  }
+  EXPECT_GT(unreached, 100);
 }
 
 TEST(MessageTree, DeepChainOfThreeThousandStaysFast) {

@@ -1,0 +1,74 @@
+// NameLookup keeps each directory's listing for the run: it must give the
+// names resolveName gives, also for files that appear after the listing was
+// taken, whether the run created them or something else did.
+#include <gtest/gtest.h>
+
+#include "platform/disk_host.h"
+#include "platform/name_lookup.h"
+#include "temp_directory.h"
+
+namespace kestron {
+namespace {
+
+using testing::TempDirectory;
+using testing::makeDirectory;
+using testing::writeFile;
+
+TEST(CachedNameLookup, GivesWhatResolveNameGivesWhenAskedAgain) {
+  TempDirectory dir;
+  makeDirectory(dir / "Sub");
+  writeFile(dir / "Sub/data.DAT", "x");
+  writeFile(dir / "In.dat", "x");
+  writeFile(dir / "in.dat", "x");
+  writeFile(dir / "iN.Dat", "x");
+  const char* const typed[] = {"IN.DAT",  "in.dat",      "iN.Dat",
+                               "SUB/DATA.DAT", "SUB/NEW.TXT", "NEW.TXT",
+                               "sub/../IN.DAT", "NODIR/X"};
+  NameLookup names;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* name : typed) {
+      EXPECT_EQ(names.resolve(dir / name), resolveName(dir / name))
+          << name << " round " << round;
+    }
+  }
+}
+
+TEST(CachedNameLookup, FindsFilesMadeAfterTheListing) {
+  TempDirectory dir;
+  NameLookup names;
+  // A missing name lists the directory.
+  EXPECT_EQ(names.resolve(dir / "OUT.TXT"), dir / "OUT.TXT");
+  // Created by the run and remembered: found in any case.
+  writeFile(dir / "Made.txt", "x");
+  names.remember(dir / "Made.txt");
+  EXPECT_EQ(names.resolve(dir / "MADE.TXT"), dir / "Made.txt");
+  // Created by someone else: still found under its exact name.
+  writeFile(dir / "other.txt", "x");
+  EXPECT_EQ(names.resolve(dir / "other.txt"), dir / "other.txt");
+  EXPECT_EQ(names.resolve(dir / "OTHER.TXT"), dir / "other.txt");
+  // A lower spelling remembered later wins, as in a fresh listing.
+  writeFile(dir / "MADE.txt", "x");
+  names.remember(dir / "MADE.txt");
+  EXPECT_EQ(names.resolve(dir / "made.TXT"), dir / "MADE.txt");
+  EXPECT_EQ(names.resolve(dir / "made.TXT"), resolveName(dir / "made.TXT"));
+}
+
+TEST(CachedNameLookup, TheDiskHostFindsTheDocumentsItCreated) {
+  TempDirectory dir;
+  DiskHost host;
+  // The first create lists the directory (the name is new); a later one in
+  // another case must replace that file, not make a second one.
+  ASSERT_NE(host.createFile(dir / "Doc.txt"), nullptr);
+  auto again = host.createFile(dir / "DOC.TXT");
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->write("new"));
+  ASSERT_TRUE(again->close());
+  EXPECT_EQ(testing::readFile(dir / "Doc.txt"), "new");
+  EXPECT_FALSE(testing::exists(dir / "DOC.TXT"));
+  auto input = host.openInput(dir / "doc.TXT");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->size(), 3);
+}
+
+}  // namespace
+}  // namespace kestron

@@ -10,9 +10,14 @@
 
 #include "thread/tree_drawing.h"
 #include "thread_test_support.h"
+#include "tree_model.h"
 
 namespace kestron::testing {
 namespace {
+
+using reference::referenceBuild;
+using reference::referenceDrawing;
+using reference::ReferenceTree;
 
 const std::string kTee = "\xC3\xC4";
 const std::string kCorner = "\xC0\xC4";
@@ -169,88 +174,6 @@ TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
                                    "  " + kCorner + "3 "}));
 }
 
-// The build and drawing exactly as the reply scan describes them, slot by
-// slot, with every reply count taken as a reply still to come; used where
-// that scan places every message.
-struct ReferenceTree {
-  MessageTree slots;
-  bool placesAll = false;
-};
-
-ReferenceTree referenceBuild(const ThreadTable& t) {
-  int n = t.messageCount;
-  std::vector<TreeSlot> slot(static_cast<size_t>(n) + 1);
-  std::vector<int> open(static_cast<size_t>(n) + 1, 0);
-  std::vector<int32_t> pending(static_cast<size_t>(n) + 1, 0);
-  for (int k = 1; k <= n; ++k) pending[k] = t.parentNumber[k - 1];
-  auto fill = [&](int at, int entry, int32_t depth) {
-    slot[at] = {t.messageNumber[entry - 1], t.parentNumber[entry - 1],
-                t.recordPosition[entry - 1], t.replyCount[entry - 1], depth};
-    open[at] = t.replyCount[entry - 1];
-  };
-  int next = 1;
-  int current = 1;
-  for (int b = 1; b <= n; ++b) {
-    if (t.parentNumber[b - 1] != 0) continue;
-    fill(next, b, 0);
-    ++next;
-    current = next;
-    if (t.replyCount[b - 1] == 0) continue;
-    while (next <= n && current > 1) {
-      --current;
-      int32_t lookingFor = slot[current].messageNumber;
-      if (open[current] <= 0) continue;
-      for (int k = b + 1; k <= n; ++k) {
-        if (pending[k] != lookingFor) continue;
-        fill(next, k, slot[current].depth + 1);
-        --open[current];
-        pending[k] = 0;
-        current = next;
-        lookingFor = t.messageNumber[k - 1];
-        ++next;
-        if (t.replyCount[k - 1] == 0) break;
-      }
-    }
-  }
-  ReferenceTree result;
-  result.placesAll = next > n;
-  result.slots.assign(slot.begin() + 1, slot.end());
-  return result;
-}
-
-std::string referenceDrawing(const MessageTree& slots) {
-  std::string out = kHeading + trimmedNumberText(slots[0].messageNumber) +
-                    "\r\n";
-  std::vector<int> open;
-  for (const TreeSlot& s : slots) open.push_back(s.replyCount);
-  std::string connector;
-  size_t lastRoot = 0;
-  for (size_t g = 1; g < slots.size(); ++g) {
-    std::string number = trimmedNumberText(slots[g].messageNumber);
-    size_t start = 2 * static_cast<size_t>(slots[g].depth) + 1;
-    std::string line(number.size() + start, ' ');
-    line.replace(start - 1, number.size(), number);
-    if (start == 1) lastRoot = g;
-    for (size_t h = lastRoot; h < g; ++h) {
-      if (slots[h].messageNumber == slots[g].parentNumber) {
-        --open[h];
-        connector = open[h] > 0 ? kTee : kCorner;
-      }
-      size_t bar = 2 * static_cast<size_t>(slots[h].depth) + 1;
-      // Bars stand in the indentation only, never on the number.
-      if (open[h] > 0 && start > 1 && bar < start) {
-        line[bar - 1] = kBar[0];
-      }
-    }
-    if (start > 2) {
-      EXPECT_EQ(connector.size(), 2u);
-      line.replace(start - 3, 2, connector);
-    }
-    out += line + "\r\n";
-  }
-  return out + kClosing;
-}
-
 // Mostly forests whose replies come later in a random order of creation,
 // so that many replies carry lower numbers than their parents; now and then
 // links at random, with cycles and replies to themselves.
@@ -322,7 +245,9 @@ TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
       ASSERT_EQ(tree[k].recordPosition, reference.slots[k].recordPosition);
       ASSERT_EQ(tree[k].replyCount, reference.slots[k].replyCount);
     }
-    ASSERT_EQ(drawing(table), referenceDrawing(reference.slots)) << trial;
+    reference::ReferenceDrawing expected = referenceDrawing(reference.slots);
+    EXPECT_TRUE(expected.connectorsComplete) << trial;
+    ASSERT_EQ(drawing(table), expected.bytes) << trial;
   }
   // The comparison covered many threads, replies numbered below their
   // parents too, and replies drawn below a later root.

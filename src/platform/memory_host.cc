@@ -133,7 +133,9 @@ std::vector<std::string> MemoryHost::findFiles(const std::string& pattern) {
     for (char& c : bare) c = upperAscii(c);
     names.push_back(bare);
   }
+  // Names that differ only in case are one name to the run.
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 

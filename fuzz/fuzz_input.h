@@ -39,15 +39,27 @@ struct FuzzOptions {
   uint8_t answers = 0xFF; // low and high nibble: two answer lines, 15 = none
   uint8_t names = 0;      // output and index name choices, NameFlag bits
   uint8_t indexTail = 0;  // how the existing index file ends
+  uint8_t copies = 0;     // the store's last `block` bytes come 16 x more
+  uint8_t block = 0;
 };
 
-inline constexpr size_t kOptionBytes = 6;
+inline constexpr size_t kOptionBytes = 8;
+// The longest store file a fuzz input stands for.
+inline constexpr size_t kLargestStore = 65536;
 inline constexpr std::string_view kInputName = "IN.DAT";
 
 // The option bytes that start a fuzz input.
 std::string encodeOptions(const FuzzOptions& options);
 // Reads the option bytes; missing bytes count as 0 (answers as 0xFF).
 FuzzOptions decodeOptions(const uint8_t* data, size_t size);
+
+// The store file IN.DAT made of the bytes behind the option bytes: with
+// `copies` and `block` set, the last `block` bytes follow 16 x `copies`
+// more times, each copy's 32-bit value at its offset 2 (a thread record's
+// message number) raised by the copy's number, so that a short input can
+// stand for a thread of thousands of distinct messages. At most
+// kLargestStore bytes.
+std::string storeFile(const FuzzOptions& options, std::string_view bytes);
 
 // What a run with these options is given.
 std::string commandTail(const FuzzOptions& options);

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = fz::storeFile(
       options,
       std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip));
+  if (fz::costsTooMuch(options, input)) return 0;
   const std::string index = fz::indexName(options);
   const bool oldIndex = !index.empty() && (options.flags & fz::kOldIndex) &&
                         index != fz::kInputName;

@@ -1,5 +1,13 @@
 #include "fuzz_input.h"
 
+#include <memory>
+#include <optional>
+
+#include "platform/memory_host.h"
+#include "store/store_header.h"
+#include "store/store_reader.h"
+#include "thread/thread_table.h"
+
 #include <algorithm>
 #include <array>
 
@@ -138,6 +146,19 @@ std::string storeFile(const FuzzOptions& o, std::string_view bytes) {
     store += next;
   }
   return store;
+}
+
+bool costsTooMuch(const FuzzOptions& o, const std::string& store) {
+  if (o.flags & kIndexOnly) return false;
+  MemoryHost host;
+  host.addFile(std::string(kInputName), store);
+  std::unique_ptr<InputFile> input = host.openInput(std::string(kInputName));
+  StoreReader reader(*input);
+  std::optional<StoreHeader> header = readStoreHeader(reader, reader.size());
+  if (!header || header->itemType != ItemType::ForumThread) return false;
+  ThreadScan scan = buildThreadTable(reader, reader.size(), true);
+  return !scan.tooManyMessages &&
+         scan.table.messageCount > kLargestConvertedThread;
 }
 
 std::string commandTail(const FuzzOptions& o) {

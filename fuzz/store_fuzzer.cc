@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzHeader(std::string(source.rest()));
       break;
     default:
-      fuzzDocument(static_cast<uint8_t>(mode / 3), std::string(source.rest()));
+      fuzzDocument(source.byte(), std::string(source.rest()));
       break;
   }
   return 0;

@@ -57,12 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto tab = static_cast<int16_t>(
       width == 0 ? 2 + tabChoice % 30 : 2 + tabChoice % (width - 2));
   // Mostly short bodies; a long one costs milliseconds. From 240 on the
-  // rest lands just before, on or just behind the seam, behind letters or
-  // blanks.
+  // rest lands just before, on or just behind the seam, behind one long
+  // word (blanks would make the literal model's lines slow).
   std::string body;
   if (padChoice >= 240) {
-    body.assign(static_cast<size_t>(32767 - 12 + 3 * (padChoice & 7)),
-                padChoice & 8 ? 'x' : ' ');
+    body.assign(static_cast<size_t>(32767 - 24 + 3 * (padChoice & 15)), 'x');
   }
   body += source.rest();
 

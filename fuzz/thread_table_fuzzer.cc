@@ -39,7 +39,7 @@ std::string describedThread(fz::ByteSource& source) {
     // Long runs are rare: the thread past 3,000 messages needs only a few.
     const uint8_t repeatChoice = source.byte();
     const size_t repeat =
-        repeatChoice < 250 ? 1 : 200u * static_cast<size_t>(repeatChoice - 249);
+        repeatChoice < 253 ? 1 : 1000u * static_cast<size_t>(repeatChoice - 252);
     for (size_t r = 0; r < repeat && out.size() < 60000; ++r) {
       number += delta == 0 ? 1 : delta;
       int32_t parent = parentChoice < 128   ? number - 1 - parentChoice % 8

@@ -1,5 +1,6 @@
 #include "thread_walk_model.h"
 
+#include <set>
 #include <utility>
 
 namespace kestron::reference {
@@ -51,13 +52,15 @@ ModelThread modelThreadWalk(const std::string& bytes, int64_t start) {
   int64_t preamble = file.signed16(start);
   if (preamble < 0) return walk;
   int64_t position = start + 2 + preamble;
+  // The numbers found so far, for the duplicate test.
+  std::set<int32_t> found;
   while (true) {
     int64_t p = position;
     if (p + 2 > length) break;
     int64_t headerLength = file.signed16(p);
     auto number = static_cast<int32_t>(static_cast<uint32_t>(file.le(p + 2, 4)));
     auto parent = static_cast<int32_t>(static_cast<uint32_t>(file.le(p + 6, 4)));
-    if (findEntry(walk.entries, number) < 0) {
+    if (found.insert(number).second) {
       if (walk.entries.size() == kRoom) {
         walk.entries.clear();
         walk.tooMany = true;

@@ -1,70 +1,32 @@
 // Runs the whole program in-process on fuzzed store files: the leading bytes
-// choose the options, names, answer lines and an existing index file (see
-// fuzz_input.h), the rest is IN.DAT. Besides the sanitizers' checks, every
-// run must keep the promises the program makes whatever it is fed: exit
-// status 0, the input left alone, the banner first, console line ends always
-// CR LF pairs, no files but the expected ones, documents ending with a line
-// end, and an index file that only grows by appended, complete records.
+// choose the options, names, answer lines, an existing index file and how
+// the store's last bytes repeat (see fuzz_input.h); the rest is IN.DAT.
+// Besides the sanitizers' checks, every run must keep the promises the
+// program makes whatever it is fed: exit status 0, the input left alone,
+// the banner first, console line ends always CR LF pairs, no files but the
+// expected ones, every document closed and ending with a line end, and an
+// index file that only grows by appended, complete records. Documents only
+// stream through the host's sinks, so a run costs what the program does.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "driver/program.h"
+#include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "platform/memory_host.h"
+#include "streaming_host.h"
 
 namespace {
 
-using kestron::MemoryHost;
 namespace fz = kestron::fuzzing;
+using fz::check;
 
 constexpr std::string_view kBanner = "KESTRON Version 3.6\r\n\r\n";
-
-void check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Every CR is followed by LF and every LF follows a CR.
-bool onlyCrLfLineEnds(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
-      return false;
-    }
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-  }
-  return true;
-}
-
-// Where appending starts: at the first end-of-file mark (byte 26) among the
-// last 128 bytes that has no line end behind it, else behind the whole
-// content. Complete lines are always kept.
-size_t appendPoint(std::string_view content) {
-  size_t from = content.size() > 128 ? content.size() - 128 : 0;
-  size_t lastLineEnd = content.rfind('\n');
-  if (lastLineEnd != std::string_view::npos && lastLineEnd + 1 > from) {
-    from = lastLineEnd + 1;
-  }
-  size_t mark = content.find('\x1A', from);
-  return mark == std::string_view::npos ? content.size() : mark;
-}
 
 // One index record's count field: four characters, blanks then at least one
 // digit, then the line end.
 bool endsWithCount(std::string_view record) {
-  if (record.size() < 6 || !endsWith(record, "\r\n")) return false;
+  if (record.size() < 6 || !fz::endsWith(record, "\r\n")) return false;
   std::string_view count = record.substr(record.size() - 6, 4);
   size_t digits = count.find_first_not_of(' ');
   if (digits == std::string_view::npos) return false;
@@ -74,20 +36,20 @@ bool endsWithCount(std::string_view record) {
   return true;
 }
 
-void checkIndex(const MemoryHost& host, const std::string& name,
+void checkIndex(const kestron::MemoryHost& disk, const std::string& name,
                 const std::string& before, bool existed) {
-  check(host.hasFile(name), "the index file exists after the run");
-  const std::string after = host.file(name);
+  check(disk.hasFile(name), "the index file exists after the run");
+  const std::string after = disk.file(name);
   // An index that receives no record may keep its end-of-file mark.
   if (after == before) return;
-  size_t keep = existed ? appendPoint(before) : 0;
+  size_t keep = existed ? fz::appendPoint(before) : 0;
   check(after.size() >= keep, "the index file keeps its old lines");
   check(std::string_view(after).substr(0, keep) ==
             std::string_view(before).substr(0, keep),
         "the old index content is a prefix of the new");
   std::string_view added = std::string_view(after).substr(keep);
   if (added.empty()) return;
-  check(startsWith(added, "IN.DAT;"), "the new record names the input");
+  check(fz::startsWith(added, "IN.DAT;"), "the new record names the input");
   check(endsWithCount(added), "the new record ends with its count and CR LF");
 }
 
@@ -101,60 +63,73 @@ bool allowedFile(const std::string& name, const fz::FuzzOptions& o,
          name == "OUT/IN" || name == "INDEX.LST";
 }
 
+void checkConsole(const fz::StreamRecord& console, bool help) {
+  check(fz::startsWith(console.head, kBanner),
+        "the console begins with the banner");
+  check(console.lineEnds.holds(), "console line ends are CR LF pairs");
+  check(fz::endsWith(console.tail, "\r\n"), "the console ends with a line end");
+  if (help) {
+    check(fz::endsWith(console.tail, "See KESTRON.DOC for more information.\r\n"),
+          "the help screen ends the run");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fz::FuzzOptions options = fz::decodeOptions(data, size);
   const size_t skip = size < fz::kOptionBytes ? size : fz::kOptionBytes;
-  const std::string input(reinterpret_cast<const char*>(data) + skip,
-                          size - skip);
+  const std::string input = fz::storeFile(
+      options,
+      std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip));
+  if (fz::costsTooMuch(options, input)) return 0;
   const std::string index = fz::indexName(options);
   const bool oldIndex = !index.empty() && (options.flags & fz::kOldIndex) &&
                         index != fz::kInputName;
   const std::string indexBefore =
       oldIndex ? fz::oldIndexContent(options) : std::string();
 
-  MemoryHost host;
-  host.addFile(std::string(fz::kInputName), input);
-  if (oldIndex) host.addFile(index, indexBefore);
-  host.standardInput = fz::standardInput(options);
+  fz::StreamingHost host;
+  host.disk.addFile(std::string(fz::kInputName), input);
+  if (oldIndex) host.disk.addFile(index, indexBefore);
+  host.disk.standardInput = fz::standardInput(options);
 
   check(kestron::runProgram(host, fz::commandTail(options)) == 0,
         "the exit status is 0");
+  const bool help = fz::showsHelp(options);
+  checkConsole(host.consoleRecord, help);
 
-  const std::string& console = host.consoleOutput;
-  check(startsWith(console, kBanner), "the console begins with the banner");
-  check(onlyCrLfLineEnds(console), "console line ends are CR LF pairs");
-  check(endsWith(console, "\r\n"), "the console ends with a line end");
-
-  const std::string inputAfter = host.file(std::string(fz::kInputName));
+  const std::string inputName(fz::kInputName);
+  check(!host.wasCreated(inputName), "the input is never created over");
+  const std::string inputAfter = host.disk.file(inputName);
   if (index == fz::kInputName) {
     // The input is the index file itself: it is refused, and at most the
     // end-of-file mark of an appended file may be cut off.
     check(inputAfter == input ||
-              inputAfter == input.substr(0, appendPoint(input)),
+              inputAfter == input.substr(0, fz::appendPoint(input)),
           "an input named as the index is not written");
   } else {
     check(inputAfter == input, "the input file is unchanged");
   }
-  if (fz::showsHelp(options)) {
-    check(endsWith(console, "See KESTRON.DOC for more information.\r\n"),
-          "the help screen ends the run");
-    check(host.files.size() == (oldIndex ? 2u : 1u),
+  if (help) {
+    check(host.disk.files.size() == (oldIndex ? 2u : 1u) && host.created.empty(),
           "the help screen opens no file");
-    check(!oldIndex || host.file(index) == indexBefore,
+    check(!oldIndex || host.disk.file(index) == indexBefore,
           "the help screen leaves the index alone");
     return 0;
   }
   if (!index.empty() && index != fz::kInputName) {
-    checkIndex(host, index, indexBefore, oldIndex);
+    check(!host.wasCreated(index), "the index is never created over");
+    checkIndex(host.disk, index, indexBefore, oldIndex);
   }
-  for (const auto& [name, content] : host.files) {
+  for (const auto& [name, content] : host.disk.files) {
     check(allowedFile(name, options, index), "no unexpected file appears");
-    if (name == fz::kInputName || name == index) continue;
+  }
+  for (const auto& [name, record] : host.created) {
+    check(record.closed, "every document is closed");
     // A document's last line always ends with a line end, also when
     // unfilled bodies put raw bytes before it.
-    check(content.empty() || endsWith(content, "\r\n"),
+    check(record.size == 0 || fz::endsWith(record.tail, "\r\n"),
           "an output document ends with CR LF");
   }
   return 0;

@@ -1,5 +1,14 @@
 #include "fuzz_input.h"
 
+#include <memory>
+#include <optional>
+
+#include "platform/memory_host.h"
+#include "store/store_header.h"
+#include "store/store_reader.h"
+#include "store/thread_table.h"
+
+#include <algorithm>
 #include <array>
 
 namespace kestron::fuzzing {
@@ -94,7 +103,8 @@ std::string fileArguments(const FuzzOptions& o) {
 std::string encodeOptions(const FuzzOptions& o) {
   return {static_cast<char>(o.flags),   static_cast<char>(o.width),
           static_cast<char>(o.tab),     static_cast<char>(o.answers),
-          static_cast<char>(o.names),   static_cast<char>(o.indexTail)};
+          static_cast<char>(o.names),   static_cast<char>(o.indexTail),
+          static_cast<char>(o.copies),  static_cast<char>(o.block)};
 }
 
 FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
@@ -108,7 +118,47 @@ FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
   o.answers = at(3, 0xFF);
   o.names = at(4, 0);
   o.indexTail = at(5, 0);
+  o.copies = at(6, 0);
+  o.block = at(7, 0);
   return o;
+}
+
+std::string storeFile(const FuzzOptions& o, std::string_view bytes) {
+  std::string store(bytes.substr(0, kLargestStore));
+  size_t block = std::min<size_t>(o.block, store.size());
+  if (o.copies == 0 || block == 0) return store;
+  const std::string original = store.substr(store.size() - block);
+  const size_t copies = std::min<size_t>(16u * o.copies,
+                                         (kLargestStore - store.size()) / block);
+  store.reserve(store.size() + copies * block);
+  for (size_t copy = 1; copy <= copies; ++copy) {
+    std::string next = original;
+    if (next.size() >= 6) {
+      uint32_t number = 0;
+      for (int i = 3; i >= 0; --i) {
+        number = number << 8 | static_cast<uint8_t>(next[2 + static_cast<size_t>(i)]);
+      }
+      number += static_cast<uint32_t>(copy);
+      for (size_t i = 0; i < 4; ++i) {
+        next[2 + i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+      }
+    }
+    store += next;
+  }
+  return store;
+}
+
+bool costsTooMuch(const FuzzOptions& o, const std::string& store) {
+  if (o.flags & kIndexOnly) return false;
+  MemoryHost host;
+  host.addFile(std::string(kInputName), store);
+  std::unique_ptr<InputFile> input = host.openInput(std::string(kInputName));
+  StoreReader reader(*input);
+  std::optional<StoreHeader> header = readStoreHeader(reader, reader.size());
+  if (!header || header->itemType != ItemType::ForumThread) return false;
+  ThreadScan scan = buildThreadTable(reader, reader.size(), true);
+  return !scan.tooManyMessages &&
+         scan.table.messageCount > kLargestConvertedThread;
 }
 
 std::string commandTail(const FuzzOptions& o) {

@@ -39,15 +39,39 @@ struct FuzzOptions {
   uint8_t answers = 0xFF; // low and high nibble: two answer lines, 15 = none
   uint8_t names = 0;      // output and index name choices, NameFlag bits
   uint8_t indexTail = 0;  // how the existing index file ends
+  uint8_t copies = 0;     // how often the store's last `block` bytes repeat
+  uint8_t block = 0;
 };
 
-inline constexpr size_t kOptionBytes = 6;
+inline constexpr size_t kOptionBytes = 8;
+// The longest store file a fuzz input stands for.
+inline constexpr size_t kLargestStore = 49152;
 inline constexpr std::string_view kInputName = "IN.DAT";
 
 // The option bytes that start a fuzz input.
 std::string encodeOptions(const FuzzOptions& options);
 // Reads the option bytes; missing bytes count as 0 (answers as 0xFF).
 FuzzOptions decodeOptions(const uint8_t* data, size_t size);
+
+// The store file IN.DAT made of the bytes behind the option bytes: with
+// `copies` and `block` set, the last `block` bytes follow again and again,
+// each copy's 32-bit value at its offset 2 (a thread record's message
+// number) raised by the copy's number, so that a short input can stand for
+// a thread of thousands of distinct messages: 16 x `copies` times. At most
+// kLargestStore bytes.
+std::string storeFile(const FuzzOptions& options, std::string_view bytes);
+
+// The thread documents the fuzzer lets a run write hold at most this many
+// messages: the drawing of a long reply chain grows with the square of its
+// length, and 3,000 messages can take seconds under the sanitizers, while
+// nothing but the counts differs from a shorter thread.
+inline constexpr int32_t kLargestConvertedThread = 240;
+
+// True for a store file that is a thread of more than
+// kLargestConvertedThread messages (but not too many for the table) and a
+// run that would write its document: such inputs are skipped. Index-only
+// runs and threads past the table's room cost only the scan and always run.
+bool costsTooMuch(const FuzzOptions& options, const std::string& store);
 
 // What a run with these options is given.
 std::string commandTail(const FuzzOptions& options);

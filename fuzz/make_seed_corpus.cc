@@ -1,12 +1,16 @@
-// Writes the seed corpora of the fuzz targets into a directory given on the
-// command line: DIR/conversion holds store files of every item type, each
-// behind the option bytes of fuzz_input.h, and DIR/line_filler holds bodies
-// behind the width and tab width bytes of the line filler target. The seeds
-// are made from readable builder calls, so no binary file is kept anywhere.
+// Writes the seed corpora and dictionaries of the fuzz targets into a
+// directory given on the command line: DIR/<target> holds the seeds of one
+// target (store files of every item type behind the option bytes of
+// fuzz_input.h for the whole conversion; command tails; thread data and
+// record descriptions; reply links; bodies; index contents; names), and
+// DIR/<target>.dict its tokens. The seeds are made from readable builder
+// calls, so no binary file is kept anywhere.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -314,7 +318,232 @@ std::vector<Seed> fillerSeeds() {
   };
 }
 
+// The thread data alone, as the scan's reader meets it: the preamble, then
+// the records.
+std::string threadData(const std::vector<ThreadMessage>& messages,
+                       std::string_view preamble = "") {
+  ByteBuilder out;
+  out.i16(static_cast<int>(preamble.size())).raw(preamble);
+  for (const ThreadMessage& m : messages) appendThreadRecord(out, m);
+  return out.bytes();
+}
+
+std::vector<ThreadMessage> workedMessages() {
+  const int pairs[8][2] = {{501, 0},   {502, 501}, {503, 501}, {504, 502},
+                           {505, 504}, {506, 502}, {507, 480}, {508, 507}};
+  std::vector<ThreadMessage> messages;
+  for (const auto& [number, parent] : pairs) {
+    messages.push_back(message(number, parent, "Message text."));
+  }
+  return messages;
+}
+
+// A 12-byte record repeated by the option bytes into a thread of `copies`
+// x 16 more messages with consecutive numbers.
+std::string repeatedRecordThread() {
+  ByteBuilder out;
+  Header h = header("Repeated");
+  h.itemType = 3;
+  appendHeader(out, h);
+  out.i16(0).i16(10).i32(1).i32(0).i16(0);
+  return out.bytes();
+}
+
+std::vector<Seed> moreConversionSeeds() {
+  fz::FuzzOptions tooMany{fz::kTreeOrder};
+  tooMany.copies = 188;  // 3,008 copies: more messages than a thread holds
+  tooMany.block = 12;
+  fz::FuzzOptions many{fz::kTree | fz::kDates};
+  many.copies = 4;  // 64 copies
+  many.block = 12;
+  fz::FuzzOptions indexOnly{fz::kIndex | fz::kIndexOnly};
+  indexOnly.copies = 120;  // 1,920 copies: a four-digit count in the index
+  indexOnly.block = 12;
+  return {{"thread_repeated_too_many", withOptions(tooMany, repeatedRecordThread())},
+          {"thread_repeated_64_t", withOptions(many, repeatedRecordThread())},
+          {"thread_repeated_x", withOptions(indexOnly, repeatedRecordThread())}};
+}
+
+std::vector<Seed> commandLineSeeds() {
+  return {
+      {"full", "IN.DAT OUT.TXT /C72 /B8 /D /TO /A /X /LINDEX.LST"},
+      {"lower", "in.dat /c0 /b99 /t /lidx.lst"},
+      {"help", "IN.DAT /?"},
+      {"empty", ""},
+      {"blanks", "   IN.DAT    /D   "},
+      {"values", "X /C&H40 /B1E1 /C65.5 /B-2 /C&O100 /C.5 /C1D2 /C&77"},
+      {"odd_values", "X /C99999 /B-32768 /C+64 /B /C- /C1E /C132.5"},
+      {"sixteen", "A B C D E F G H I J K L M N O P"},
+      {"help_after_fifteen", "A B C D E F G H I J K L M N O /?"},
+  };
+}
+
+std::vector<Seed> storeSeeds() {
+  // Mode 0: a length byte, the reader operations, then the file.
+  const std::string ops = std::string("\x00\x03\x01\x02\x03\x04\x05\x05\x06"
+                                      "\x07\x40\x86\x10\x01\x85\xff\x7f",
+                                      17);
+  std::vector<Seed> seeds = {
+      {"reader_email", std::string(1, '\0') + static_cast<char>(ops.size()) +
+                           ops + email()},
+      {"reader_short", std::string(1, '\0') + static_cast<char>(ops.size()) +
+                           ops + "VIS"},
+      {"header_email", "\x01" + email()},
+      {"header_thread", "\x01" + thread(workedMessages())},
+      {"header_bad_type", "\x01" + std::string("VIS\0\0\0\0\0\0\x04", 10) +
+                              std::string(30, '\0')},
+  };
+  // Mode 2, then a choice byte: the writer of choice % 5 with the options of
+  // the other bits (dates, index-only, width, tree).
+  const std::pair<const char*, std::string> items[] = {
+      {"email", email()},          {"forum", forumMessage()},
+      {"article", displayArticle()}, {"ens", ensStory()},
+      {"thread", thread(workedMessages())}};
+  for (int type = 0; type < 5; ++type) {
+    for (int options : {0, 8, 0x18, 0x28, 0x30, 0xC8}) {
+      seeds.push_back({std::string("document_") + items[type].first + "_" +
+                           std::to_string(options),
+                       std::string{'\x02', static_cast<char>(type + options)} +
+                           items[type].second});
+    }
+  }
+  return seeds;
+}
+
+std::vector<Seed> threadTableSeeds() {
+  std::vector<ThreadMessage> damaged = {message(1, 0, "fine"),
+                                        message(2, 1, "fine too")};
+  damaged.push_back(message(3, 1, "short header"));
+  damaged.back().headerLengthOverride = 20;
+  damaged.push_back(message(4, 1, "negative text"));
+  damaged.back().textLengthOverride = -40;
+  std::vector<ThreadMessage> duplicates = {
+      message(12, 0, "a"), message(5, 0, "b"), message(5, 3, "c"),
+      message(10, 5, "d"), message(11, 12, "e")};
+  // Mode 1: a preamble byte, then per record delta, parent choice, lengths
+  // and repeat; three long runs pass 3,000 messages.
+  std::string described = "\x01\x02";
+  described += std::string("\x01\x90\x00\x00\x01\x05\x03\x00\xff\x00\x80\x00",
+                           12);
+  std::string tooMany = "\x01\x00";
+  for (int run = 0; run < 3; ++run) tooMany += std::string("\x01\x00\x00\xff", 4);
+  return {
+      {"worked", "\x00" + threadData(workedMessages(), "preamble")},
+      {"damaged", "\x00" + threadData(damaged)},
+      {"duplicates", "\x00" + threadData(duplicates)},
+      {"negative_preamble", std::string("\x00\xff\xff", 3) + threadData(duplicates).substr(2)},
+      {"described", described},
+      {"described_too_many", tooMany},
+  };
+}
+
+std::vector<Seed> messageTreeSeeds() {
+  // Count, spread, then one parent choice per message: below 16 a root,
+  // below 24 a self-reply, below 32 a parent outside, else the message at
+  // distance choice - 144 (143 answers the one before).
+  std::string chain = std::string("\xc8\x00", 2) + std::string(200, '\x8f');
+  std::string bushy = "\x40\x00";
+  for (int i = 0; i < 64; ++i) bushy += static_cast<char>(i % 5 == 0 ? 0 : 140 + i % 4);
+  std::string backwards = "\x30\x60";
+  for (int i = 0; i < 48; ++i) backwards += static_cast<char>(i % 7 == 0 ? 0 : 145 + i % 3);
+  std::string cycles = "\x20\xd0";
+  for (int i = 0; i < 32; ++i) cycles += static_cast<char>(i % 3 == 0 ? 20 : 150 - i % 9);
+  std::string large = std::string("\xfa\xff\x0a\x00", 4);  // 3,000 roots
+  return {{"chain", chain}, {"bushy", bushy}, {"backwards", backwards},
+          {"cycles", cycles}, {"large", large}};
+}
+
+std::vector<Seed> textModelSeeds() {
+  // Type and width choice, tab choice, pad choice, then the body.
+  std::vector<Seed> seeds;
+  for (int choice : {0x04, 0x79, 0xfd, 0x02, 0x80, 0x01}) {
+    seeds.push_back({"rich_" + std::to_string(choice),
+                     std::string{static_cast<char>(choice), '\x03', '\x00'} +
+                         richBody()});
+  }
+  for (int pad : {0xf0, 0xf4, 0xfb, 0xff}) {
+    seeds.push_back({"seam_" + std::to_string(pad),
+                     std::string{'\x84', '\x03', static_cast<char>(pad)} +
+                         "@@x@l @b\n tail of the second chunk"});
+  }
+  return seeds;
+}
+
+std::vector<Seed> indexSeeds() {
+  auto seed = [](uint8_t plan, const std::string& old, const std::string& texts) {
+    std::string bytes(1, static_cast<char>(plan));
+    bytes += static_cast<char>(old.size() & 0xFF);
+    bytes += static_cast<char>(old.size() >> 8);
+    return bytes + old + texts;
+  };
+  const std::string lines =
+      "OLD.DAT;E-mail message;Sec;Forum;Hello;   1\r\n"
+      "OLD2.DAT;Forum thread;Forum;Sec;Subject;  12\r\n";
+  const std::string texts = "\x06IN.DAT\x03Sec\x05Forum\x07Subject\x0c\x00";
+  return {
+      {"mark_at_end", seed(1, lines + "\x1a", texts)},
+      {"mark_far", seed(1, lines + "\x1a" + std::string(130, 'a'), texts)},
+      {"mark_in_line", seed(2, "A;\x1a;b\r\n", texts + texts)},
+      {"thread_lines", seed(7, lines, texts + texts + texts)},
+      {"no_records", seed(0, lines + "\x1a", "")},
+      {"missing", seed(0x81, "", texts)},
+  };
+}
+
+std::vector<Seed> namesSeeds() {
+  return {
+      {"dat", "*.DAT\nA.DAT\nb.dat\n.HIDDEN.DAT\nNOTES.TXT\nSUB\\C.DAT"},
+      {"sub", "SUB/*\nSUB/X\nSUB/DEEP/Y\nsub/z\nZ"},
+      {"questions", "?*?\nab\nAB\na\nabc"},
+      {"stars", "**a*b*\nab\naab\nba\nAxB"},
+      {"case", "*\nJ\nj\nb.dat\nB.DAT"},
+  };
+}
+
+// libFuzzer dictionaries: name="bytes", with \xNN for other bytes.
+std::string dictionary(const std::vector<std::string>& tokens) {
+  std::string out;
+  int k = 0;
+  for (const std::string& token : tokens) {
+    out += "t" + std::to_string(k++) + "=\"";
+    for (unsigned char c : token) {
+      if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+        out += static_cast<char>(c);
+      } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+      }
+    }
+    out += "\"\n";
+  }
+  return out;
+}
+
+const std::vector<std::string> kStoreTokens = {
+    "VIS", "@b", "@l", "@@", "@B", "\n", "\r\n", "\t", "\x1a", "\x04",
+    std::string("\xff\x7f", 2), std::string("\x00\x80", 2),
+    std::string("\xff\xff\xff\x7f", 4), std::string("\xff\xff\xff\xff", 4),
+    std::string("\xff\x7f\x00\x00", 4), std::string("\xfe\xff\x00\x00", 4),
+    std::string("\x0a\x00", 2), std::string("\xb8\x0b", 2)};
+
+std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
+  return {
+      {"conversion", kStoreTokens},
+      {"store", kStoreTokens},
+      {"thread_table", kStoreTokens},
+      {"command_line",
+       {"/C", "/B", "/D", "/T", "/TO", "/A", "/X", "/L", "/?", "&H", "&O", "&",
+        "E", "D", ".", " ", "-", "+", "*.DAT", "OUT\\*", "32767", "132"}},
+      {"text_model", {"@b", "@l", "@@", "@", "\t", "\n", std::string(1, '\0'), " ", "\r"}},
+      {"line_filler", {"\t", "\n", std::string(1, '\0'), " ", "    "}},
+      {"index", {"\x1a", "\r\n", "\n", ";", "\r"}},
+      {"names", {"*", "?", "/", "\\", ".", "\n", "*.DAT", "SUB/", ".."}},
+  };
+}
+
 bool writeSeeds(const fs::path& directory, const std::vector<Seed>& seeds) {
+
   std::error_code error;
   fs::create_directories(directory, error);
   if (error) return false;
@@ -334,8 +563,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root(argv[1]);
-  if (!writeSeeds(root / "conversion", conversionSeeds()) ||
-      !writeSeeds(root / "line_filler", fillerSeeds())) {
+  std::vector<Seed> conversion = conversionSeeds();
+  for (Seed& seed : moreConversionSeeds()) conversion.push_back(std::move(seed));
+  bool written = writeSeeds(root / "conversion", conversion) &&
+                 writeSeeds(root / "command_line", commandLineSeeds()) &&
+                 writeSeeds(root / "store", storeSeeds()) &&
+                 writeSeeds(root / "thread_table", threadTableSeeds()) &&
+                 writeSeeds(root / "message_tree", messageTreeSeeds()) &&
+                 writeSeeds(root / "line_filler", fillerSeeds()) &&
+                 writeSeeds(root / "text_model", textModelSeeds()) &&
+                 writeSeeds(root / "index", indexSeeds()) &&
+                 writeSeeds(root / "names", namesSeeds());
+  for (const auto& [target, tokens] : dictionaries()) {
+    std::ofstream out(root / (target + ".dict"), std::ios::binary);
+    out << dictionary(tokens);
+    written = written && static_cast<bool>(out);
+  }
+  if (!written) {
     std::fprintf(stderr, "make_seed_corpus: cannot write into %s\n", argv[1]);
     return 1;
   }

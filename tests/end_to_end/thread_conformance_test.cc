@@ -15,6 +15,7 @@
 
 #include "run_in_memory.h"
 #include "store_builder.h"
+#include "thread_walk_model.h"
 
 namespace kestron::testing {
 namespace {
@@ -457,48 +458,12 @@ TEST(ThreadConformance, TreeAndTreeOrderAgreeWithTheModel) {
 // The record walk taken literally over the file's bytes, missing bytes
 // reading as zeros; for each distinct message (in number order) the header
 // line's "#" part and the From line that reading its record gives.
-struct ModelFile {
-  const std::string& bytes;
-  int64_t byteAt(int64_t offset) const {
-    if (offset < 0 || offset >= static_cast<int64_t>(bytes.size())) return 0;
-    return static_cast<unsigned char>(bytes[static_cast<size_t>(offset)]);
-  }
-  int64_t le(int64_t offset, int width) const {
-    int64_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = v * 256 + byteAt(offset + i);
-    return v;
-  }
-  std::string counted(int64_t& offset) const {
-    int64_t length = byteAt(offset++);
-    std::string text;
-    for (int64_t i = 0; i < length; ++i) {
-      if (offset + i < static_cast<int64_t>(bytes.size())) {
-        text += static_cast<char>(byteAt(offset + i));
-      }
-    }
-    offset += length;
-    return text;
-  }
-};
-
 std::vector<std::string> modelWalk(const std::string& bytes, int64_t start) {
-  ModelFile file{bytes};
-  int64_t length = static_cast<int64_t>(bytes.size());
-  int64_t position = start + 2 + file.le(start, 2);
+  reference::ModelBytes file{bytes};
   std::map<int32_t, int64_t> firstRecord;
-  while (true) {
-    int64_t p = position;
-    if (p + 2 > length) break;
-    int64_t headerLength = file.le(p, 2);
-    auto number = static_cast<int32_t>(static_cast<uint32_t>(file.le(p + 2, 4)));
-    firstRecord.emplace(number, p);
-    int64_t q = p + headerLength;
-    int64_t next = q + file.le(q, 2) + 2;
-    if (next + 1 < length) {
-      position = next;
-    } else {
-      break;
-    }
+  for (const reference::ModelEntry& entry :
+       reference::modelThreadWalk(bytes, start).entries) {
+    firstRecord.emplace(entry.number, entry.position);
   }
   std::vector<std::string> shown;
   for (const auto& [number, p] : firstRecord) {

@@ -101,6 +101,18 @@ TEST(MemoryHost, FindsBareNamesInOneDirectory) {
   EXPECT_EQ(host.findFiles("NODIR\\*"), Names{});
 }
 
+// Found by the names fuzzer: names differing only in case were listed once
+// per file, so the run met the same upper-case name twice.
+TEST(MemoryHost, NamesDifferingOnlyInCaseAreListedOnce) {
+  MemoryHost host;
+  host.addFile("J", "");
+  host.addFile("j", "");
+  host.addFile("b.dat", "");
+  host.addFile("B.DAT", "");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(host.findFiles("*"), (Names{"B.DAT", "J"}));
+}
+
 TEST(MemoryHost, ConsoleCollectsAndAnswersComeLineByLine) {
   MemoryHost host;
   EXPECT_TRUE(host.console().write("Proceed? [Yn]: "));

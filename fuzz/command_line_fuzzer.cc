@@ -1,0 +1,149 @@
+// The command line alone: the fuzz bytes are the command tail. The argument
+// splitting, the option values and the option table must keep their
+// promises: arguments are the blank-separated runs of the tail, upper-
+// cased; a value is read the same way every time and small plain numbers
+// read as themselves; the console shows the banner first and CR LF pairs
+// only; and the options come out as a plain reading of the arguments
+// gives them, with the widths always in range.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/option_value.h"
+#include "fuzz_check.h"
+#include "platform/memory_host.h"
+#include "platform/wildcard_match.h"
+
+namespace {
+
+namespace fz = kestron::fuzzing;
+using fz::check;
+
+void checkSplitting(std::string_view tail,
+                    const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    check(!argument.empty(), "no argument is empty");
+    for (char c : argument) {
+      check(c != ' ', "no argument holds a blank");
+      check(c < 'a' || c > 'z', "arguments are upper-cased");
+    }
+    joined += argument;
+  }
+  std::string expected;
+  size_t runs = 0;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (tail[i] == ' ') continue;
+    if (i == 0 || tail[i - 1] == ' ') ++runs;
+    expected += kestron::upperAscii(tail[i]);
+  }
+  check(joined == expected, "the arguments hold every byte but the blanks");
+  check(arguments.size() == runs, "one argument per run of non-blanks");
+}
+
+// Plain digits, as many as fit 16 bits, read as their own value; &H with
+// up to four hex digits as its magnitude.
+void checkValue(std::string_view text) {
+  std::optional<int16_t> value = kestron::readOptionValue(text);
+  check(value == kestron::readOptionValue(text), "a value reads the same twice");
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    ++digits;
+  }
+  bool plainEnd = digits == text.size() ||
+                  (text[digits] != '.' && text[digits] != 'E' &&
+                   text[digits] != 'D' && text[digits] != 'e' &&
+                   text[digits] != 'd');
+  if (digits > 0 && digits <= 4 && plainEnd) {
+    check(value && *value == std::stoi(std::string(text.substr(0, digits))),
+          "plain digits read as their value");
+  }
+  if (digits == 0 && text.empty()) check(value == 0, "no digits read as 0");
+}
+
+bool validWidth(int16_t width) {
+  return width == 0 || (width >= 32 && width <= 132);
+}
+
+// The option table read plainly from the split arguments.
+void checkOptions(const std::vector<std::string>& arguments,
+                  const kestron::CommandLine& line) {
+  bool help = arguments.empty();
+  size_t read = arguments.size() < kestron::kMaximumArguments
+                    ? arguments.size()
+                    : kestron::kMaximumArguments;
+  for (size_t i = 0; i < read && !help; ++i) help = arguments[i] == "/?";
+  if (help) {
+    check(line.outcome == kestron::CommandLineOutcome::HelpShown,
+          "/? or an empty tail shows the help screen");
+    return;
+  }
+  if (arguments.size() > kestron::kMaximumArguments) {
+    check(line.outcome == kestron::CommandLineOutcome::Refused,
+          "more than 15 arguments are refused");
+    return;
+  }
+  check(line.outcome == kestron::CommandLineOutcome::Convert,
+        "a complete command line converts");
+  const kestron::ConversionOptions& o = line.options;
+  std::string input, output, index;
+  bool dates = false, tree = false, treeOrder = false, ask = false;
+  bool indexOnly = false, writeIndex = false;
+  for (const std::string& a : arguments) {
+    if (a[0] != '/') {
+      (input.empty() ? input : output) = a;
+      continue;
+    }
+    dates |= a == "/D";
+    tree |= a == "/T" || a == "/TO";
+    treeOrder |= a == "/TO";
+    ask |= a == "/A";
+    indexOnly |= a == "/X";
+    if (a.compare(0, 2, "/L") == 0) {
+      writeIndex = true;
+      index = a.substr(2);
+    }
+  }
+  check(o.inputName == input && o.outputName == output,
+        "the first name is the input, the last other one the output");
+  check(o.writeIndex == writeIndex && o.indexName == index,
+        "the last /L names the index");
+  check(o.showDates == dates && o.showTree == tree &&
+            o.treeOrder == treeOrder && o.askEach == ask &&
+            o.indexOnly == indexOnly,
+        "each flag is set exactly when its option is given");
+  check(validWidth(o.textWidth), "the text width is 0 or 32 to 132");
+  if (o.textWidth != 0) {
+    check(o.tabWidth >= 2 && o.tabWidth < o.textWidth,
+          "the tab width lies between 2 and the text width");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view tail(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> arguments = kestron::splitArguments(tail);
+  checkSplitting(tail, arguments);
+  for (const std::string& argument : arguments) {
+    checkValue(argument);
+    if (argument.size() >= 2) checkValue(std::string_view(argument).substr(2));
+  }
+
+  kestron::MemoryHost host;
+  kestron::CommandLine line;
+  {
+    kestron::TextWriter console(kestron::ChannelKind::Console, host.console());
+    line = kestron::parseCommandLine(tail, console);
+    console.flush();
+  }
+  check(fz::startsWith(host.consoleOutput, "KESTRON Version 3.6\r\n\r\n"),
+        "the console begins with the banner");
+  check(fz::onlyCrLfLineEnds(host.consoleOutput),
+        "console line ends are CR LF pairs");
+  checkOptions(arguments, line);
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The index file alone, over fuzzed existing contents: the first byte says
+// how many records are appended (and whether the file exists), the second
+// how long the old content is; the old content and the record texts follow.
+// The append point must be the end-of-file rule's, worked out separately;
+// an index that gets no record stays exactly as it was; otherwise the file
+// is its kept old bytes followed by exactly the records written.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "index/index_file.h"
+#include "index/index_record.h"
+#include "platform/memory_host.h"
+
+namespace {
+
+namespace fz = kestron::fuzzing;
+using fz::check;
+
+std::string expectedLine(const kestron::IndexRecord& r) {
+  std::string line = std::string(r.inputName) + ";" + std::string(r.typeName) +
+                     ";" + std::string(r.text1) + ";" + std::string(r.text2) +
+                     ";" + std::string(r.text3) + ";";
+  if (!r.threadCount) return line + "   1\r\n";
+  std::string count = std::to_string(*r.threadCount);
+  if (count.size() < 4) count.insert(0, 4 - count.size(), ' ');
+  return line + count + "\r\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fz::ByteSource source(data, size);
+  const uint8_t plan = source.byte();
+  const size_t oldLength = source.u16() % 600;
+  const bool exists = (plan & 0x80) == 0;
+  const std::string before(exists ? source.take(oldLength) : std::string_view());
+
+  const size_t tailLength = before.size() < 128 ? before.size() : 128;
+  const int64_t start = kestron::appendStart(
+      std::string_view(before).substr(before.size() - tailLength),
+      static_cast<int64_t>(before.size()));
+  const size_t keep = fz::appendPoint(before);
+  check(start == (keep == before.size() ? -1 : static_cast<int64_t>(keep)),
+        "appending starts at the end-of-file rule's point");
+
+  kestron::MemoryHost host;
+  if (exists) host.addFile("INDEX.LST", before);
+  std::string written;
+  {
+    std::optional<kestron::IndexFile> index =
+        kestron::openIndexFile(host, "INDEX.LST");
+    check(index.has_value(), "the index opens");
+    const size_t records = plan & 3;
+    for (size_t r = 0; r < records; ++r) {
+      const std::string_view texts[4] = {source.take(source.byte() % 16),
+                                         source.take(source.byte() % 16),
+                                         source.take(source.byte() % 16),
+                                         source.take(source.byte() % 16)};
+      kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
+                                  texts[2], texts[3], std::nullopt};
+      if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
+      kestron::writeIndexRecord(*index->writer, record);
+      written += expectedLine(record);
+    }
+    check(index->writer->close(), "the index closes");
+  }
+  check(host.hasFile("INDEX.LST"), "the index exists after it was opened");
+  const std::string after = host.file("INDEX.LST");
+  if (written.empty()) {
+    check(after == before, "an index that gets no record is left alone");
+  } else {
+    check(after == before.substr(0, keep) + written,
+          "the kept old bytes, then exactly the records written");
+  }
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "streaming_host.h"
+
+#include <algorithm>
+
+namespace kestron::fuzzing {
+
+void StreamRecord::add(std::string_view bytes, bool trackLineEnds) {
+  check(!closed, "nothing is written after a close");
+  size += static_cast<int64_t>(bytes.size());
+  if (head.size() < kKeptBytes) {
+    head.append(bytes.substr(0, kKeptBytes - head.size()));
+  }
+  if (bytes.size() >= kKeptBytes) {
+    tail.assign(bytes.substr(bytes.size() - kKeptBytes));
+  } else {
+    tail.append(bytes);
+    if (tail.size() > kKeptBytes) tail.erase(0, tail.size() - kKeptBytes);
+  }
+  if (trackLineEnds) lineEnds.add(bytes);
+}
+
+class StreamingHost::Sink : public OutputFile {
+ public:
+  // Only the console promises CR LF pairs: documents copy store texts,
+  // whatever bytes they hold. The console is never closed.
+  Sink(StreamRecord& record, bool isConsole)
+      : record_(record), isConsole_(isConsole) {}
+  bool write(std::string_view bytes) override {
+    record_.add(bytes, isConsole_);
+    return true;
+  }
+  bool close() override {
+    if (!isConsole_) record_.closed = true;
+    return true;
+  }
+
+ private:
+  StreamRecord& record_;
+  bool isConsole_;
+};
+
+std::unique_ptr<InputFile> StreamingHost::openInput(const std::string& name) {
+  // A created document held no bytes here; reading it back is never needed.
+  return disk.openInput(name);
+}
+
+std::unique_ptr<OutputFile> StreamingHost::createFile(const std::string& name) {
+  // The in-memory disk decides which names can be created.
+  if (!disk.createFile(name)) return nullptr;
+  StreamRecord& record = created[MemoryHost::normalise(name)];
+  record = StreamRecord();
+  return std::make_unique<Sink>(record, false);
+}
+
+std::unique_ptr<OutputFile> StreamingHost::appendFile(const std::string& name,
+                                                      int64_t keepBytes) {
+  check(!wasCreated(name), "a created document is never appended to");
+  return disk.appendFile(name, keepBytes);
+}
+
+bool StreamingHost::sameFile(const std::string& a, const std::string& b) {
+  return disk.sameFile(a, b);
+}
+
+std::vector<std::string> StreamingHost::findFiles(const std::string& pattern) {
+  return disk.findFiles(pattern);
+}
+
+OutputFile& StreamingHost::console() {
+  if (!console_) console_ = std::make_unique<Sink>(consoleRecord, true);
+  return *console_;
+}
+
+std::optional<std::string> StreamingHost::readAnswerLine() {
+  return disk.readAnswerLine();
+}
+
+bool StreamingHost::wasCreated(const std::string& name) const {
+  return created.count(MemoryHost::normalise(name)) != 0;
+}
+
+}  // namespace kestron::fuzzing

@@ -1,0 +1,140 @@
+// The thread scan alone, compared on every input with the literal record
+// walk, exchange sort and parent resolution of the reference model. The
+// first byte chooses how the thread data is made: taken as it stands, or
+// built from short record descriptions (four bytes each, and a repeat
+// count), so that threads of more than 3,000 distinct messages come from a
+// few bytes. Whatever the data, the sorted table is strictly ascending,
+// every parent is 0 or in the table, the reply counts add up, and under /X
+// the table is the walk in file order.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fuzz_check.h"
+#include "platform/memory_host.h"
+#include "store/store_reader.h"
+#include "store_builder.h"
+#include "store/thread_table.h"
+#include "thread_walk_model.h"
+
+namespace {
+
+namespace fz = kestron::fuzzing;
+namespace ref = kestron::reference;
+using fz::check;
+
+// Records of 12 bytes or more: number, parent, and lengths that are mostly
+// right and sometimes zero, negative or pointing elsewhere.
+std::string describedThread(fz::ByteSource& source) {
+  kestron::testing::ByteBuilder out;
+  const uint8_t preamble = source.byte();
+  const int preambleLength = preamble >= 250 ? -1 : preamble % 8;
+  out.i16(preambleLength);
+  if (preambleLength > 0) out.zeros(static_cast<size_t>(preambleLength));
+  int32_t number = 0;
+  while (!source.empty() && out.size() < 60000) {
+    const auto delta = static_cast<int8_t>(source.byte());
+    const uint8_t parentChoice = source.byte();
+    const uint8_t lengths = source.byte();
+    // Long runs are rare: the thread past 3,000 messages needs only a few.
+    const uint8_t repeatChoice = source.byte();
+    const size_t repeat =
+        repeatChoice < 253 ? 1 : 1000u * static_cast<size_t>(repeatChoice - 252);
+    for (size_t r = 0; r < repeat && out.size() < 60000; ++r) {
+      number += delta == 0 ? 1 : delta;
+      int32_t parent = parentChoice < 128   ? number - 1 - parentChoice % 8
+                       : parentChoice < 160 ? 0
+                       : parentChoice < 192 ? number
+                                            : parentChoice * 1000;
+      int headerLength = 10;
+      int textLength = lengths & 15;
+      if (lengths & 0x80) headerLength = (lengths & 0x40) ? -2 : (lengths & 63);
+      if ((lengths & 0xF0) == 0x70) textLength = -1;
+      out.i16(headerLength).i32(number).i32(parent);
+      out.zeros(static_cast<size_t>(headerLength > 10 ? headerLength - 10 : 0));
+      out.i16(textLength).raw(std::string(textLength > 0 ? static_cast<size_t>(textLength) : 0, 't'));
+    }
+  }
+  return out.bytes();
+}
+
+kestron::ThreadScan scan(const std::string& data, bool indexOnly) {
+  kestron::MemoryHost host;
+  host.addFile("THREAD.DAT", data);
+  std::unique_ptr<kestron::InputFile> input = host.openInput("THREAD.DAT");
+  kestron::StoreReader reader(*input);
+  return kestron::buildThreadTable(reader, reader.size(), indexOnly);
+}
+
+void checkAgainst(const kestron::ThreadTable& table, const ref::ModelThread& model,
+                  bool sorted) {
+  const size_t n = model.entries.size();
+  check(table.messageCount == static_cast<int32_t>(n) &&
+            table.messageNumber.size() == n && table.recordPosition.size() == n &&
+            table.parentNumber.size() == n,
+        "the table has one entry per distinct number");
+  for (size_t i = 0; i < n; ++i) {
+    const ref::ModelEntry& e = model.entries[i];
+    check(table.messageNumber[i] == e.number, "the entry's number");
+    check(table.recordPosition[i] == e.position, "the entry's first record");
+    check(table.parentNumber[i] == e.parent, "the entry's parent");
+    if (sorted) check(table.replyCount[i] == e.replies, "the entry's replies");
+  }
+}
+
+void checkSortedTable(const kestron::ThreadTable& table) {
+  int64_t withParent = 0, replies = 0;
+  const auto n = static_cast<size_t>(table.messageCount);
+  check(table.replyCount.size() == n, "one reply count per entry");
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) {
+      check(table.messageNumber[i - 1] < table.messageNumber[i],
+            "numbers are strictly ascending");
+    }
+    check(kestron::findMessage(table, table.messageNumber[i]) ==
+              static_cast<int32_t>(i),
+          "findMessage finds every entry");
+    int32_t parent = table.parentNumber[i];
+    if (parent != 0) {
+      ++withParent;
+      check(kestron::findMessage(table, parent) >= 0,
+            "a parent is 0 or in the table");
+    }
+    replies += table.replyCount[i];
+  }
+  check(replies == withParent, "the reply counts add up to the replies");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fz::ByteSource source(data, size);
+  const uint8_t mode = source.byte();
+  const std::string thread =
+      mode & 1 ? describedThread(source) : std::string(source.rest());
+  // The scan's reader stands at offset 0, where the preamble starts.
+  const ref::ModelThread walk = ref::modelThreadWalk(thread, 0);
+
+  kestron::ThreadScan fileOrder = scan(thread, true);
+  check(fileOrder.tooManyMessages == walk.tooMany,
+        "too many messages exactly past 3,000 distinct numbers");
+  if (walk.tooMany) {
+    check(fileOrder.table.messageCount == 0, "a thread too large has no table");
+  } else {
+    checkAgainst(fileOrder.table, walk, false);
+  }
+
+  kestron::ThreadScan sorted = scan(thread, false);
+  check(sorted.tooManyMessages == walk.tooMany, "the same scan without /X");
+  if (walk.tooMany) {
+    check(sorted.table.messageCount == 0, "a thread too large has no table");
+    return 0;
+  }
+  checkSortedTable(sorted.table);
+  // The model's sort is quadratic; past a few hundred entries the checks
+  // above and the file-order comparison stand for it.
+  if (walk.entries.size() <= 400) {
+    checkAgainst(sorted.table, ref::modelThreadTable(walk), true);
+  }
+  return 0;
+}

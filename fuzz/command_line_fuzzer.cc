@@ -14,6 +14,7 @@
 #include "driver/command_line.h"
 #include "driver/option_value.h"
 #include "fuzz_check.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
 #include "platform/wildcard_match.h"
 
@@ -106,6 +107,15 @@ void checkOptions(const std::vector<std::string>& arguments,
       writeIndex = true;
       index = a.substr(2);
     }
+  }
+  // An output pattern is split into the text before and after its first
+  // "*" once the command line has been read.
+  const size_t star = output.find('*');
+  if (star != std::string::npos) {
+    check(o.outputPrefix == output.substr(0, star) &&
+              o.outputExtension == output.substr(star + 1),
+          "an output pattern is split at its first star");
+    output.clear();
   }
   check(o.inputName == input && o.outputName == output,
         "the first name is the input, the last other one the output");

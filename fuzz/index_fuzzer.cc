@@ -5,6 +5,7 @@
 // an index that gets no record stays exactly as it was; otherwise the file
 // is its kept old bytes followed by exactly the records written.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "fuzz_check.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
 
 namespace {
@@ -50,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (exists) host.addFile("INDEX.LST", before);
   std::string written;
   {
-    std::optional<kestron::IndexFile> index =
+    std::unique_ptr<kestron::TextWriter> index =
         kestron::openIndexFile(host, "INDEX.LST");
-    check(index.has_value(), "the index opens");
+    check(index != nullptr, "the index opens");
     const size_t records = plan & 3;
     for (size_t r = 0; r < records; ++r) {
       const std::string_view texts[4] = {source.take(source.byte() % 16),
@@ -62,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
                                   texts[2], texts[3], std::nullopt};
       if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
-      kestron::writeIndexRecord(*index->writer, record);
+      kestron::writeIndexRecord(*index, record);
       written += expectedLine(record);
     }
-    check(index->writer->close(), "the index closes");
+    check(index->close(), "the index closes");
   }
   check(host.hasFile("INDEX.LST"), "the index exists after it was opened");
   const std::string after = host.file("INDEX.LST");

@@ -5,6 +5,7 @@
 // of the pattern's directory exactly once, upper-cased, in ascending
 // order, and nothing else; the name split must give back the name.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,6 +74,44 @@ void checkSplit(const std::string& name) {
         "the directory part ends with its separator");
 }
 
+// The directory a pattern's directory part names on the virtual disk, found
+// component by component as the disk finds names: the exact spelling when
+// an entry (file or directory) of that path exists, else the lowest (byte
+// order) one equal to it ignoring case; a component found in no spelling is
+// kept as typed.
+std::string resolvedDirectory(const std::string& directory,
+                              const std::map<std::string, std::string>& files) {
+  std::set<std::string> entries;  // every path and directory, without "/"
+  for (const auto& [path, content] : files) {
+    entries.insert(path);
+    for (size_t cut = path.find('/'); cut != std::string::npos;
+         cut = path.find('/', cut + 1)) {
+      entries.insert(path.substr(0, cut));
+    }
+  }
+  std::string resolved;
+  size_t start = 0;
+  while (start < directory.size()) {
+    size_t end = directory.find('/', start);
+    if (end == std::string::npos) end = directory.size();
+    const std::string typed = resolved + directory.substr(start, end - start);
+    std::string chosen = typed;
+    if (entries.count(typed) == 0) {
+      for (const std::string& candidate : entries) {
+        if (candidate.size() == typed.size() &&
+            candidate.compare(0, resolved.size(), resolved) == 0 &&
+            upper(candidate) == upper(typed)) {
+          chosen = candidate;  // the set is in byte order: the lowest first
+          break;
+        }
+      }
+    }
+    resolved = chosen + "/";
+    start = end + 1;
+  }
+  return resolved;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,10 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The search, against the directory listing the in-memory disk holds.
   const std::string key = kestron::MemoryHost::normalise(pattern);
   const kestron::NameParts parts = kestron::splitLastComponent(key);
+  const std::string directory = resolvedDirectory(parts.directory, host.files);
   std::set<std::string> expected;
   for (const auto& [path, content] : host.files) {
-    if (path.compare(0, parts.directory.size(), parts.directory) != 0) continue;
-    const std::string bare = path.substr(parts.directory.size());
+    if (path.compare(0, directory.size(), directory) != 0) continue;
+    const std::string bare = path.substr(directory.size());
     if (bare.empty() || bare.find('/') != std::string::npos || bare[0] == '.') {
       continue;
     }

@@ -14,10 +14,12 @@
 
 #include "fuzz_check.h"
 #include "streaming_host.h"
-#include "store/single_item_documents.h"
+#include "driver/conversion_options.h"
+#include "driver/document_output.h"
+#include "output/text_writer.h"
+#include "platform/host.h"
 #include "store/store_header.h"
 #include "store/store_reader.h"
-#include "thread/thread_document.h"
 #include "thread_walk_model.h"
 
 namespace {
@@ -208,35 +210,16 @@ void fuzzDocument(uint8_t choice, const std::string& file) {
   options.textWidth = kWidths[(choice >> 4) & 3];
   options.tabWidth = options.textWidth == 0 ? 5 : 8;
 
-  kestron::DocumentResult result;
+  kestron::ItemResult result;
   {
     kestron::TextWriter console(kestron::ChannelKind::Console, host.console());
-    std::unique_ptr<kestron::OutputFile> indexFile =
-        host.appendFile("INDEX.LST", -1);
     kestron::TextWriter indexWriter(kestron::ChannelKind::AppendedFile,
-                                    *indexFile);
-    kestron::OpenDocument document;
-    kestron::DocumentContext context{host,    reader,  reader.size(),
-                                     header,  options, console,
-                                     &indexWriter, document};
-    switch (header.itemType) {
-      case kestron::ItemType::EmailMessage:
-        result = kestron::writeEmailDocument(context);
-        break;
-      case kestron::ItemType::ForumMessage:
-        result = kestron::writeForumMessageDocument(context);
-        break;
-      case kestron::ItemType::DisplayArticle:
-        result = kestron::writeDisplayArticleDocument(context);
-        break;
-      case kestron::ItemType::EnsStory:
-        result = kestron::writeEnsStoryDocument(context);
-        break;
-      case kestron::ItemType::ForumThread:
-        result = kestron::writeThreadDocument(context);
-        break;
-    }
-    if (document.writer) check(document.writer->close(), "the document closes");
+                                    host.appendFile("INDEX.LST", -1));
+    const std::string outputName = options.outputName;
+    kestron::ItemConversion conversion{host,    console, &indexWriter,
+                                       options, "IN.DAT", outputName,
+                                       reader,  header};
+    result = kestron::convertItem(conversion);
     check(indexWriter.close(), "the index closes");
     console.flush();
   }

@@ -9,11 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "output/text_writer.h"
 #include "filler_model.h"
 #include "fuzz_check.h"
+#include "output/text_writer.h"
 #include "platform/memory_host.h"
-#include "store/store_reader.h"
 #include "text/line_filler.h"
 #include "text/message_text.h"
 
@@ -26,14 +25,10 @@ using fz::check;
 std::string writtenBody(const std::string& body,
                         const kestron::TextSettings& settings) {
   kestron::MemoryHost host;
-  host.addFile("IN.DAT", body);
-  std::unique_ptr<kestron::InputFile> input = host.openInput("IN.DAT");
-  kestron::StoreReader reader(*input);
-  std::unique_ptr<kestron::OutputFile> file = host.createFile("OUT.TXT");
   {
-    kestron::TextWriter document(kestron::ChannelKind::CreatedFile, *file);
-    kestron::writeMessageText(reader, static_cast<int32_t>(body.size()),
-                              settings, document);
+    kestron::TextWriter document(kestron::ChannelKind::CreatedFile,
+                                 host.createFile("OUT.TXT"));
+    kestron::writeMessageText(body, settings, document);
     document.close();
   }
   return host.file("OUT.TXT");

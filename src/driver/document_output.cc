@@ -36,7 +36,8 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
 bool createOutput(const ItemConversion& c,
                   std::unique_ptr<TextWriter>& document) {
   if (c.options.indexOnly) return true;
-  CreatedDocument created = createDocument(c.host, c.outputName, c.options.encoding);
+  CreatedDocument created =
+      createDocument(c.host, c.outputName, c.options.encoding);
   if (!created.writer) {
     printMessage(c.console, *created.failure, c.outputName);
     return false;

@@ -1,7 +1,7 @@
 #include "output/code_page_437.h"
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
 namespace kestron {
 namespace {

@@ -63,6 +63,10 @@ void TextWriter::emit(std::string_view bytes) {
   used_ += bytes.size();
 }
 
+// The translation to UTF-8 is the last step before the sink: columns, the
+// console's line breaks and whatever the console makes of a byte are all
+// decided on the code page 437 bytes, so they are the same with and
+// without /U.
 void TextWriter::flush() {
   // Bytes written after the channel was closed reach no file.
   if (used_ > 0 && !closed_) {

@@ -24,14 +24,10 @@ const std::string kZoe = "Zo\x89";
 
 ThreadMessage message(int32_t number, int32_t parent, std::string from,
                       std::string text) {
-  ThreadMessage m;
-  m.number = number;
-  m.parent = parent;
-  m.fromName = std::move(from);
-  m.fromAddress = "F1";
-  m.toName = "All";
-  m.text = std::move(text);
-  return m;
+  return {.number = number, .parent = parent, .fromName = std::move(from),
+          .fromAddress = "F1", .toName = "All", .toAddress = {},
+          .text = std::move(text), .headerLengthOverride = {},
+          .textLengthOverride = {}};
 }
 
 Thread dessertThread() {

@@ -1,6 +1,8 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 #include "driver/console_messages.h"
 #include "driver/option_value.h"
@@ -38,6 +40,7 @@ std::vector<std::string> helpLines() {
       "  /D      show the Date and time of each message in the message header",
       "  /T      show the message Tree at the beginning of the file",
       "  /TO     show the messages in Tree Order instead of numerical order",
+      "  /U      write the output in UTF-8 (Unicode) instead of code page 437",
       "  /X      generate indeX file (/L) only",
       "  /?      display this help screen, then exit the program",
       "",
@@ -68,6 +71,29 @@ void checkTabWidth(std::optional<int16_t> tabValue, TextWriter& console,
   options.tabWidth = kDefaultTabWidth;
 }
 
+// The arguments that are read: up to the first "/?" or "--HELP", which end
+// the reading, and never more than the program takes.
+std::span<const std::string> argumentsRead(
+    const std::vector<std::string>& arguments) {
+  std::span<const std::string> read(arguments);
+  read = read.first(std::min(read.size(), kMaximumArguments));
+  auto end = std::find_if(read.begin(), read.end(), [](const std::string& a) {
+    return a == "/?" || a == "--HELP";
+  });
+  return read.first(static_cast<size_t>(end - read.begin()));
+}
+
+bool given(std::span<const std::string> arguments, std::string_view option) {
+  return std::find(arguments.begin(), arguments.end(), option) !=
+         arguments.end();
+}
+
+void printBanner(TextWriter& console) {
+  console.text("KESTRON Version ");
+  console.text(kVersion);
+  console.lineEnd();
+}
+
 }  // namespace
 
 std::vector<std::string> splitArguments(std::string_view commandTail) {
@@ -94,22 +120,38 @@ void printHelp(TextWriter& console) {
 
 CommandLine parseCommandLine(std::string_view commandTail,
                              TextWriter& console) {
-  console.text("KESTRON Version ");
-  console.text(kVersion);
-  console.lineEnd();
-  console.lineEnd();
-
   CommandLine result;
+  ConversionOptions& options = result.options;
   std::vector<std::string> arguments = splitArguments(commandTail);
   if (arguments.empty()) arguments.push_back("/?");
 
-  ConversionOptions& options = result.options;
+  // Both act on everything the run writes, so they are looked for before
+  // the first line: /U turns even the banner and a /C message that stands
+  // before it into UTF-8, and --VERSION writes nothing but its line.
+  std::span<const std::string> read = argumentsRead(arguments);
+  if (given(read, "/U")) {
+    options.encoding = OutputEncoding::Utf8;
+    console.setEncoding(options.encoding);
+  }
+  if (given(read, "--VERSION")) {
+    printBanner(console);
+    result.outcome = CommandLineOutcome::VersionShown;
+    return result;
+  }
+  printBanner(console);
+  console.lineEnd();
+
   std::optional<int16_t> tabValue = kDefaultTabWidth;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (i == kMaximumArguments) {
       printMessage(console, ConsoleMessage::TooManyParameters);
       result.outcome = CommandLineOutcome::Refused;
+      return result;
+    }
+    if (argument == "/?" || argument == "--HELP") {
+      printHelp(console);
+      result.outcome = CommandLineOutcome::HelpShown;
       return result;
     }
     if (argument[0] != '/') {
@@ -119,11 +161,8 @@ CommandLine parseCommandLine(std::string_view commandTail,
     }
     std::string_view head = std::string_view(argument).substr(0, 2);
     std::string_view rest = std::string_view(argument).substr(head.size());
-    if (argument == "/?") {
-      printHelp(console);
-      result.outcome = CommandLineOutcome::HelpShown;
-      return result;
-    } else if (argument == "/D") {
+    // /U was taken before the first line was written.
+    if (argument == "/D") {
       options.showDates = true;
     } else if (argument == "/T") {
       options.showTree = true;

@@ -21,7 +21,8 @@ std::vector<std::string> splitArguments(std::string_view commandTail);
 
 enum class CommandLineOutcome {
   Convert,   // the options are complete: run the conversion
-  HelpShown, // "/?" or an empty command line: the run ends
+  HelpShown, // "/?", "--HELP" or an empty command line: the run ends
+  VersionShown,  // "--VERSION": the banner line alone, and the run ends
   Refused,   // more arguments than the program takes: the run ends
 };
 
@@ -30,7 +31,9 @@ struct CommandLine {
   ConversionOptions options;
 };
 
-// Writes the banner, then reads the command tail.
+// Writes the banner, then reads the command tail. "--HELP" acts as "/?";
+// "--VERSION" among the arguments read writes the banner line without the
+// empty line behind it, and nothing else.
 CommandLine parseCommandLine(std::string_view commandTail,
                              TextWriter& console);
 

@@ -1,7 +1,7 @@
 // ConversionOptions holds the settings of one run as the command line gave
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
-// /TO /A /L /X, and the tab and text widths. parseCommandLine fills it
+// /TO /A /L /U /X, and the tab and text widths. parseCommandLine fills it
 // once; it never changes afterwards (the names of the file being converted
 // live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "output/code_page_437.h"
 
 namespace kestron {
 
@@ -33,6 +35,8 @@ struct ConversionOptions {
   bool treeOrder = false;
   bool askEach = false;
   bool indexOnly = false;
+  // /U: documents, index lines and console lines in UTF-8.
+  OutputEncoding encoding = OutputEncoding::CodePage437;
   int16_t tabWidth = kDefaultTabWidth;
   int16_t textWidth = kDefaultTextWidth;
 };

@@ -167,7 +167,7 @@ RunTotals runConversion(Host& host, TextWriter& console,
   }
 
   if (o.writeIndex) {
-    run.index = openIndexFile(host, o.indexName);
+    run.index = openIndexFile(host, o.indexName, o.encoding);
     if (!run.index) {
       printMessage(console,
                    o.indexName.empty() ? ConsoleMessage::NoIndexName

@@ -36,7 +36,8 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
 bool createOutput(const ItemConversion& c,
                   std::unique_ptr<TextWriter>& document) {
   if (c.options.indexOnly) return true;
-  CreatedDocument created = createDocument(c.host, c.outputName);
+  CreatedDocument created =
+      createDocument(c.host, c.outputName, c.options.encoding);
   if (!created.writer) {
     printMessage(c.console, *created.failure, c.outputName);
     return false;
@@ -97,14 +98,15 @@ ItemResult convertThread(const ItemConversion& c) {
 
 }  // namespace
 
-CreatedDocument createDocument(Host& host, const std::string& name) {
+CreatedDocument createDocument(Host& host, const std::string& name,
+                               OutputEncoding encoding) {
   if (isStoreFile(host, name)) {
     return {nullptr, ConsoleMessage::OutputIsStoreFile};
   }
   std::unique_ptr<OutputFile> file = host.createFile(name);
   if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput};
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
-                                       std::move(file)),
+                                       std::move(file), encoding),
           std::nullopt};
 }
 

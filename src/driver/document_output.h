@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "driver/console_messages.h"
+#include "output/code_page_437.h"
 
 namespace kestron {
 
@@ -27,10 +28,13 @@ struct CreatedDocument {
   std::optional<ConsoleMessage> failure;
 };
 
-// Creates the output document `name` as a file channel. An existing store
-// file is never replaced (on Linux the shell expands an unquoted "*.DAT",
-// and the last of the names would otherwise be overwritten as the output).
-CreatedDocument createDocument(Host& host, const std::string& name);
+// Creates the output document `name` as a file channel writing `encoding`.
+// An existing store file is never replaced (on Linux the shell expands an
+// unquoted "*.DAT", and the last of the names would otherwise be
+// overwritten as the output).
+CreatedDocument createDocument(
+    Host& host, const std::string& name,
+    OutputEncoding encoding = OutputEncoding::CodePage437);
 
 // What the conversion of one file uses: the reader stands right behind
 // the common header.

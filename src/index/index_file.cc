@@ -73,15 +73,16 @@ int64_t appendStart(std::string_view tail, int64_t size) {
   return size - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(mark);
 }
 
-std::unique_ptr<TextWriter> openIndexFile(Host& host,
-                                          const std::string& name) {
+std::unique_ptr<TextWriter> openIndexFile(Host& host, const std::string& name,
+                                          OutputEncoding encoding) {
   if (name.empty()) return nullptr;
   int64_t keep = findAppendStart(host, name);
   std::unique_ptr<OutputFile> file = host.appendFile(name, -1);
   if (!file) return nullptr;
   return std::make_unique<TextWriter>(
       ChannelKind::AppendedFile,
-      std::make_unique<IndexSink>(host, name, keep, std::move(file)));
+      std::make_unique<IndexSink>(host, name, keep, std::move(file)),
+      encoding);
 }
 
 }  // namespace kestron

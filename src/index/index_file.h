@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/code_page_437.h"
+
 namespace kestron {
 
 class Host;
@@ -23,9 +25,11 @@ class TextWriter;
 // file. A byte 26 inside a complete line is text, never an end mark.
 int64_t appendStart(std::string_view tail, int64_t size);
 
-// Opens the index as a file channel; null when it cannot be opened (or the
-// name is empty).
-std::unique_ptr<TextWriter> openIndexFile(Host& host, const std::string& name);
+// Opens the index as a file channel writing `encoding`; null when it cannot
+// be opened (or the name is empty).
+std::unique_ptr<TextWriter> openIndexFile(
+    Host& host, const std::string& name,
+    OutputEncoding encoding = OutputEncoding::CodePage437);
 
 }  // namespace kestron
 

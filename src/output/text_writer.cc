@@ -31,15 +31,19 @@ std::string trimmedNumberText(int64_t value) {
   return text;
 }
 
-TextWriter::TextWriter(ChannelKind kind, OutputFile& sink)
+TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,
+                       OutputEncoding encoding)
     : kind_(kind),
       sink_(sink),
-      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)),
+      encoding_(encoding) {}
 
-TextWriter::TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink)
+TextWriter::TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink,
+                       OutputEncoding encoding)
     : kind_(kind),
       sink_(*sink),
       buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)),
+      encoding_(encoding),
       ownedSink_(std::move(sink)) {}
 
 TextWriter::~TextWriter() { close(); }
@@ -59,12 +63,27 @@ void TextWriter::emit(std::string_view bytes) {
   used_ += bytes.size();
 }
 
+// The translation to UTF-8 is the last step before the sink: columns, the
+// console's line breaks and whatever the console makes of a byte are all
+// decided on the code page 437 bytes, so they are the same with and
+// without /U.
 void TextWriter::flush() {
   // Bytes written after the channel was closed reach no file.
-  if (used_ > 0 && !closed_ && !sink_.write(std::string_view(buffer_.get(), used_))) {
-    failed_ = true;
+  if (used_ > 0 && !closed_) {
+    std::string_view bytes(buffer_.get(), used_);
+    if (encoding_ == OutputEncoding::Utf8) {
+      encoded_.clear();
+      appendUtf8(bytes, encoded_);
+      bytes = encoded_;
+    }
+    if (!sink_.write(bytes)) failed_ = true;
   }
   used_ = 0;
+}
+
+void TextWriter::setEncoding(OutputEncoding encoding) {
+  flush();
+  encoding_ = encoding;
 }
 
 bool TextWriter::close() {

@@ -4,7 +4,9 @@
 // move, template lines, and on the console the 80-column width rule. Output
 // is buffered and handed to the host's OutputFile in large writes. A file
 // channel owns its sink, so closing the writer completes the file; the
-// console channel writes to the console the host keeps open.
+// console channel writes to the console the host keeps open. Under /U the
+// bytes are translated to UTF-8 on their way to the sink, after the columns
+// were counted, so widths and line breaks are the same in both encodings.
 #ifndef KESTRON_OUTPUT_TEXT_WRITER_H_
 #define KESTRON_OUTPUT_TEXT_WRITER_H_
 
@@ -13,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "output/code_page_437.h"
 
 namespace kestron {
 
@@ -30,9 +34,11 @@ std::string trimmedNumberText(int64_t value);
 class TextWriter {
  public:
   // A channel over a sink that someone else owns and closes after it.
-  TextWriter(ChannelKind kind, OutputFile& sink);
+  TextWriter(ChannelKind kind, OutputFile& sink,
+             OutputEncoding encoding = OutputEncoding::CodePage437);
   // A channel that owns its sink.
-  TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink);
+  TextWriter(ChannelKind kind, std::unique_ptr<OutputFile> sink,
+             OutputEncoding encoding = OutputEncoding::CodePage437);
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -60,6 +66,9 @@ class TextWriter {
   void prompt(std::string_view bytes);
 
   int64_t column() const { return column_; }
+  // The console is opened before the command line is read; bytes already
+  // written keep the encoding they were written in.
+  void setEncoding(OutputEncoding encoding);
   // Hands buffered bytes to the sink.
   void flush();
   // Flushes and closes the sink; returns false when any write failed.
@@ -77,6 +86,9 @@ class TextWriter {
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   int64_t column_ = 0;
+  OutputEncoding encoding_;
+  // The UTF-8 form of the buffer, kept to reuse its allocation.
+  std::string encoded_;
   bool failed_ = false;
   bool closed_ = false;
   // Set for a channel that owns its sink; destroyed after the last flush.

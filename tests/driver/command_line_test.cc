@@ -159,7 +159,9 @@ TEST(ParseCommandLine, TabWidthValues) {
 
 
 TEST(ParseCommandLine, HelpScreen) {
-  for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20"}) {
+  for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20", "--help",
+                                "--HELP", "IN.DAT --Help /C20",
+                                "--help --version", "/? --version"}) {
     Parsed p = parse(tail);
     EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::HelpShown) << tail;
     EXPECT_EQ(p.console, std::string(testing::kHelpScreen)) << tail;
@@ -171,6 +173,30 @@ TEST(ParseCommandLine, OptionsBeforeHelpAreReadAndTheTabCheckDoesNotRun) {
   EXPECT_EQ(p.console,
             "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
                 std::string(testing::kHelpScreen));
+}
+
+TEST(ParseCommandLine, VersionWritesTheBannerLineAlone) {
+  for (std::string_view tail :
+       {"--version", "--VERSION", "IN.DAT /C20 --Version /X", "--version /?"}) {
+    MemoryHost host;
+    CommandLine commandLine;
+    {
+      TextWriter console(ChannelKind::Console, host.console());
+      commandLine = parseCommandLine(tail, console);
+    }
+    EXPECT_EQ(commandLine.outcome, CommandLineOutcome::VersionShown) << tail;
+    EXPECT_EQ(host.consoleOutput, "KESTRON Version 3.6\r\n") << tail;
+  }
+  // Only the arguments that are read count: after "/?" or past the
+  // fifteenth, "--VERSION" is never looked at.
+  EXPECT_EQ(parse("/? --version").commandLine.outcome,
+            CommandLineOutcome::HelpShown);
+  std::string sixteen = "IN.DAT";
+  for (int i = 0; i < 14; ++i) sixteen += " /D";
+  EXPECT_EQ(parse(sixteen + " --version").commandLine.outcome,
+            CommandLineOutcome::Refused);
+  // "-V" or "--versions" are file names like any other.
+  EXPECT_EQ(parse("--versions -v").commandLine.options.outputName, "-V");
 }
 
 TEST(ParseCommandLine, MoreThanFifteenArgumentsAreRefused) {

@@ -11,6 +11,7 @@
 #include "../platform/temp_directory.h"
 #include "driver/program.h"
 #include "platform/disk_host.h"
+#include "run_in_memory.h"
 #include "store_builder.h"
 
 namespace kestron::testing {
@@ -97,6 +98,29 @@ TEST(DiskRun, TheBinaryConvertsAndAlwaysExitsWithZero) {
   EXPECT_FALSE(exists(dir / "B.TXT"));
   status = std::system((base + "A.DAT C.TXT /A > console.txt <<'EOF'\ny\nEOF").c_str());
   EXPECT_TRUE(exists(dir / "C.TXT"));
+}
+
+TEST(DiskRun, HelpAndVersionFlagsExitWithZero) {
+  const std::string binary = KESTRON_BINARY;
+  TempDirectory dir;
+  struct Case {
+    std::string arguments;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"--help", std::string(kBanner) + kHelpScreen},
+      {"--HELP", std::string(kBanner) + kHelpScreen},
+      {"--version", "KESTRON Version 3.6\r\n"},
+      {"--Version", "KESTRON Version 3.6\r\n"},
+  };
+  for (const Case& c : cases) {
+    int status = std::system(("cd '" + dir.path() + "' && '" + binary + "' " +
+                              c.arguments + " > console.txt < /dev/null")
+                                 .c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.arguments;
+    EXPECT_EQ(readFile(dir / "console.txt"), c.console) << c.arguments;
+  }
 }
 
 }  // namespace

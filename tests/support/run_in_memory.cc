@@ -44,6 +44,7 @@ const char kHelpScreen[] =
     "  /D      show the Date and time of each message in the message header\r\n"
     "  /T      show the message Tree at the beginning of the file\r\n"
     "  /TO     show the messages in Tree Order instead of numerical order\r\n"
+    "  /U      write the output in UTF-8 (Unicode) instead of code page 437\r\n"
     "  /X      generate indeX file (/L) only\r\n"
     "  /?      display this help screen, then exit the program\r\n"
     "\r\n"

@@ -73,13 +73,22 @@ bool validWidth(int16_t width) {
 void checkOptions(const std::vector<std::string>& arguments,
                   const kestron::CommandLine& line) {
   bool help = arguments.empty();
+  bool version = false;
   size_t read = arguments.size() < kestron::kMaximumArguments
                     ? arguments.size()
                     : kestron::kMaximumArguments;
-  for (size_t i = 0; i < read && !help; ++i) help = arguments[i] == "/?";
+  for (size_t i = 0; i < read && !help; ++i) {
+    help = arguments[i] == "/?" || arguments[i] == "--HELP";
+    version |= !help && arguments[i] == "--VERSION";
+  }
+  if (version) {
+    check(line.outcome == kestron::CommandLineOutcome::VersionShown,
+          "--VERSION before any help shows the version");
+    return;
+  }
   if (help) {
     check(line.outcome == kestron::CommandLineOutcome::HelpShown,
-          "/? or an empty tail shows the help screen");
+          "/?, --HELP or an empty tail shows the help screen");
     return;
   }
   if (arguments.size() > kestron::kMaximumArguments) {
@@ -150,8 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     line = kestron::parseCommandLine(tail, console);
     console.flush();
   }
-  check(fz::startsWith(host.consoleOutput, "KESTRON Version 3.6\r\n\r\n"),
-        "the console begins with the banner");
+  if (line.outcome == kestron::CommandLineOutcome::VersionShown) {
+    check(host.consoleOutput == "KESTRON Version 3.6\r\n",
+          "--VERSION writes the banner line alone");
+  } else {
+    check(fz::startsWith(host.consoleOutput, "KESTRON Version 3.6\r\n\r\n"),
+          "the console begins with the banner");
+  }
   check(fz::onlyCrLfLineEnds(host.consoleOutput),
         "console line ends are CR LF pairs");
   checkOptions(arguments, line);

@@ -49,6 +49,11 @@ std::string widthArgument(uint8_t choice) {
   return std::string(kOddWidths[(choice - 103u) % kOddWidths.size()]);
 }
 
+// The top quarter of the tab choice also asks for UTF-8 output.
+uint8_t tabChoice(const FuzzOptions& o) {
+  return o.tab >= kUtf8Tabs ? static_cast<uint8_t>(o.tab - kUtf8Tabs) : o.tab;
+}
+
 std::string tabArgument(uint8_t choice) {
   if (choice <= 134) return "/B" + std::to_string(choice - 1);
   return std::string(kOddTabs[(choice - 135u) % kOddTabs.size()]);
@@ -87,7 +92,8 @@ std::string optionArguments(const FuzzOptions& o) {
   }
   if (o.names & kEarlyBadWidth) appendArgument(tail, "/C20");
   if (o.width != 0) appendArgument(tail, widthArgument(o.width));
-  if (o.tab != 0) appendArgument(tail, tabArgument(o.tab));
+  if (o.tab >= kUtf8Tabs) appendArgument(tail, "/U");
+  if (tabChoice(o) != 0) appendArgument(tail, tabArgument(tabChoice(o)));
   return tail;
 }
 
@@ -192,7 +198,7 @@ std::string standardInput(const FuzzOptions& o) {
 }
 
 bool showsHelp(const FuzzOptions& o) {
-  return o.tab > 134 && tabArgument(o.tab) == "/?";
+  return tabChoice(o) > 134 && tabArgument(tabChoice(o)) == "/?";
 }
 
 std::string indexName(const FuzzOptions& o) {

@@ -35,7 +35,8 @@ enum NameFlag : uint8_t {
 struct FuzzOptions {
   uint8_t flags = 0;
   uint8_t width = 0;      // 0: no /C; 1: /C0; 2..102: /C32../C132; others odd
-  uint8_t tab = 0;        // 0: no /B; 1..134: /B0../B133; others odd
+  uint8_t tab = 0;        // 0: no /B; 1..134: /B0../B133; others odd;
+                          // from kUtf8Tabs on: /U and the choice less it
   uint8_t answers = 0xFF; // low and high nibble: two answer lines, 15 = none
   uint8_t names = 0;      // output and index name choices, NameFlag bits
   uint8_t indexTail = 0;  // how the existing index file ends
@@ -43,6 +44,7 @@ struct FuzzOptions {
   uint8_t block = 0;
 };
 
+inline constexpr uint8_t kUtf8Tabs = 192;
 inline constexpr size_t kOptionBytes = 8;
 // The longest store file a fuzz input stands for.
 inline constexpr size_t kLargestStore = 49152;

@@ -255,6 +255,9 @@ std::vector<Seed> conversionSeeds() {
                                                  fz::kIndexLst, 0), 0x50},
                    ensStory())},
       {"thread_worked_t", withOptions({tree}, workedThread())},
+      {"thread_worked_t_utf8",
+       withOptions({tree | index, 0, static_cast<uint8_t>(fz::kUtf8Tabs + kTab31)},
+                   workedThread())},
       {"thread_worked_to", withOptions({treeOrder, kWidth32}, workedThread())},
       {"thread_worked_index",
        withOptions({index | fz::kTreeOrder, 0, 0, 0xFF,
@@ -375,6 +378,9 @@ std::vector<Seed> commandLineSeeds() {
       {"odd_values", "X /C99999 /B-32768 /C+64 /B /C- /C1E /C132.5"},
       {"sixteen", "A B C D E F G H I J K L M N O P"},
       {"help_after_fifteen", "A B C D E F G H I J K L M N O /?"},
+      {"utf8", "IN.DAT /U /C20"},
+      {"version", "IN.DAT /C20 --version /?"},
+      {"long_help", "--help --version"},
   };
 }
 
@@ -533,7 +539,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
       {"store", kStoreTokens},
       {"thread_table", kStoreTokens},
       {"command_line",
-       {"/C", "/B", "/D", "/T", "/TO", "/A", "/X", "/L", "/?", "&H", "&O", "&",
+       {"/C", "/B", "/D", "/T", "/TO", "/A", "/X", "/L", "/?", "/U",
+        "--HELP", "--VERSION", "&H", "&O", "&",
         "E", "D", ".", " ", "-", "+", "*.DAT", "OUT\\*", "32767", "132"}},
       {"text_model", {"@b", "@l", "@@", "@", "\t", "\n", std::string(1, '\0'), " ", "\r"}},
       {"line_filler", {"\t", "\n", std::string(1, '\0'), " ", "    "}},

@@ -1,7 +1,9 @@
 // A forum thread as its document walks it: the common header, the table of
 // the thread scan and the messages, each decoded from its record only when
 // the document asks for it, so a thread of any size holds one message's
-// text at a time.
+// text at a time. The records are fetched in runs: a message whose record
+// is not in the reader's window brings in, with one read, the records of
+// the messages written after it that stand close behind it in the file.
 #ifndef KESTRON_STORE_THREAD_ITEM_H_
 #define KESTRON_STORE_THREAD_ITEM_H_
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/store_reader.h"
 #include "store/thread_table.h"
@@ -38,21 +41,28 @@ std::optional<ThreadMessageItem> readThreadMessage(StoreReader& reader,
 class ThreadItem {
  public:
   ThreadItem(StoreReader& reader, const StoreHeader& header,
-             ThreadTable table)
-      : reader_(reader), header_(header), table_(std::move(table)) {}
+             ThreadTable table);
 
   const StoreHeader& header() const { return header_; }
   // The table may be put into tree order before the messages are read.
   ThreadTable& table() { return table_; }
   // The message of table entry `entry`, read from its record.
-  std::optional<ThreadMessageItem> message(size_t entry) {
-    return readThreadMessage(reader_, table_.recordPosition[entry]);
-  }
+  std::optional<ThreadMessageItem> message(size_t entry);
 
  private:
+  // Where the record at `position` ends at the latest: where the next
+  // record of the table begins in the file, or the file's end.
+  int64_t recordEnd(int64_t position) const;
+  // Brings the record of `entry`, and those of the entries after it that
+  // follow it closely in the file, into the reader's window.
+  void fetchFrom(size_t entry);
+
   StoreReader& reader_;
   const StoreHeader& header_;
   ThreadTable table_;
+  // The table's record positions in file order; taken before any tree
+  // order, which only reorders them.
+  std::vector<int32_t> filePositions_;
 };
 
 }  // namespace kestron

@@ -8,6 +8,15 @@
 namespace kestron {
 namespace {
 
+// A body longer than this is stepped over by positioning, and only the
+// head of the next record is read: one more system call costs less than
+// copying that many bytes that nobody looks at. Shorter bodies are read
+// through, a window at a time.
+constexpr int64_t kReadThroughLimit = 16 * 1024;
+// Enough for the head of a record with names of usual length; a longer
+// head is completed by the window read its next field causes.
+constexpr int64_t kRecordHeadBytes = 512;
+
 // The record fields the scan keeps for one distinct message.
 struct ScannedRecord {
   int32_t messageNumber;
@@ -60,6 +69,9 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     if (textLength < 0) break;
     int64_t next = start + headerLength + textLength + 2;
     if (next <= start || next + 1 >= fileLength) break;
+    if (textLength > kReadThroughLimit) {
+      reader.readAhead(next, kRecordHeadBytes);
+    }
     reader.seek(next);
   }
   return result;

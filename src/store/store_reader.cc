@@ -130,7 +130,13 @@ void StoreReader::skip(int64_t count) {
 
 std::string StoreReader::readText(int64_t count) {
   std::string text;
-  if (count <= 0) return text;
+  readText(count, text);
+  return text;
+}
+
+void StoreReader::readText(int64_t count, std::string& text) {
+  text.clear();
+  if (count <= 0) return;
   int64_t wanted = available(count);
   // The text is appended from the window run by run, so its bytes are
   // written once, never cleared first.
@@ -144,12 +150,16 @@ std::string StoreReader::readText(int64_t count) {
                  : 0;
   position_ += present;
   endFlag_ = present < count;
-  return text;
 }
 
 std::string StoreReader::readCountedString() {
   uint8_t length = readByte();
   return readText(length);
+}
+
+void StoreReader::readCountedString(std::string& text) {
+  uint8_t length = readByte();
+  readText(length, text);
 }
 
 }  // namespace kestron

@@ -50,8 +50,11 @@ class StoreReader {
   void skip(int64_t count);
   // The bytes present of the next `count`, at most `count` of them.
   std::string readText(int64_t count);
+  // The same into `text`, which keeps its storage for the next text.
+  void readText(int64_t count, std::string& text);
   // One length byte n, then n bytes of text.
   std::string readCountedString();
+  void readCountedString(std::string& text);
 
   // Makes the window hold [offset, offset + length) when the file has those
   // bytes: when it does not hold them all, one positioned read of `length`

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,11 @@ struct ThreadMessageItem {
   std::string text;
 };
 
-// Decodes the record at `recordPosition`; nullopt when not even its first
+// Decodes the record at `recordPosition` into `message`, whose strings keep
+// their storage from the message before; false when not even its first
 // length can be read any more.
-std::optional<ThreadMessageItem> readThreadMessage(StoreReader& reader,
-                                                   int32_t recordPosition);
+bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+                       ThreadMessageItem& message);
 
 class ThreadItem {
  public:
@@ -46,13 +46,17 @@ class ThreadItem {
   const StoreHeader& header() const { return header_; }
   // The table may be put into tree order before the messages are read.
   ThreadTable& table() { return table_; }
-  // The message of table entry `entry`, read from its record.
-  std::optional<ThreadMessageItem> message(size_t entry);
+  // The message of table entry `entry`, read from its record; null when
+  // the record can no longer be read. The message is the thread's one
+  // buffer: it lasts until the next call, and its text may be changed in
+  // place on its way out.
+  ThreadMessageItem* message(size_t entry);
 
  private:
-  // Where the record at `position` ends at the latest: where the next
-  // record of the table begins in the file, or the file's end.
-  int64_t recordEnd(int64_t position) const;
+  // For every entry, where its record ends at the latest: where the next
+  // record of the table begins in the file, or the file's end. Taken when
+  // the first message is read, once the table has its final order.
+  void findRecordEnds();
   // Brings the record of `entry`, and those of the entries after it that
   // follow it closely in the file, into the reader's window.
   void fetchFrom(size_t entry);
@@ -60,9 +64,8 @@ class ThreadItem {
   StoreReader& reader_;
   const StoreHeader& header_;
   ThreadTable table_;
-  // The table's record positions in file order; taken before any tree
-  // order, which only reorders them.
-  std::vector<int32_t> filePositions_;
+  std::vector<int64_t> recordEnds_;
+  ThreadMessageItem message_;
 };
 
 }  // namespace kestron

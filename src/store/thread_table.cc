@@ -1,7 +1,7 @@
 #include "store/thread_table.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstddef>
 
 #include "store/store_reader.h"
 
@@ -24,6 +24,33 @@ struct ScannedRecord {
   int32_t parentNumber;
 };
 
+// The message numbers found so far, for the duplicate test: an open table
+// with room for twice the most numbers a thread may hold, allocated once
+// per thread, so a record costs no allocation.
+class NumberSet {
+ public:
+  NumberSet() : slots_(kSlots), used_(kSlots, 0) {}
+  // False when `number` was there already.
+  bool insert(int32_t number) {
+    size_t at = (static_cast<uint32_t>(number) * 2654435761u) >> (32 - kBits);
+    while (used_[at] != 0) {
+      if (slots_[at] == number) return false;
+      at = (at + 1) & (kSlots - 1);
+    }
+    used_[at] = 1;
+    slots_[at] = number;
+    return true;
+  }
+
+ private:
+  static constexpr int kBits = 13;
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  static_assert(kSlots >= 2 * kMaximumThreadMessages + 1,
+                "a probe always finds a free slot");
+  std::vector<int32_t> slots_;
+  std::vector<uint8_t> used_;
+};
+
 struct ScanResult {
   std::vector<ScannedRecord> records;
   bool tooManyMessages = false;
@@ -44,8 +71,7 @@ bool skipPreamble(StoreReader& reader) {
 ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
   ScanResult result;
   if (!skipPreamble(reader)) return result;
-  std::unordered_set<int32_t> seen;
-  seen.reserve(static_cast<size_t>(kMaximumThreadMessages) * 2);
+  NumberSet seen;
   result.records.reserve(64);
   while (true) {
     int64_t start = reader.position();
@@ -53,7 +79,7 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     if (reader.atEnd()) break;
     int32_t number = reader.read32();
     int32_t parent = reader.read32();
-    if (seen.insert(number).second) {
+    if (seen.insert(number)) {
       if (result.records.size() >=
           static_cast<size_t>(kMaximumThreadMessages)) {
         result.tooManyMessages = true;

@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kReadThroughLimit = 16 * 1024;
 // Enough for the head of a record with names of usual length; a longer
 // head is completed by the window read its next field causes.
-constexpr int64_t kRecordHeadBytes = 512;
+constexpr int64_t kRecordHeadBytes = 256;
 
 // The record fields the scan keeps for one distinct message.
 struct ScannedRecord {

@@ -1,6 +1,8 @@
 // E-mail and forum messages share their first block: date, subject, sender
 // and the To list; both documents begin with the subject line, the From
 // line and the To lines.
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "document/document_lines.h"
@@ -41,8 +43,9 @@ void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
   document.lineEnd();
   writeCopyLists(document, item.firstCopies);
   writeCopyLists(document, item.furtherCopies);
-  for (std::string& text : item.texts) {
-    writeBody(std::move(text), kType, settings, document);
+  // Each text part is read only when the one before it has been written.
+  while (std::optional<std::string> text = item.texts.next()) {
+    writeBody(std::move(*text), kType, settings, document);
   }
 }
 

@@ -1,8 +1,6 @@
 #include "document/thread_document.h"
 
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "document/document_settings.h"
 #include "output/text_writer.h"
@@ -83,15 +81,15 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
   if ((settings.showTree || settings.treeOrder) && table.messageCount >= 2) {
     writeMessageTree(table, document, settings.treeOrder);
   }
-  TextSettings textSettings{ItemType::ForumThread, settings.textWidth,
-                            settings.tabWidth};
+  MessageTextWriter bodies(
+      {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    std::optional<ThreadMessageItem> message = thread.message(j);
-    if (!message) return;
+    ThreadMessageItem* message = thread.message(j);
+    if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
                            document);
     writeAddressLines(*message, document);
-    writeMessageText(std::move(message->text), textSettings, document);
+    bodies.write(message->text, document);
   }
 }
 

@@ -7,11 +7,17 @@
 namespace kestron {
 
 std::string readMessageBody(StoreReader& reader, int32_t statedLength) {
+  std::string body;
+  readMessageBody(reader, statedLength, body);
+  return body;
+}
+
+void readMessageBody(StoreReader& reader, int32_t statedLength,
+                     std::string& body) {
   int32_t stated = std::max(statedLength, 0);
   int32_t wanted = std::min(stated, kLargestBody);
-  std::string body = reader.readText(wanted);
+  reader.readText(wanted, body);
   if (stated > wanted) reader.skip(stated - wanted);
-  return body;
 }
 
 }  // namespace kestron

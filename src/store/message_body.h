@@ -20,6 +20,9 @@ inline constexpr int32_t kLargestBody = 65534;
 // the body and the rest is skipped; a file that ends inside the body gives
 // the bytes present.
 std::string readMessageBody(StoreReader& reader, int32_t statedLength);
+// The same into `body`, which keeps its storage for the next body.
+void readMessageBody(StoreReader& reader, int32_t statedLength,
+                     std::string& body);
 
 }  // namespace kestron
 

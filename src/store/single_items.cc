@@ -1,5 +1,7 @@
 #include "store/single_items.h"
 
+#include <utility>
+
 #include "store/message_body.h"
 #include "store/store_header.h"
 
@@ -34,15 +36,31 @@ CopyLists readCopyLists(StoreReader& reader, bool wideCounts) {
   return lists;
 }
 
-struct MailPart {
-  int32_t size;
-  uint8_t kind;
-};
+bool isTextPart(const MailPart& part) {
+  return part.kind == 0 || part.kind == 5;
+}
 
 }  // namespace
 
+void MailTexts::begin(std::vector<MailPart> parts, int64_t textsStart) {
+  parts_ = std::move(parts);
+  nextPart_ = 0;
+  position_ = textsStart;
+}
+
+std::optional<std::string> MailTexts::next() {
+  while (nextPart_ < parts_.size() && !isTextPart(parts_[nextPart_])) {
+    ++nextPart_;
+  }
+  if (nextPart_ == parts_.size()) return std::nullopt;
+  reader_->seek(position_);
+  std::string body = readMessageBody(*reader_, parts_[nextPart_++].size);
+  position_ = reader_->position();
+  return body;
+}
+
 EmailItem readEmail(StoreReader& reader) {
-  EmailItem item;
+  EmailItem item(reader);
   item.block = readMailBlock(reader, item.to);
   int furtherTo = reader.read16();
   readRecipientList(reader, furtherTo, item.to);
@@ -71,14 +89,7 @@ EmailItem readEmail(StoreReader& reader) {
   }
   reader.readByte();  // not used
   item.furtherCopies = readCopyLists(reader, true);
-
-  // The text parts follow one another; the other parts' bytes are not
-  // stepped over, so a text part is read where the one before it ended.
-  for (const MailPart& part : parts) {
-    if (part.kind == 0 || part.kind == 5) {
-      item.texts.push_back(readMessageBody(reader, part.size));
-    }
-  }
+  item.texts.begin(std::move(parts), reader.position());
   return item;
 }
 

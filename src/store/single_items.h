@@ -1,11 +1,15 @@
 // The four single-message items as their store files hold them behind the
 // common header: an e-mail message, a forum message, a display article and
-// an ENS story. Each reader decodes the whole item into a plain struct; the
-// fields the documents never show are read over in place.
+// an ENS story. Each reader decodes the item into a plain struct; the
+// fields the documents never show are read over in place. An e-mail's text
+// parts are left in the file until its document asks for them, one at a
+// time, so an e-mail of any size holds one body at a time.
 #ifndef KESTRON_STORE_SINGLE_ITEMS_H_
 #define KESTRON_STORE_SINGLE_ITEMS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +33,41 @@ struct CopyLists {
   RecipientList bc;
 };
 
+// One entry of an e-mail's part list.
+struct MailPart {
+  int32_t size = 0;
+  uint8_t kind = 0;
+};
+
+// The bodies of an e-mail's text parts (kinds 0 and 5), read one after
+// another in part order from where the fixed part of the e-mail ends; the
+// other parts' bytes are not stepped over, so a text part is read where the
+// one before it ended.
+class MailTexts {
+ public:
+  explicit MailTexts(StoreReader& reader) : reader_(&reader) {}
+  // Takes the part list and where the first text begins.
+  void begin(std::vector<MailPart> parts, int64_t textsStart);
+  // The body of the next text part; nullopt after the last.
+  std::optional<std::string> next();
+
+ private:
+  StoreReader* reader_;
+  std::vector<MailPart> parts_;
+  size_t nextPart_ = 0;
+  int64_t position_ = 0;
+};
+
 struct EmailItem {
+  explicit EmailItem(StoreReader& reader) : texts(reader) {}
+
   MailBlock block;
   // The first To list followed by the further one: the document shows
   // them as one list.
   RecipientList to;
   CopyLists firstCopies;
   CopyLists furtherCopies;
-  // The bodies of the text parts (kinds 0 and 5), in part order.
-  std::vector<std::string> texts;
+  MailTexts texts;
 };
 
 struct ForumMessageItem {

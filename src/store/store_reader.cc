@@ -6,14 +6,11 @@
 #include "platform/host.h"
 
 namespace kestron {
-namespace {
-
-constexpr int64_t kBufferSize = 16 * 1024;
-
-}  // namespace
 
 StoreReader::StoreReader(InputFile& file)
-    : file_(file), size_(file.size()), buffer_(kBufferSize) {}
+    : file_(file),
+      size_(file.size()),
+      window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowSize)) {}
 
 int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
   int64_t n = file_.readAt(offset, out, count);
@@ -22,36 +19,51 @@ int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
   return 0;
 }
 
-int64_t StoreReader::fill(int64_t offset, uint8_t* out, int64_t count) {
-  int64_t done = 0;
-  // Large reads (message bodies) go straight to the file. A short read
-  // inside the file is asked again for the rest, which either delivers it
-  // or reports why not.
-  if (count >= kBufferSize) {
-    while (done < count) {
-      int64_t n = readFile(offset + done, out + done, count - done);
-      if (n <= 0) break;
-      done += n;
-    }
-    return done;
+void StoreReader::loadWindow(int64_t offset, int64_t length) {
+  windowStart_ = offset;
+  windowLength_ = std::max<int64_t>(
+      readFile(offset, window_.get(), std::clamp<int64_t>(length, 1, kWindowSize)),
+      0);
+}
+
+const uint8_t* StoreReader::windowAt(int64_t offset, int64_t& length) {
+  // A short read inside the file is asked again for the rest, which either
+  // delivers it or reports why not.
+  if (offset < windowStart_ || offset >= windowStart_ + windowLength_) {
+    loadWindow(offset, kWindowSize);
   }
+  length = windowStart_ + windowLength_ - offset;
+  if (length <= 0) {
+    length = 0;
+    return nullptr;
+  }
+  return window_.get() + (offset - windowStart_);
+}
+
+template <typename Take>
+int64_t StoreReader::copyOut(int64_t offset, int64_t count, Take take) {
+  int64_t done = 0;
   while (done < count) {
-    int64_t at = offset + done;
-    if (at < bufferStart_ || at >= bufferStart_ + bufferLength_) {
-      bufferStart_ = at;
-      bufferLength_ = readFile(at, buffer_.data(), kBufferSize);
-      if (bufferLength_ <= 0) {
-        bufferLength_ = 0;
-        break;
-      }
-    }
-    int64_t inBuffer = bufferStart_ + bufferLength_ - at;
-    int64_t take = std::min(inBuffer, count - done);
-    std::memcpy(out + done, buffer_.data() + (at - bufferStart_),
-                static_cast<size_t>(take));
-    done += take;
+    int64_t held = 0;
+    const uint8_t* bytes = windowAt(offset + done, held);
+    if (bytes == nullptr) break;
+    int64_t part = std::min(held, count - done);
+    take(bytes, part);
+    done += part;
   }
   return done;
+}
+
+bool StoreReader::holds(int64_t offset, int64_t length) const {
+  int64_t end = std::min(offset + std::max<int64_t>(length, 0), size_);
+  return offset >= windowStart_ && end <= windowStart_ + windowLength_;
+}
+
+void StoreReader::readAhead(int64_t offset, int64_t length) {
+  if (offset < 0 || offset >= size_ || length <= 0) return;
+  length = std::min(length, kWindowSize);
+  if (holds(offset, length)) return;
+  loadWindow(offset, std::min(length, size_ - offset));
 }
 
 int64_t StoreReader::available(int64_t count) const {
@@ -60,8 +72,23 @@ int64_t StoreReader::available(int64_t count) const {
 }
 
 int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
+  // Most fields lie inside the window.
+  if (count > 0 && position_ >= windowStart_ &&
+      position_ + count <= windowStart_ + windowLength_) {
+    std::memcpy(out, window_.get() + (position_ - windowStart_),
+                static_cast<size_t>(count));
+    position_ += count;
+    endFlag_ = false;
+    return count;
+  }
   int64_t wanted = available(count);
-  int64_t present = wanted > 0 ? fill(position_, out, wanted) : 0;
+  int64_t present =
+      wanted > 0 ? copyOut(position_, wanted,
+                           [&out](const uint8_t* bytes, int64_t n) {
+                             std::memcpy(out, bytes, static_cast<size_t>(n));
+                             out += n;
+                           })
+                 : 0;
   position_ += present;
   endFlag_ = present < count;
   return present;
@@ -102,18 +129,37 @@ void StoreReader::skip(int64_t count) {
 }
 
 std::string StoreReader::readText(int64_t count) {
-  if (count <= 0) return {};
-  std::string text(static_cast<size_t>(available(count)), '\0');
-  int64_t present = readInto(reinterpret_cast<uint8_t*>(text.data()),
-                             static_cast<int64_t>(text.size()));
-  text.resize(static_cast<size_t>(present));
-  endFlag_ = present < count;
+  std::string text;
+  readText(count, text);
   return text;
+}
+
+void StoreReader::readText(int64_t count, std::string& text) {
+  text.clear();
+  if (count <= 0) return;
+  int64_t wanted = available(count);
+  // The text is appended from the window run by run, so its bytes are
+  // written once, never cleared first.
+  text.reserve(static_cast<size_t>(wanted));
+  int64_t present =
+      wanted > 0 ? copyOut(position_, wanted,
+                           [&text](const uint8_t* bytes, int64_t n) {
+                             text.append(reinterpret_cast<const char*>(bytes),
+                                         static_cast<size_t>(n));
+                           })
+                 : 0;
+  position_ += present;
+  endFlag_ = present < count;
 }
 
 std::string StoreReader::readCountedString() {
   uint8_t length = readByte();
   return readText(length);
+}
+
+void StoreReader::readCountedString(std::string& text) {
+  uint8_t length = readByte();
+  readText(length, text);
 }
 
 }  // namespace kestron

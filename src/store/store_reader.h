@@ -6,18 +6,26 @@
 // A read error is met the same way (the bytes it kept from the reader are
 // zeros, texts stop there), so a damaged disk converts like a cut-off file;
 // the reader remembers that it happened, for whoever has to say so.
-// Reads go through one buffer of positioned reads, never byte by byte.
+// Reads go through one window of positioned reads, never byte by byte: a
+// window read that misses loads the next kWindowSize bytes, so a small file
+// is read by one system call, and a caller that knows where its next reads
+// lie can ask for just those bytes (readAhead).
 #ifndef KESTRON_STORE_STORE_READER_H_
 #define KESTRON_STORE_STORE_READER_H_
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace kestron {
 
 class InputFile;
+
+// Large enough for any record or body the store format can state (a body
+// of 65,534 bytes behind a header of at most 32,767), so that one window
+// read serves a whole message.
+inline constexpr int64_t kWindowSize = 128 * 1024;
 
 // Six bytes: second, minute, hour, day, month, year minus 1970.
 using StoreTimestamp = std::array<uint8_t, 6>;
@@ -42,14 +50,37 @@ class StoreReader {
   void skip(int64_t count);
   // The bytes present of the next `count`, at most `count` of them.
   std::string readText(int64_t count);
+  // The same into `text`, which keeps its storage for the next text.
+  void readText(int64_t count, std::string& text);
   // One length byte n, then n bytes of text.
   std::string readCountedString();
+  void readCountedString(std::string& text);
+
+  // Makes the window hold [offset, offset + length) when the file has those
+  // bytes: when it does not hold them all, one positioned read of `length`
+  // bytes (at most kWindowSize) at `offset` replaces it. Moves nothing and
+  // reports nothing; a read error is met again by the read that needs the
+  // bytes.
+  void readAhead(int64_t offset, int64_t length);
+  // True when the window holds [offset, offset + length), or the part of it
+  // the file has.
+  bool holds(int64_t offset, int64_t length) const;
 
  private:
   // Copies up to `count` bytes at the read position into `out`, advances by
   // the bytes present and sets the end flag; returns the bytes present.
   int64_t readInto(uint8_t* out, int64_t count);
-  int64_t fill(int64_t offset, uint8_t* out, int64_t count);
+  // The window's bytes from `offset` on, loading a window there when it does
+  // not hold that byte; sets `length` to how many follow in the window
+  // (0, with null, when the file gives none).
+  const uint8_t* windowAt(int64_t offset, int64_t& length);
+  // Replaces the window by `length` bytes of the file at `offset`.
+  void loadWindow(int64_t offset, int64_t length);
+  // Hands the `count` bytes from `offset` on to `take` as runs of the
+  // window; returns the bytes handed over, fewer when the file ends or
+  // fails first.
+  template <typename Take>
+  int64_t copyOut(int64_t offset, int64_t count, Take take);
   // One positioned read of the file; a read error counts as no bytes and
   // is remembered.
   int64_t readFile(int64_t offset, uint8_t* out, int64_t count);
@@ -61,9 +92,10 @@ class StoreReader {
   int64_t position_ = 0;
   bool endFlag_ = false;
   bool readFailed_ = false;
-  std::vector<uint8_t> buffer_;
-  int64_t bufferStart_ = 0;
-  int64_t bufferLength_ = 0;
+  // Not cleared when allocated: only bytes read into it are ever used.
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t windowStart_ = 0;
+  int64_t windowLength_ = 0;
 };
 
 }  // namespace kestron

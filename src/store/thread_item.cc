@@ -1,29 +1,79 @@
 #include "store/thread_item.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "store/message_body.h"
 
 namespace kestron {
+namespace {
 
-std::optional<ThreadMessageItem> readThreadMessage(StoreReader& reader,
-                                                   int32_t recordPosition) {
+// Records further apart than this are fetched by reads of their own: the
+// bytes between them would cost more to copy than one more system call.
+constexpr int64_t kLargestGapReadThrough = 16 * 1024;
+
+}  // namespace
+
+bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+                       ThreadMessageItem& item) {
   reader.seek(recordPosition);
   reader.read16();  // the header length; the fields are read in sequence
-  if (reader.atEnd()) return std::nullopt;
-  ThreadMessageItem item;
+  if (reader.atEnd()) return false;
   item.messageNumber = reader.read32();
   item.parentNumber = reader.read32();
   reader.skip(8);
   reader.skip(1);
   item.posted = reader.readTimestamp();
   reader.skip(6);
-  item.fromName = reader.readCountedString();
-  item.fromAddress = reader.readCountedString();
-  item.toName = reader.readCountedString();
-  item.toAddress = reader.readCountedString();
+  reader.readCountedString(item.fromName);
+  reader.readCountedString(item.fromAddress);
+  reader.readCountedString(item.toName);
+  reader.readCountedString(item.toAddress);
   item.flags = reader.readByte();
   int16_t textLength = reader.read16();
-  item.text = readMessageBody(reader, textLength);
-  return item;
+  readMessageBody(reader, textLength, item.text);
+  return true;
+}
+
+ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header,
+                       ThreadTable table)
+    : reader_(reader), header_(header), table_(std::move(table)) {}
+
+void ThreadItem::findRecordEnds() {
+  std::vector<int32_t> inFile = table_.recordPosition;
+  std::sort(inFile.begin(), inFile.end());
+  recordEnds_.clear();
+  recordEnds_.reserve(inFile.size());
+  for (int32_t position : table_.recordPosition) {
+    auto next = std::upper_bound(inFile.begin(), inFile.end(), position);
+    recordEnds_.push_back(next == inFile.end() ? reader_.size() : *next);
+  }
+}
+
+void ThreadItem::fetchFrom(size_t entry) {
+  const std::vector<int32_t>& positions = table_.recordPosition;
+  if (recordEnds_.size() != positions.size()) findRecordEnds();
+  int64_t start = positions[entry];
+  int64_t end = recordEnds_[entry];
+  if (reader_.holds(start, end - start)) return;
+  for (size_t k = entry + 1; k < positions.size(); ++k) {
+    int64_t at = positions[k];
+    int64_t atEnd = recordEnds_[k];
+    if (at < start || at > end + kLargestGapReadThrough ||
+        atEnd - start > kWindowSize) {
+      break;
+    }
+    end = std::max(end, atEnd);
+  }
+  reader_.readAhead(start, end - start);
+}
+
+ThreadMessageItem* ThreadItem::message(size_t entry) {
+  fetchFrom(entry);
+  if (!readThreadMessage(reader_, table_.recordPosition[entry], message_)) {
+    return nullptr;
+  }
+  return &message_;
 }
 
 }  // namespace kestron

@@ -1,14 +1,16 @@
 // A forum thread as its document walks it: the common header, the table of
 // the thread scan and the messages, each decoded from its record only when
 // the document asks for it, so a thread of any size holds one message's
-// text at a time.
+// text at a time. The records are fetched in runs: a message whose record
+// is not in the reader's window brings in, with one read, the records of
+// the messages written after it that stand close behind it in the file.
 #ifndef KESTRON_STORE_THREAD_ITEM_H_
 #define KESTRON_STORE_THREAD_ITEM_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "store/store_reader.h"
 #include "store/thread_table.h"
@@ -30,29 +32,40 @@ struct ThreadMessageItem {
   std::string text;
 };
 
-// Decodes the record at `recordPosition`; nullopt when not even its first
+// Decodes the record at `recordPosition` into `message`, whose strings keep
+// their storage from the message before; false when not even its first
 // length can be read any more.
-std::optional<ThreadMessageItem> readThreadMessage(StoreReader& reader,
-                                                   int32_t recordPosition);
+bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+                       ThreadMessageItem& message);
 
 class ThreadItem {
  public:
   ThreadItem(StoreReader& reader, const StoreHeader& header,
-             ThreadTable table)
-      : reader_(reader), header_(header), table_(std::move(table)) {}
+             ThreadTable table);
 
   const StoreHeader& header() const { return header_; }
   // The table may be put into tree order before the messages are read.
   ThreadTable& table() { return table_; }
-  // The message of table entry `entry`, read from its record.
-  std::optional<ThreadMessageItem> message(size_t entry) {
-    return readThreadMessage(reader_, table_.recordPosition[entry]);
-  }
+  // The message of table entry `entry`, read from its record; null when
+  // the record can no longer be read. The message is the thread's one
+  // buffer: it lasts until the next call, and its text may be changed in
+  // place on its way out.
+  ThreadMessageItem* message(size_t entry);
 
  private:
+  // For every entry, where its record ends at the latest: where the next
+  // record of the table begins in the file, or the file's end. Taken when
+  // the first message is read, once the table has its final order.
+  void findRecordEnds();
+  // Brings the record of `entry`, and those of the entries after it that
+  // follow it closely in the file, into the reader's window.
+  void fetchFrom(size_t entry);
+
   StoreReader& reader_;
   const StoreHeader& header_;
   ThreadTable table_;
+  std::vector<int64_t> recordEnds_;
+  ThreadMessageItem message_;
 };
 
 }  // namespace kestron

@@ -1,18 +1,54 @@
 #include "store/thread_table.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstddef>
 
 #include "store/store_reader.h"
 
 namespace kestron {
 namespace {
 
+// A body longer than this is stepped over by positioning, and only the
+// head of the next record is read: one more system call costs less than
+// copying that many bytes that nobody looks at. Shorter bodies are read
+// through, a window at a time.
+constexpr int64_t kReadThroughLimit = 16 * 1024;
+// Enough for the head of a record with names of usual length; a longer
+// head is completed by the window read its next field causes.
+constexpr int64_t kRecordHeadBytes = 256;
+
 // The record fields the scan keeps for one distinct message.
 struct ScannedRecord {
   int32_t messageNumber;
   int32_t recordPosition;
   int32_t parentNumber;
+};
+
+// The message numbers found so far, for the duplicate test: an open table
+// with room for twice the most numbers a thread may hold, allocated once
+// per thread, so a record costs no allocation.
+class NumberSet {
+ public:
+  NumberSet() : slots_(kSlots), used_(kSlots, 0) {}
+  // False when `number` was there already.
+  bool insert(int32_t number) {
+    size_t at = (static_cast<uint32_t>(number) * 2654435761u) >> (32 - kBits);
+    while (used_[at] != 0) {
+      if (slots_[at] == number) return false;
+      at = (at + 1) & (kSlots - 1);
+    }
+    used_[at] = 1;
+    slots_[at] = number;
+    return true;
+  }
+
+ private:
+  static constexpr int kBits = 13;
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  static_assert(kSlots >= 2 * kMaximumThreadMessages + 1,
+                "a probe always finds a free slot");
+  std::vector<int32_t> slots_;
+  std::vector<uint8_t> used_;
 };
 
 struct ScanResult {
@@ -35,8 +71,7 @@ bool skipPreamble(StoreReader& reader) {
 ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
   ScanResult result;
   if (!skipPreamble(reader)) return result;
-  std::unordered_set<int32_t> seen;
-  seen.reserve(static_cast<size_t>(kMaximumThreadMessages) * 2);
+  NumberSet seen;
   result.records.reserve(64);
   while (true) {
     int64_t start = reader.position();
@@ -44,7 +79,7 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     if (reader.atEnd()) break;
     int32_t number = reader.read32();
     int32_t parent = reader.read32();
-    if (seen.insert(number).second) {
+    if (seen.insert(number)) {
       if (result.records.size() >=
           static_cast<size_t>(kMaximumThreadMessages)) {
         result.tooManyMessages = true;
@@ -60,6 +95,9 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     if (textLength < 0) break;
     int64_t next = start + headerLength + textLength + 2;
     if (next <= start || next + 1 >= fileLength) break;
+    if (textLength > kReadThroughLimit) {
+      reader.readAhead(next, kRecordHeadBytes);
+    }
     reader.seek(next);
   }
   return result;

@@ -14,17 +14,13 @@ constexpr std::string_view kThreadMessageEnd = "\r\n";
 
 // Filled output: one line from the filler per call, each with a line end,
 // while body bytes remain; an empty body gives one empty line.
-void writeFilled(const MessageText& text, int16_t width, int16_t tabWidth,
-                 TextWriter& document) {
-  // Only a body of two chunks needs them joined; the lines are views into
-  // the body, or into one buffer kept for the lines with TABs or markers.
-  std::string joined;
+void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
+                 std::string& scratch, TextWriter& document) {
+  // Only a body of two chunks needs them joined (the filler sees one run of
+  // bytes); the lines are views into the body, or into the scratch buffer
+  // for the lines with TABs or markers.
+  if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
   std::string_view body = text.chunk1;
-  if (!text.chunk2.empty()) {
-    joined = text.chunk1 + text.chunk2;
-    body = joined;
-  }
-  std::string scratch;
   int32_t remaining = text.totalLength;
   while (true) {
     int32_t before = remaining;
@@ -46,35 +42,48 @@ void writeUnfilled(const MessageText& text, TextWriter& document) {
   }
 }
 
-}  // namespace
-
-MessageText splitMessageText(std::string body) {
+// Cuts `body` into the chunks of `text`; the body's storage becomes the
+// first chunk.
+void splitInto(std::string& body, MessageText& text) {
   if (body.size() > static_cast<size_t>(kLargestBody)) {
     body.resize(static_cast<size_t>(kLargestBody));
   }
-  MessageText text;
   text.totalLength = static_cast<int32_t>(body.size());
+  text.chunk2.clear();
   if (text.totalLength > kChunkCapacity) {
-    text.chunk2 = body.substr(kChunkCapacity);
+    text.chunk2.assign(body, static_cast<size_t>(kChunkCapacity));
     body.resize(kChunkCapacity);
   }
-  text.chunk1 = std::move(body);
+  text.chunk1.swap(body);
+}
+
+}  // namespace
+
+MessageText splitMessageText(std::string body) {
+  MessageText text;
+  splitInto(body, text);
   return text;
 }
 
 void writeMessageText(std::string body, const TextSettings& settings,
                       TextWriter& document) {
-  MessageText text = splitMessageText(std::move(body));
-  int16_t currentWidth = resolveMarkupCodes(text, settings);
+  MessageTextWriter(settings).write(body, document);
+}
+
+void MessageTextWriter::write(std::string& body, TextWriter& document) {
+  splitInto(body, text_);
+  int16_t currentWidth = resolveMarkupCodes(text_, settings_);
   if (currentWidth != 0) {
-    writeFilled(text, currentWidth, settings.tabWidth, document);
+    writeFilled(text_, currentWidth, settings_.tabWidth, scratch_, document);
   } else {
-    writeUnfilled(text, document);
+    writeUnfilled(text_, document);
   }
-  if (settings.itemType == ItemType::ForumThread) {
+  if (settings_.itemType == ItemType::ForumThread) {
     document.text(kThreadMessageEnd);
     document.lineEnd();
   }
+  // The storage goes back to the caller for the next body.
+  body.swap(text_.chunk1);
 }
 
 }  // namespace kestron

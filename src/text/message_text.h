@@ -41,6 +41,25 @@ MessageText splitMessageText(std::string body);
 void writeMessageText(std::string body, const TextSettings& settings,
                       TextWriter& document);
 
+// Writes the bodies of one document one after another at the same
+// settings, keeping its buffers from one body to the next, so that the
+// messages of a thread cost no allocation each.
+class MessageTextWriter {
+ public:
+  explicit MessageTextWriter(const TextSettings& settings)
+      : settings_(settings) {}
+  // Writes the lines of `body`. The markup step resolves the body in
+  // place, so it comes back changed; its storage stays the caller's, to be
+  // filled with the next body.
+  void write(std::string& body, TextWriter& document);
+
+ private:
+  TextSettings settings_;
+  MessageText text_;
+  // The lines with TABs or NUL markers are built here.
+  std::string scratch_;
+};
+
 }  // namespace kestron
 
 #endif  // KESTRON_TEXT_MESSAGE_TEXT_H_

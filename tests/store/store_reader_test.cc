@@ -122,8 +122,8 @@ TEST_F(StoreReaderTest, OnlyAReadThatNeedsTheFailingBytesFails) {
     int64_t present;  // the length of the text read
     bool failed;
   };
-  // 16 KiB is the reader's buffer: smaller texts go through it, larger ones
-  // straight to the file.
+  // Texts shorter and longer than the reader's window, and reads that
+  // stop short before the error.
   const Case cases[] = {
       {20, 0, 1, 1, false},          // the read ahead stops short: no matter
       {20, 0, 20, 20, false},

@@ -302,5 +302,45 @@ TEST(MessageTextSequence, BodyAfterALongBodyReadsItsOwnLength) {
                               first.substr(32767) + kCrLf + second + kCrLf);
 }
 
+// A writer kept for a whole thread hands each body's storage back and
+// keeps its own buffers: no chunk, line or width of one body may reach the
+// next. Bodies of two chunks, TABs, markers and "@l" follow short ones.
+TEST(MessageTextSequence, OneWriterForManyBodiesWritesEachAsAFreshCall) {
+  std::string twoChunks;
+  for (int i = 0; twoChunks.size() < 40000; ++i) {
+    twoChunks += "word" + std::to_string(i) + (i % 9 == 0 ? "\t" : " ");
+  }
+  const std::vector<std::string> bodies = {
+      twoChunks + "@l", "ab\tc", "", std::string(70, 'y'),
+      "x@@y @bz", twoChunks, "tail"};
+  for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage}) {
+    for (int16_t width : {int16_t{0}, int16_t{40}, int16_t{65}}) {
+      TextSettings settings = settingsFor(type, width);
+      MemoryHost host;
+      std::string expected;
+      for (const std::string& body : bodies) {
+        auto out = host.createFile("ONE.TXT");
+        TextWriter document(ChannelKind::CreatedFile, *out);
+        writeMessageText(body, settings, document);
+        document.close();
+        expected += host.file("ONE.TXT");
+      }
+      auto out = host.createFile("ALL.TXT");
+      {
+        TextWriter document(ChannelKind::CreatedFile, *out);
+        MessageTextWriter writer(settings);
+        std::string buffer;
+        for (const std::string& body : bodies) {
+          buffer.assign(body);
+          writer.write(buffer, document);
+        }
+        document.close();
+      }
+      EXPECT_EQ(host.file("ALL.TXT"), expected)
+          << static_cast<int>(type) << " " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestron

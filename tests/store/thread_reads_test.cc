@@ -1,0 +1,133 @@
+// How a thread's file is read: the scan and the messages together read the
+// file about once when bodies are long (they are stepped over by the scan),
+// and in few window reads when they are short; the messages decoded through
+// the thread's runs of reads are the ones a fresh reader decodes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/memory_host.h"
+#include "store/store_header.h"
+#include "store/store_reader.h"
+#include "store/thread_item.h"
+#include "store/thread_table.h"
+#include "store_builder.h"
+
+namespace kestron {
+namespace {
+
+// Counts the positioned reads made of the file it wraps and their bytes.
+class CountingFile : public InputFile {
+ public:
+  explicit CountingFile(std::unique_ptr<InputFile> file)
+      : file_(std::move(file)) {}
+  int64_t size() const override { return file_->size(); }
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    int64_t n = file_->readAt(offset, buffer, count);
+    ++reads;
+    if (n > 0) bytes += n;
+    return n;
+  }
+  int64_t reads = 0;
+  int64_t bytes = 0;
+
+ private:
+  std::unique_ptr<InputFile> file_;
+};
+
+std::string threadFile(int messages, size_t bodyLength, uint32_t seed) {
+  std::mt19937 random(seed);
+  testing::Thread t;
+  t.header.subject = "Reads";
+  for (int i = 0; i < messages; ++i) {
+    testing::ThreadMessage m;
+    m.number = 100 + i;
+    m.parent = i == 0 ? 0 : 100 + static_cast<int32_t>(random() % static_cast<uint32_t>(i));
+    m.fromName = "Sender " + std::to_string(i);
+    m.toName = "All";
+    m.text = std::string(bodyLength, static_cast<char>('a' + i % 26));
+    t.messages.push_back(std::move(m));
+  }
+  return testing::buildThread(t);
+}
+
+struct ReadCount {
+  int64_t reads;
+  int64_t bytes;
+  int64_t size;
+};
+
+// Scans the thread and reads every message in number order, or in a
+// shuffled order as scattered as a tree order can be; each message must
+// equal the one a fresh reader decodes from its record.
+ReadCount readThread(const std::string& bytes, bool shuffled) {
+  MemoryHost host;
+  host.addFile("T.DAT", bytes);
+  CountingFile file(host.openInput("T.DAT"));
+  StoreReader reader(file);
+  std::optional<StoreHeader> header = readStoreHeader(reader, file.size());
+  EXPECT_TRUE(header.has_value());
+  ThreadScan scan = buildThreadTable(reader, file.size(), false);
+  if (shuffled) {
+    ThreadTable& table = scan.table;
+    std::mt19937 random(7);
+    for (size_t k = table.recordPosition.size(); k > 1; --k) {
+      size_t other = random() % k;
+      std::swap(table.recordPosition[k - 1], table.recordPosition[other]);
+      std::swap(table.replyCount[k - 1], table.replyCount[other]);
+    }
+  }
+  std::vector<int32_t> positions = scan.table.recordPosition;
+  ThreadItem thread(reader, *header, std::move(scan.table));
+
+  auto fresh = host.openInput("T.DAT");
+  StoreReader freshReader(*fresh);
+  ThreadMessageItem expected;
+  for (size_t j = 0; j < positions.size(); ++j) {
+    ThreadMessageItem* message = thread.message(j);
+    EXPECT_NE(message, nullptr) << j;
+    if (message == nullptr) break;
+    EXPECT_TRUE(readThreadMessage(freshReader, positions[j], expected));
+    EXPECT_EQ(message->messageNumber, expected.messageNumber) << j;
+    EXPECT_EQ(message->fromName, expected.fromName) << j;
+    EXPECT_EQ(message->text, expected.text) << j;
+  }
+  return {file.reads, file.bytes, file.size()};
+}
+
+TEST(ThreadReads, LongBodiesAreReadOnceInEitherOrder) {
+  std::string bytes = threadFile(200, 20000, 1);
+  for (bool shuffled : {false, true}) {
+    ReadCount count = readThread(bytes, shuffled);
+    // The scan reads the head of each record, the messages their records.
+    EXPECT_LE(count.bytes, count.size * 105 / 100) << shuffled;
+    EXPECT_LE(count.reads, 2 * 200 + 2) << shuffled;
+  }
+}
+
+TEST(ThreadReads, ShortBodiesInNumberOrderTakeAWindowPerRead) {
+  std::string bytes = threadFile(1000, 1500, 2);
+  ReadCount count = readThread(bytes, false);
+  int64_t windows = (count.size + kWindowSize - 1) / kWindowSize;
+  // The scan reads through, then the messages in runs of a window.
+  EXPECT_LE(count.reads, 2 * windows + 4);
+  EXPECT_LE(count.bytes, 2 * count.size + kWindowSize);
+}
+
+TEST(ThreadReads, ScatteredShortBodiesReadEachRecordOnce) {
+  std::string bytes = threadFile(1000, 1500, 3);
+  ReadCount count = readThread(bytes, true);
+  // Each message at most one read of about its record, and the gaps
+  // between records read together stay short.
+  int64_t windows = (count.size + kWindowSize - 1) / kWindowSize;
+  EXPECT_LE(count.reads, windows + 1000 + 2);
+  EXPECT_LE(count.bytes, count.size + count.size * 3 / 2);
+}
+
+}  // namespace
+}  // namespace kestron

@@ -12,6 +12,7 @@
 
 namespace kestron {
 
+class Host;
 class TextWriter;
 
 inline constexpr size_t kMaximumArguments = 15;
@@ -22,7 +23,7 @@ std::vector<std::string> splitArguments(std::string_view commandTail);
 enum class CommandLineOutcome {
   Convert,   // the options are complete: run the conversion
   HelpShown, // "/?" or an empty command line: the run ends
-  Refused,   // more arguments than the program takes: the run ends
+  Refused,   // more arguments or names than the program takes: the run ends
 };
 
 struct CommandLine {
@@ -30,9 +31,12 @@ struct CommandLine {
   ConversionOptions options;
 };
 
-// Writes the banner, then reads the command tail.
+// Writes the banner, then reads the command tail. An argument that begins
+// with "/" is still a file name when it holds a further "/" and the host
+// has the directory it names (an absolute path such as /HOME/X/MAIL.DAT);
+// at most two file names are taken.
 CommandLine parseCommandLine(std::string_view commandTail,
-                             TextWriter& console);
+                             TextWriter& console, Host& host);
 
 void printHelp(TextWriter& console);
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestron {
@@ -49,6 +50,9 @@ IndexRecord threadIndexRecord(std::string_view inputName,
                               const StoreHeader& header, int32_t messageCount);
 
 void writeIndexRecord(TextWriter& index, const IndexRecord& record);
+// The record's line as writeIndexRecord writes it, line end included, to
+// be appended in one piece.
+std::string indexLine(const IndexRecord& record);
 
 }  // namespace kestron
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -227,7 +228,7 @@ TYPED_TEST(HostContract, NamesThatCannotBeWrittenGiveNull) {
   this->world.put("notes.txt", "x");
   for (const char* refused : {"OUT*.TXT", "OUT?.TXT", "FOLDER", "NOTES.TXT/X"}) {
     EXPECT_EQ(this->host().createFile(this->name(refused)), nullptr) << refused;
-    EXPECT_EQ(this->host().appendFile(this->name(refused), -1), nullptr) << refused;
+    EXPECT_EQ(this->host().appendFile(this->name(refused)), nullptr) << refused;
   }
   EXPECT_EQ(this->host().createFile(""), nullptr);
   EXPECT_EQ(this->world.stored("OUT*.TXT"), std::nullopt);
@@ -236,10 +237,10 @@ TYPED_TEST(HostContract, NamesThatCannotBeWrittenGiveNull) {
 
 // --- Appended files --------------------------------------------------------
 
-TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
+TYPED_TEST(HostContract, AppendingCutsOnlyWhenAskedThenWritesAtTheEnd) {
   struct Case {
     const char* before;  // nullptr: no file yet
-    int64_t keepBytes;
+    int64_t cutTo;       // -1: no cut
     const char* after;
   };
   const Case cases[] = {
@@ -248,8 +249,8 @@ TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
       {"one\r\n", -1, "one\r\nnew\r\n"},
       {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
       {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
-      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
+      {"one\r\n", 5, "one\r\nnew\r\n"},    // cutting at the end cuts nothing
+      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does cutting behind it
       {"\x1A", 0, "new\r\n"},
       {"", 0, "new\r\n"},
   };
@@ -259,20 +260,35 @@ TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
     std::string stored = "index" + std::to_string(++round) + ".lst";
     std::string typed = "INDEX" + std::to_string(round) + ".LST";
     if (c.before) this->world.put(stored, c.before);
-    auto output = this->host().appendFile(this->name(c.before ? typed : stored),
-                                          c.keepBytes);
+    auto output = this->host().appendFile(this->name(c.before ? typed : stored));
     ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write("new"));
-    EXPECT_TRUE(output->write("\r\n"));
+    ASSERT_TRUE(output->lock());
+    EXPECT_EQ(output->size(), c.before ? static_cast<int64_t>(std::strlen(c.before)) : 0);
+    if (c.cutTo >= 0) EXPECT_TRUE(output->truncate(c.cutTo));
+    EXPECT_TRUE(output->append("new"));
+    EXPECT_TRUE(output->append("\r\n"));
+    output->unlock();
     EXPECT_TRUE(output->close());
     EXPECT_EQ(this->world.stored(stored), c.after)
-        << "keep " << c.keepBytes << " of " << (c.before ? c.before : "no file");
+        << "cut to " << c.cutTo << " of " << (c.before ? c.before : "no file");
     EXPECT_EQ(this->world.stored(typed), std::nullopt);
   }
 }
 
+TYPED_TEST(HostContract, AnAppendedFileReadsItsEndAsItIsNow) {
+  this->world.put("index.lst", "abc\r\n");
+  auto output = this->host().appendFile(this->name("INDEX.LST"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->append("de"));
+  EXPECT_EQ(output->size(), 7);
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(output->readAt(3, buffer, 8), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "\r\nde");
+  EXPECT_EQ(output->readAt(7, buffer, 8), 0);
+}
+
 TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
-  auto output = this->host().appendFile(this->name("INDEX.LST"), -1);
+  auto output = this->host().appendFile(this->name("INDEX.LST"));
   ASSERT_NE(output, nullptr);
   EXPECT_TRUE(output->close());
   EXPECT_EQ(this->world.stored("INDEX.LST"), "");
@@ -280,16 +296,16 @@ TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
 
 TYPED_TEST(HostContract, TwoAppendersBothWriteAtTheEnd) {
   this->world.put("index.lst", "a\r\n");
-  auto first = this->host().appendFile(this->name("INDEX.LST"), -1);
+  auto first = this->host().appendFile(this->name("INDEX.LST"));
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->write("b\r\n"));
+  EXPECT_TRUE(first->append("b\r\n"));
   {
-    auto other = this->host().appendFile(this->name("index.LST"), -1);
+    auto other = this->host().appendFile(this->name("index.LST"));
     ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->write("c\r\n"));
+    EXPECT_TRUE(other->append("c\r\n"));
     EXPECT_TRUE(other->close());
   }
-  EXPECT_TRUE(first->write("d\r\n"));
+  EXPECT_TRUE(first->append("d\r\n"));
   EXPECT_TRUE(first->close());
   EXPECT_EQ(this->world.stored("index.lst"), "a\r\nb\r\nc\r\nd\r\n");
 }

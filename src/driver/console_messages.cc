@@ -54,11 +54,9 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Output file & is a message store file; it is not "
              "replaced; |" + quotePattern();
     case ConsoleMessage::OutputWrittenInRun:
-      return "**ERROR** Output file & of & was written from & in this run; "
-             "|it is not replaced";
+      return "**ERROR** & not converted: & already written from &";
     case ConsoleMessage::CaseTwins:
-      return "**ERROR** Names that differ only in case: & is converted; "
-             "|left as they are: &";
+      return "**ERROR** & converted, & left: same name but for case";
     case ConsoleMessage::CannotCreateOutput:
       return "**ERROR** Cannot create output file &%";
     case ConsoleMessage::CannotWriteOutput:

@@ -31,7 +31,7 @@ enum class ConsoleMessage {
   ThreadTooLarge,
   OutputIsStoreFile,
   GivenOutputIsStoreFile,  // the second name of the command line
-  OutputWrittenInRun,      // & output, & this input, & the earlier input
+  OutputWrittenInRun,      // & this input, & its output, & the earlier input
   CaseTwins,               // & converted, & the others
   CannotCreateOutput,
   CannotWriteOutput,

@@ -115,7 +115,7 @@ void convertFile(Run& run, const FileNames& names) {
   auto earlier = run.written.find(names.outputName);
   if (!options.indexOnly && earlier != run.written.end()) {
     printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
-                 {names.outputName, names.inputName, earlier->second});
+                 {names.inputName, names.outputName, earlier->second});
     run.outcome.failed = true;
     return;
   }

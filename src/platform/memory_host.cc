@@ -118,11 +118,12 @@ class MemoryDocument : public OutputFile {
     return false;
   }
   bool close() override {
-    if (done_) return reason_.empty();
+    if (done_) return committed_;
     done_ = true;
-    if (reason_.empty()) files_[target_] = std::move(content_);
+    committed_ = reason_.empty();
+    if (committed_) files_[target_] = std::move(content_);
     files_.erase(temporary_);
-    return reason_.empty();
+    return committed_;
   }
   void discard() override {
     if (done_) return;
@@ -138,6 +139,7 @@ class MemoryDocument : public OutputFile {
   std::string& content_;
   LimitedAppender appender_;
   bool done_ = false;
+  bool committed_ = false;
   std::string reason_;
 };
 

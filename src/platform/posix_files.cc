@@ -132,17 +132,18 @@ class ReplacingFile : public OutputFile {
   }
 
   bool close() override {
-    if (done_) return reason_.empty();
+    if (done_) return committed_;
     done_ = true;
     if (::close(fd_) != 0) fail(errno);
     SignalBlock block;
     if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
-    if (!reason_.empty()) ::unlink(temporary_.c_str());
+    committed_ = reason_.empty();
+    if (!committed_) ::unlink(temporary_.c_str());
     forgetTemporary();
-    if (reason_.empty()) names_.remember(lookupName_);
-    return reason_.empty();
+    if (committed_) names_.remember(lookupName_);
+    return committed_;
   }
 
   void discard() override {
@@ -166,6 +167,7 @@ class ReplacingFile : public OutputFile {
   std::string lookupName_;
   NameLookup& names_;
   bool done_ = false;
+  bool committed_ = false;
   std::string reason_;
 };
 

@@ -235,6 +235,82 @@ TYPED_TEST(HostContract, NamesThatCannotBeWrittenGiveNull) {
   EXPECT_EQ(this->world.stored("notes.txt"), "x");
 }
 
+TYPED_TEST(HostContract, ADocumentReplacesTheOldFileOnlyWhenClosedComplete) {
+  this->world.put("doc.txt", "old");
+  // Until it is closed the old file stands as it was.
+  auto output = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("new"));
+  EXPECT_EQ(this->world.stored("doc.txt"), "old");
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  // Given up, or dropped unclosed: the old file stays, nothing is left.
+  auto given = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(given->write("abandoned"));
+  given->discard();
+  EXPECT_FALSE(given->close());
+  {
+    auto dropped = this->host().createFile(this->name("doc.txt"));
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_TRUE(dropped->write("dropped"));
+  }
+  auto brandNew = this->host().createFile(this->name("NEW.TXT"));
+  ASSERT_NE(brandNew, nullptr);
+  brandNew->discard();
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  EXPECT_EQ(this->world.stored("NEW.TXT"), std::nullopt);
+  EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
+}
+
+TYPED_TEST(HostContract, ARefusedOpenSaysWhy) {
+  this->world.put("folder/inside.txt", "x");
+  EXPECT_EQ(this->host().createFile(this->name("FOLDER")).reason, "Is a directory");
+  EXPECT_EQ(this->host().appendFile(this->name("FOLDER")).reason, "Is a directory");
+  // A name with "*" has no reason of the system's.
+  EXPECT_EQ(this->host().createFile(this->name("A*.TXT")).reason, "");
+}
+
+TYPED_TEST(HostContract, AnInputTellsItsLengthNowAndWhyAReadFailed) {
+  this->world.put("in.dat", "abc");
+  auto input = this->host().openInput(this->name("IN.DAT"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->currentSize(), 3);
+  EXPECT_EQ(input->failureReason(), "");
+}
+
+TYPED_TEST(HostContract, DirectoriesAreFoundIgnoringCase) {
+  this->world.put("Sub/Inner/file.dat", "x");
+  for (const char* name : {"SUB", "sub/", "SUB/INNER", "Sub\\inner\\", "SUB/./INNER/"}) {
+    EXPECT_TRUE(this->host().directoryExists(this->name(name))) << name;
+  }
+  for (const char* name : {"NODIR/", "SUB/INNER/FILE.DAT/", "SUB/OTHER"}) {
+    EXPECT_FALSE(this->host().directoryExists(this->name(name))) << name;
+  }
+}
+
+TYPED_TEST(HostContract, ASearchTellsTheSpellingsOfANameThatDifferOnlyInCase) {
+  for (const char* file : {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat",
+                           "one.dat"}) {
+    this->world.put(file, file);
+  }
+  std::vector<FoundFile> found = this->host().findMatches(this->name("*.DAT"));
+  ASSERT_EQ(found.size(), 3u);
+  // The spelling opened comes first: the exact one, else the lowest.
+  EXPECT_EQ(found[0].name, "MAIL.DAT");
+  EXPECT_EQ(found[0].spellings, (Names{"MAIL.DAT", "Mail.dat", "mail.dat"}));
+  EXPECT_EQ(found[1].name, "NOTE.DAT");
+  EXPECT_EQ(found[1].spellings, (Names{"NOTE.dat", "note.dat"}));
+  EXPECT_EQ(found[2].name, "ONE.DAT");
+  EXPECT_EQ(found[2].spellings, Names{});
+  for (const FoundFile& file : found) {
+    if (file.spellings.empty()) continue;
+    auto input = this->host().openInput(this->name(file.name));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(this->readAll(*input), file.spellings.front());
+  }
+}
+
 // --- Appended files --------------------------------------------------------
 
 TYPED_TEST(HostContract, AppendingCutsOnlyWhenAskedThenWritesAtTheEnd) {
@@ -264,7 +340,9 @@ TYPED_TEST(HostContract, AppendingCutsOnlyWhenAskedThenWritesAtTheEnd) {
     ASSERT_NE(output, nullptr);
     ASSERT_TRUE(output->lock());
     EXPECT_EQ(output->size(), c.before ? static_cast<int64_t>(std::strlen(c.before)) : 0);
-    if (c.cutTo >= 0) EXPECT_TRUE(output->truncate(c.cutTo));
+    if (c.cutTo >= 0) {
+      EXPECT_TRUE(output->truncate(c.cutTo));
+    }
     EXPECT_TRUE(output->append("new"));
     EXPECT_TRUE(output->append("\r\n"));
     output->unlock();

@@ -29,6 +29,13 @@ std::string indexLine(std::string_view input, std::string_view subject) {
   return std::string(input) + ";Display article;;;" + std::string(subject) + ";   1\r\n";
 }
 
+// The totals of a wildcard run that converted `n` display articles.
+std::string articleTotals(int n) {
+  std::string count = std::to_string(n);
+  return "Total files processed: " + count + "   Total messages processed: " + count +
+         " \r\nDisplay articles: " + count + "   Total messages: " + count + " \r\n";
+}
+
 const char kQuotePattern[] = "quote a wildcard pattern, as in '*.DAT'";
 
 // --- Refusals before anything is converted -------------------------------------
@@ -71,7 +78,6 @@ TEST(FileSafety, AStoreFileNamedAsTheSecondNameIsRefusedWithAHintToQuote) {
                 "replaced; \r\n" + kQuotePattern + "\r\n");
   EXPECT_EQ(host.file("MAIL.DAT"), datedArticle("mail"));
   // A derived output name that is a store file keeps the plain refusal.
-  host.addFile("OTHER.TXT", datedArticle("other"));
   host.addFile("PLAIN.DAT", datedArticle("plain"));
   host.addFile("PLAIN.OUT", datedArticle("kept"));
   EXPECT_EQ(run(host, "P*.DAT *.OUT"),
@@ -120,29 +126,24 @@ TEST(FileSafety, ALaterInputOfTheSameOutputNameIsRefusedAndTheFirstDocumentStays
                 "**ERROR** MAIL.OLD.DAT not converted: MAIL.TXT already written "
                 "from MAIL.DAT\r\n" +
                 datedArticleIdentification("OTHER.DAT", "OTHER.TXT") +
-                "Total files processed: 2   Total messages processed: 2 \r\n"
-                "Display articles: 2   Total messages: 2 \r\n");
+                articleTotals(2));
   EXPECT_EQ(host.file("MAIL.TXT"), document("first"));
   EXPECT_EQ(host.file("IDX"), indexLine("MAIL.DAT", "first") + indexLine("OTHER.DAT", "other"));
   // The output name given for the first file counts as written too.
   host.files.erase("IDX");
   EXPECT_EQ(run(host, "O*.DAT MAIL.TXT"),
             datedArticleIdentification("OTHER.DAT", "MAIL.TXT") +
-                "Total files processed: 1   Total messages processed: 1 \r\n"
-                "Display articles: 1   Total messages: 1 \r\n");
+                articleTotals(1));
   EXPECT_EQ(run(host, "*.DAT OTHER.TXT"),
             datedArticleIdentification("MAIL.DAT", "OTHER.TXT") +
                 datedArticleIdentification("MAIL.OLD.DAT", "MAIL.TXT") +
                 "**ERROR** OTHER.DAT not converted: OTHER.TXT already written "
-                "from MAIL.DAT\r\n"
-                "Total files processed: 2   Total messages processed: 2 \r\n"
-                "Display articles: 2   Total messages: 2 \r\n");
+                "from MAIL.DAT\r\n" +
+                articleTotals(2));
   EXPECT_EQ(host.file("OTHER.TXT"), document("first"));
   // Under /X no document is written, so every file is indexed.
   host.files.erase("IDX");
-  EXPECT_EQ(run(host, "*.DAT /X /LIDX"),
-            "Total files processed: 3   Total messages processed: 3 \r\n"
-            "Display articles: 3   Total messages: 3 \r\n");
+  EXPECT_EQ(run(host, "*.DAT /X /LIDX"), articleTotals(3));
   EXPECT_EQ(host.file("IDX"), indexLine("MAIL.DAT", "first") +
                                   indexLine("MAIL.OLD.DAT", "second") +
                                   indexLine("OTHER.DAT", "other"));
@@ -208,8 +209,7 @@ TEST(FileSafety, AnAbsolutePathWhoseDirectoryExistsIsAFileName) {
        datedArticleIdentification("/HOME/X/MAIL.DAT", "/TMP/OUT.TXT")},
       {"/home/x/*.dat",
        datedArticleIdentification("MAIL.DAT", "MAIL.TXT") +
-           "Total files processed: 1   Total messages processed: 1 \r\n"
-           "Display articles: 1   Total messages: 1 \r\n"},
+           articleTotals(1)},
       // No such directory: an unknown option, ignored.
       {"/NODIR/MAIL.DAT", "**ERROR** Input file not found\r\n"},
       // Options stay options, also with a "/" inside: the index of /L.
@@ -246,8 +246,7 @@ TEST(FileSafety, NamesDifferingOnlyInCaseSayWhichOneWasConverted) {
                 "**ERROR** NOTE.dat converted, note.dat left: same name but for "
                 "case\r\n" +
                 datedArticleIdentification("NOTE.DAT", "NOTE.TXT") +
-                "Total files processed: 2   Total messages processed: 2 \r\n"
-                "Display articles: 2   Total messages: 2 \r\n");
+                articleTotals(2));
   EXPECT_EQ(host.file("MAIL.TXT"), document("upper"));
   EXPECT_EQ(host.file("NOTE.TXT"), document("NOTE"));
 }

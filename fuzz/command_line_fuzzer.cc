@@ -5,6 +5,7 @@
 // read as themselves; the console shows the banner first and CR LF pairs
 // only; and the options come out as a plain reading of the arguments
 // gives them, with the widths always in range.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,6 +97,15 @@ void checkOptions(const std::vector<std::string>& arguments,
           "more than 15 arguments are refused");
     return;
   }
+  // The host holds no directory, so every argument beginning with "/" is
+  // an option.
+  const auto names = std::count_if(arguments.begin(), arguments.end(),
+                                   [](const std::string& a) { return a[0] != '/'; });
+  if (names > 2) {
+    check(line.outcome == kestron::CommandLineOutcome::Refused,
+          "more than two file names are refused");
+    return;
+  }
   check(line.outcome == kestron::CommandLineOutcome::Convert,
         "a complete command line converts");
   const kestron::ConversionOptions& o = line.options;
@@ -127,7 +137,7 @@ void checkOptions(const std::vector<std::string>& arguments,
     output.clear();
   }
   check(o.inputName == input && o.outputName == output,
-        "the first name is the input, the last other one the output");
+        "the first name is the input, the second the output");
   check(o.writeIndex == writeIndex && o.indexName == index,
         "the last /L names the index");
   check(o.showDates == dates && o.showTree == tree &&
@@ -156,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kestron::CommandLine line;
   {
     kestron::TextWriter console(kestron::ChannelKind::Console, host.console());
-    line = kestron::parseCommandLine(tail, console);
+    line = kestron::parseCommandLine(tail, console, host);
     console.flush();
   }
   if (line.outcome == kestron::CommandLineOutcome::VersionShown) {

@@ -2,7 +2,8 @@
 // choose the options, names, answer lines, an existing index file and how
 // the store's last bytes repeat (see fuzz_input.h); the rest is IN.DAT.
 // Besides the sanitizers' checks, every run must keep the promises the
-// program makes whatever it is fed: exit status 0, the input left alone,
+// program makes whatever it is fed: exit status 0, or 1 after an error
+// line, the input left alone,
 // the banner first, console line ends always CR LF pairs, no files but the
 // expected ones, every document closed and ending with a line end, and an
 // index file that only grows by appended, complete records. Documents only
@@ -94,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (oldIndex) host.disk.addFile(index, indexBefore);
   host.disk.standardInput = fz::standardInput(options);
 
-  check(kestron::runProgram(host, fz::commandTail(options)) == 0,
-        "the exit status is 0");
+  const int status = kestron::runProgram(host, fz::commandTail(options));
+  // A store text may hold "**ERROR**" too, so only one way is certain.
+  check(status == 0 || (status == 1 && host.consoleRecord.showedError),
+        "the exit status is 0, or 1 after an error line");
   const bool help = fz::showsHelp(options);
   checkConsole(host.consoleRecord, help);
 

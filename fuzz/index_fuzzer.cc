@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (exists) host.addFile("INDEX.LST", before);
   std::string written;
   {
-    std::unique_ptr<kestron::TextWriter> index =
+    kestron::Opened<kestron::IndexFile> index =
         kestron::openIndexFile(host, "INDEX.LST");
     check(index != nullptr, "the index opens");
     const size_t records = plan & 3;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
                                   texts[2], texts[3], std::nullopt};
       if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
-      kestron::writeIndexRecord(*index, record);
+      check(index->appendLine(kestron::indexLine(record)), "the line is stored");
       written += expectedLine(record);
     }
     check(index->close(), "the index closes");

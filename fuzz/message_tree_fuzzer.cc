@@ -81,7 +81,7 @@ kestron::ThreadTable fuzzedTable(fz::ByteSource& source) {
 
 std::string drawingOf(const kestron::MessageTree& tree) {
   kestron::MemoryHost host;
-  std::unique_ptr<kestron::OutputFile> file = host.createFile("TREE.TXT");
+  std::unique_ptr<kestron::OutputFile> file = host.createFile("TREE.TXT").file;
   {
     kestron::TextWriter document(kestron::ChannelKind::CreatedFile, *file);
     kestron::drawMessageTree(tree, document);

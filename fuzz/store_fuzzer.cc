@@ -16,6 +16,7 @@
 #include "streaming_host.h"
 #include "driver/conversion_options.h"
 #include "driver/document_output.h"
+#include "index/index_file.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/store_header.h"
@@ -213,8 +214,7 @@ void fuzzDocument(uint8_t choice, const std::string& file) {
   kestron::ItemResult result;
   {
     kestron::TextWriter console(kestron::ChannelKind::Console, host.console());
-    kestron::TextWriter indexWriter(kestron::ChannelKind::AppendedFile,
-                                    host.appendFile("INDEX.LST", -1));
+    kestron::IndexFile indexWriter(host.appendFile("INDEX.LST").file);
     const std::string outputName = options.outputName;
     kestron::ItemConversion conversion{host,    console, &indexWriter,
                                        options, "IN.DAT", outputName,

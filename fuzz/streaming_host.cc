@@ -6,6 +6,13 @@ namespace kestron::fuzzing {
 
 void StreamRecord::add(std::string_view bytes, bool trackLineEnds) {
   check(!closed, "nothing is written after a close");
+  if (!showedError) {
+    // The mark may begin in the kept tail of the bytes before.
+    std::string probe = tail.substr(tail.size() - std::min(tail.size(), kErrorMark.size()));
+    probe.append(bytes.substr(0, std::min(bytes.size(), kKeptBytes)));
+    showedError = probe.find(kErrorMark) != std::string::npos ||
+                  bytes.find(kErrorMark) != std::string_view::npos;
+  }
   size += static_cast<int64_t>(bytes.size());
   if (head.size() < kKeptBytes) {
     head.append(bytes.substr(0, kKeptBytes - head.size()));
@@ -33,6 +40,8 @@ class StreamingHost::Sink : public OutputFile {
     if (!isConsole_) record_.closed = true;
     return true;
   }
+  void discard() override { close(); }
+  std::string failureReason() const override { return {}; }
 
  private:
   StreamRecord& record_;
@@ -44,26 +53,32 @@ std::unique_ptr<InputFile> StreamingHost::openInput(const std::string& name) {
   return disk.openInput(name);
 }
 
-std::unique_ptr<OutputFile> StreamingHost::createFile(const std::string& name) {
-  // The in-memory disk decides which names can be created.
-  if (!disk.createFile(name)) return nullptr;
+Opened<OutputFile> StreamingHost::createFile(const std::string& name) {
+  // The in-memory disk decides which names can be created; closed at once,
+  // its document stands there empty.
+  Opened<OutputFile> placeholder = disk.createFile(name);
+  if (!placeholder) return placeholder;
+  placeholder->close();
   StreamRecord& record = created[MemoryHost::normalise(name)];
   record = StreamRecord();
-  return std::make_unique<Sink>(record, false);
+  return {std::make_unique<Sink>(record, false), {}};
 }
 
-std::unique_ptr<OutputFile> StreamingHost::appendFile(const std::string& name,
-                                                      int64_t keepBytes) {
+Opened<AppendedFile> StreamingHost::appendFile(const std::string& name) {
   check(!wasCreated(name), "a created document is never appended to");
-  return disk.appendFile(name, keepBytes);
+  return disk.appendFile(name);
+}
+
+bool StreamingHost::directoryExists(const std::string& name) {
+  return disk.directoryExists(name);
 }
 
 bool StreamingHost::sameFile(const std::string& a, const std::string& b) {
   return disk.sameFile(a, b);
 }
 
-std::vector<std::string> StreamingHost::findFiles(const std::string& pattern) {
-  return disk.findFiles(pattern);
+std::vector<FoundFile> StreamingHost::findMatches(const std::string& pattern) {
+  return disk.findMatches(pattern);
 }
 
 OutputFile& StreamingHost::console() {

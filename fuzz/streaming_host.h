@@ -24,8 +24,11 @@ struct StreamRecord {
   std::string tail;  // the last kKeptBytes bytes
   CrLfTracker lineEnds;
   bool closed = false;
+  // "**ERROR**" went through, also split between two writes.
+  bool showedError = false;
 
   static constexpr size_t kKeptBytes = 64;
+  static constexpr std::string_view kErrorMark = "**ERROR**";
   void add(std::string_view bytes, bool trackLineEnds);
 };
 
@@ -39,11 +42,11 @@ class StreamingHost : public Host {
   StreamRecord consoleRecord;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
-  std::unique_ptr<OutputFile> createFile(const std::string& name) override;
-  std::unique_ptr<OutputFile> appendFile(const std::string& name,
-                                         int64_t keepBytes) override;
+  Opened<OutputFile> createFile(const std::string& name) override;
+  Opened<AppendedFile> appendFile(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
-  std::vector<std::string> findFiles(const std::string& pattern) override;
+  bool directoryExists(const std::string& name) override;
+  std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
 

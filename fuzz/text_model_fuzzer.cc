@@ -27,7 +27,7 @@ std::string writtenBody(const std::string& body,
   kestron::MemoryHost host;
   {
     kestron::TextWriter document(kestron::ChannelKind::CreatedFile,
-                                 host.createFile("OUT.TXT"));
+                                 host.createFile("OUT.TXT").file);
     kestron::writeMessageText(body, settings, document);
     document.close();
   }

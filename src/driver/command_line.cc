@@ -8,6 +8,7 @@
 #include "driver/option_value.h"
 #include "driver/output_names.h"
 #include "output/text_writer.h"
+#include "platform/host.h"
 #include "platform/wildcard_match.h"
 
 namespace kestron {
@@ -94,6 +95,17 @@ void printBanner(TextWriter& console) {
   console.lineEnd();
 }
 
+// On Linux an absolute path begins with "/" as an option does; it is told
+// apart by the directory it names, which an option never does.
+bool isFileName(const std::string& argument, Host& host) {
+  if (argument[0] != '/') return true;
+  size_t lastSlash = argument.rfind('/');
+  return lastSlash > 0 && host.directoryExists(argument.substr(0, lastSlash + 1));
+}
+
+// Input and output are the only names the program takes.
+constexpr int kMaximumFileNames = 2;
+
 }  // namespace
 
 std::vector<std::string> splitArguments(std::string_view commandTail) {
@@ -119,7 +131,7 @@ void printHelp(TextWriter& console) {
 }
 
 CommandLine parseCommandLine(std::string_view commandTail,
-                             TextWriter& console) {
+                             TextWriter& console, Host& host) {
   CommandLine result;
   ConversionOptions& options = result.options;
   std::vector<std::string> arguments = splitArguments(commandTail);
@@ -142,6 +154,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
   console.lineEnd();
 
   std::optional<int16_t> tabValue = kDefaultTabWidth;
+  int fileNames = 0;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (i == kMaximumArguments) {
@@ -154,9 +167,10 @@ CommandLine parseCommandLine(std::string_view commandTail,
       result.outcome = CommandLineOutcome::HelpShown;
       return result;
     }
-    if (argument[0] != '/') {
+    if (isFileName(argument, host)) {
       (options.inputName.empty() ? options.inputName : options.outputName) =
           argument;
+      ++fileNames;
       continue;
     }
     std::string_view head = std::string_view(argument).substr(0, 2);
@@ -187,6 +201,13 @@ CommandLine parseCommandLine(std::string_view commandTail,
     } else if (head == "/B") {
       tabValue = readOptionValue(rest);
     }
+  }
+  // More names can only come from a pattern the shell expanded (or a
+  // slip): taking the last of them as the output would destroy it.
+  if (fileNames > kMaximumFileNames) {
+    printMessage(console, ConsoleMessage::TooManyFileNames);
+    result.outcome = CommandLineOutcome::Refused;
+    return result;
   }
   checkTabWidth(tabValue, console, options);
   splitOutputPattern(options);

@@ -12,6 +12,7 @@
 
 namespace kestron {
 
+class Host;
 class TextWriter;
 
 inline constexpr size_t kMaximumArguments = 15;
@@ -23,7 +24,7 @@ enum class CommandLineOutcome {
   Convert,   // the options are complete: run the conversion
   HelpShown, // "/?", "--HELP" or an empty command line: the run ends
   VersionShown,  // "--VERSION": the banner line alone, and the run ends
-  Refused,   // more arguments than the program takes: the run ends
+  Refused,   // more arguments or names than the program takes: the run ends
 };
 
 struct CommandLine {
@@ -33,9 +34,12 @@ struct CommandLine {
 
 // Writes the banner, then reads the command tail. "--HELP" acts as "/?";
 // "--VERSION" among the arguments read writes the banner line without the
-// empty line behind it, and nothing else.
+// empty line behind it, and nothing else. An argument that begins with "/"
+// is still a file name when it holds a further "/" and the host has the
+// directory it names (an absolute path such as /HOME/X/MAIL.DAT); at most
+// two file names are taken.
 CommandLine parseCommandLine(std::string_view commandTail,
-                             TextWriter& console);
+                             TextWriter& console, Host& host);
 
 void printHelp(TextWriter& console);
 

@@ -10,6 +10,12 @@ namespace {
 
 std::string text(int64_t value) { return std::to_string(value); }
 
+// An unquoted "*.DAT" reaches the program as the list of the files it
+// matches.
+std::string quotePattern() {
+  return "quote a wildcard pattern, as in '*.DAT'";
+}
+
 }  // namespace
 
 std::string messagePattern(ConsoleMessage message) {
@@ -17,6 +23,8 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::TooManyParameters:
       return "**ERROR** Too many parameters; at most " +
              text(kMaximumArguments) + " can be given";
+    case ConsoleMessage::TooManyFileNames:
+      return "**ERROR** More than two file names given; " + quotePattern();
     case ConsoleMessage::TextWidthOutOfRange:
       return "& is out of valid range; must be 0 or " +
              text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
@@ -42,36 +50,77 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::OutputIsStoreFile:
       return "**ERROR** Output file & is a message store file; it is not "
              "replaced";
+    case ConsoleMessage::GivenOutputIsStoreFile:
+      return "**ERROR** Output file & is a message store file; it is not "
+             "replaced; |" + quotePattern();
+    case ConsoleMessage::OutputWrittenInRun:
+      return "**ERROR** & not converted: & already written from &";
+    case ConsoleMessage::CaseTwins:
+      return "**ERROR** & converted, & left: same name but for case";
     case ConsoleMessage::CannotCreateOutput:
-      return "**ERROR** Cannot create output file &";
+      return "**ERROR** Cannot create output file &%";
     case ConsoleMessage::CannotWriteOutput:
-      return "**ERROR** Cannot write output file &";
+      return "**ERROR** Cannot write output file &%";
+    case ConsoleMessage::CannotReadInput:
+      return "**ERROR** Cannot read input file &%";
+    case ConsoleMessage::InputChanged:
+      return "**ERROR** Input file & changed while it was read; it is not "
+             "converted";
     case ConsoleMessage::NoIndexName:
       return "**ERROR** No index file name given after /L";
+    case ConsoleMessage::IndexIsStoreFile:
+      return "**ERROR** Index file & is a message store file; it is not "
+             "used";
     case ConsoleMessage::CannotOpenIndex:
-      return "**ERROR** Cannot open index file &";
+      return "**ERROR** Cannot open index file &%";
     case ConsoleMessage::CannotWriteIndex:
-      return "**ERROR** Cannot write index file &";
+      return "**ERROR** Cannot write index file &%";
   }
   return {};
 }
 
-void printMessage(TextWriter& console, ConsoleMessage message,
-                  std::string_view name, int64_t number) {
+namespace {
+
+void printPattern(TextWriter& console, ConsoleMessage message,
+                  std::initializer_list<std::string_view> names,
+                  int64_t number, std::string_view reason) {
   std::string pattern = messagePattern(message);
   std::string_view rest = pattern;
+  const std::string_view* name = names.begin();
   while (!rest.empty()) {
-    size_t place = rest.find_first_of("&#");
+    size_t place = rest.find_first_of("&#%|");
     if (place != 0) console.text(rest.substr(0, place));
     if (place == std::string_view::npos) break;
-    if (rest[place] == '#') {
-      console.number(number);
-    } else if (!name.empty()) {
-      console.text(name);
+    switch (rest[place]) {
+      case '#':
+        console.number(number);
+        break;
+      case '&':
+        if (name != names.end() && !name->empty()) console.text(*name);
+        if (name != names.end()) ++name;
+        break;
+      case '%':
+        if (!reason.empty()) console.text(": " + std::string(reason));
+        break;
+      default:
+        break;
     }
     rest.remove_prefix(place + 1);
   }
   console.lineEnd();
+}
+
+}  // namespace
+
+void printMessage(TextWriter& console, ConsoleMessage message,
+                  std::string_view name, int64_t number) {
+  printPattern(console, message, {name}, number, {});
+}
+
+void printFailure(TextWriter& console, ConsoleMessage message,
+                  std::initializer_list<std::string_view> names,
+                  std::string_view reason) {
+  printPattern(console, message, names, 0, reason);
 }
 
 }  // namespace kestron

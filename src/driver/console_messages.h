@@ -1,13 +1,16 @@
 // Every error and range message the program prints, from one table. Lower
 // layers report a failure as a value; the driver turns it into one of these
-// lines. A message is printed as console items: its text, the name where
-// "&" stands in it and the number item where "#" stands, so the console's
-// width rule breaks a long name onto a line of its own as it would between
-// any two items.
+// lines. A message is printed as console items: its text, a name where "&"
+// stands in it (the names in turn), the number item where "#" stands, and
+// where "%" stands ": " and the system's words for a failure (nothing when
+// there are none), so the console's width rule breaks a long name onto a
+// line of its own as it would between any two items. A "|" only parts the
+// text into two items, so that a long message breaks there.
 #ifndef KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 #define KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,7 @@ class TextWriter;
 
 enum class ConsoleMessage {
   TooManyParameters,
+  TooManyFileNames,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
   InputOutputIdentical,
@@ -26,9 +30,15 @@ enum class ConsoleMessage {
   NotAStoreFile,
   ThreadTooLarge,
   OutputIsStoreFile,
+  GivenOutputIsStoreFile,  // the second name of the command line
+  OutputWrittenInRun,      // & this input, & its output, & the earlier input
+  CaseTwins,               // & converted, & the others
   CannotCreateOutput,
   CannotWriteOutput,
+  CannotReadInput,
+  InputChanged,
   NoIndexName,
+  IndexIsStoreFile,
   CannotOpenIndex,
   CannotWriteIndex,
 };
@@ -39,6 +49,10 @@ std::string messagePattern(ConsoleMessage message);
 // Prints the message and ends the line. An empty name prints nothing.
 void printMessage(TextWriter& console, ConsoleMessage message,
                   std::string_view name = {}, int64_t number = 0);
+// A message with several names and the system's reason.
+void printFailure(TextWriter& console, ConsoleMessage message,
+                  std::initializer_list<std::string_view> names,
+                  std::string_view reason = {});
 
 }  // namespace kestron
 

@@ -1,5 +1,6 @@
 #include "driver/conversion_run.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +27,18 @@ struct Run {
   Host& host;
   TextWriter& console;
   const ConversionOptions& options;
-  RunTotals totals;
-  std::unique_ptr<TextWriter> index;
+  RunOutcome outcome;
+  std::unique_ptr<IndexFile> index;
   // The directory a wildcard pattern names; its matches are opened there.
   std::string inputDirectory;
+  // The documents written so far, by output name, with their input names:
+  // a later input whose output name is one of them is refused.
+  std::map<std::string, std::string> written;
+
+  void fail(ConsoleMessage message, std::string_view name = {}) {
+    printMessage(console, message, name);
+    outcome.failed = true;
+  }
 };
 
 // The names of the file being converted.
@@ -37,6 +46,8 @@ struct FileNames {
   std::string inputName;
   // Empty until derived from the input name.
   std::string outputName;
+  // The output name is the command line's second name.
+  bool outputGiven = false;
 };
 
 // The two identification lines (three for a forum thread).
@@ -84,27 +95,47 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
   return std::nullopt;
 }
 
-void convertFile(Run& run, FileNames names) {
+// The names of a file to convert, its output name derived when none was
+// given.
+FileNames namesOf(const Run& run, std::string inputName,
+                  std::string outputName) {
+  bool given = !outputName.empty();
+  if (!given) outputName = deriveOutputName(run.options, inputName);
+  return {std::move(inputName), std::move(outputName), given};
+}
+
+void convertFile(Run& run, const FileNames& names) {
   const ConversionOptions& options = run.options;
-  if (names.outputName.empty()) {
-    names.outputName = deriveOutputName(options, names.inputName);
-  }
   std::string inputPath = run.inputDirectory + names.inputName;
   if (std::optional<ConsoleMessage> failure =
           failedNameCheck(run, names, inputPath)) {
-    printMessage(run.console, *failure);
+    run.fail(*failure);
+    return;
+  }
+  auto earlier = run.written.find(names.outputName);
+  if (!options.indexOnly && earlier != run.written.end()) {
+    printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
+                 {names.inputName, names.outputName, earlier->second});
+    run.outcome.failed = true;
     return;
   }
   std::unique_ptr<InputFile> input = run.host.openInput(inputPath);
   if (!input || input->size() <= 0) {
-    printMessage(run.console, ConsoleMessage::InputEmptyOrMissing);
+    run.fail(ConsoleMessage::InputEmptyOrMissing);
     return;
   }
   StoreReader reader(*input);
   std::optional<StoreHeader> header = readStoreHeader(reader, input->size());
+  if (reader.readFailed()) {
+    // The header may be sound where it could not be read: say so rather
+    // than call the file invalid.
+    printFailure(run.console, ConsoleMessage::CannotReadInput,
+                 {names.inputName}, input->failureReason());
+    run.outcome.failed = true;
+    return;
+  }
   if (!header) {
-    printMessage(run.console, ConsoleMessage::NotAStoreFile,
-                 names.inputName);
+    run.fail(ConsoleMessage::NotAStoreFile, names.inputName);
     return;
   }
   if (!options.indexOnly) {
@@ -112,13 +143,57 @@ void convertFile(Run& run, FileNames names) {
     if (options.askEach && !askToProceed(run.host, run.console)) return;
   }
 
-  ItemResult result =
-      convertItem({run.host, run.console, run.index.get(), options,
-                   names.inputName, names.outputName, reader, *header});
-  if (!result.converted) return;
+  ItemResult result = convertItem({run.host, run.console, run.index.get(),
+                                   options, names.inputName, names.outputName,
+                                   reader, *header, names.outputGiven});
+  if (!result.converted) {
+    run.outcome.failed = true;
+    return;
+  }
+  if (!options.indexOnly) run.written[names.outputName] = names.inputName;
   auto type = static_cast<size_t>(header->itemType);
-  run.totals.fileTotal[type] += 1;
-  run.totals.messageTotal[type] += result.messageCount;
+  run.outcome.totals.fileTotal[type] += 1;
+  run.outcome.totals.messageTotal[type] += result.messageCount;
+}
+
+// A name of the search that stands for several files differing only in
+// case: only the one it opens is converted, and the console says so.
+void reportCaseTwins(Run& run, const FoundFile& found) {
+  if (found.spellings.empty()) return;
+  std::string others;
+  for (size_t i = 1; i < found.spellings.size(); ++i) {
+    if (i > 1) others += ", ";
+    others += found.spellings[i];
+  }
+  printFailure(run.console, ConsoleMessage::CaseTwins,
+               {found.spellings.front(), others});
+  run.outcome.failed = true;
+}
+
+// Opens the index of /L; false, after its message, when there is none to
+// write into. A store file named as the index is refused as an output
+// would be (cutting it at a byte 26 would destroy it), unless the name
+// checks refuse the run's one file anyway: then the index gets no line,
+// and their message says more.
+bool openIndex(Run& run, bool refuseStoreFile) {
+  const std::string& name = run.options.indexName;
+  if (name.empty()) {
+    run.fail(ConsoleMessage::NoIndexName);
+    return false;
+  }
+  if (refuseStoreFile && isStoreFile(run.host, name)) {
+    run.fail(ConsoleMessage::IndexIsStoreFile, name);
+    return false;
+  }
+  Opened<IndexFile> index = openIndexFile(run.host, name);
+  if (!index) {
+    printFailure(run.console, ConsoleMessage::CannotOpenIndex, {name},
+                 index.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  run.index = std::move(index.file);
+  return true;
 }
 
 }  // namespace
@@ -145,50 +220,49 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
   }
 }
 
-RunTotals runConversion(Host& host, TextWriter& console,
-                        const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}};
+RunOutcome runConversion(Host& host, TextWriter& console,
+                         const ConversionOptions& options) {
+  Run run{host, console, options, {}, nullptr, {}, {}};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output
   // name given, if any, serves the first of them only.
   bool wildcardRun = hasWildcard(o.inputName);
-  std::vector<std::string> matches;
+  std::vector<FoundFile> matches;
   if (wildcardRun) {
     run.inputDirectory = std::string(directoryPart(o.inputName));
-    matches = host.findFiles(o.inputName);
+    matches = host.findMatches(o.inputName);
     if (matches.empty()) {
-      printMessage(console, ConsoleMessage::InputNotFound);
-      printRunTotals(console, run.totals);
-      return run.totals;
+      run.fail(ConsoleMessage::InputNotFound);
+      printRunTotals(console, run.outcome.totals);
+      return run.outcome;
     }
   } else {
-    matches.push_back(o.inputName);
+    matches.push_back({o.inputName, {}});
   }
 
-  if (o.writeIndex) {
-    run.index = openIndexFile(host, o.indexName, o.encoding);
-    if (!run.index) {
-      printMessage(console,
-                   o.indexName.empty() ? ConsoleMessage::NoIndexName
-                                       : ConsoleMessage::CannotOpenIndex,
-                   o.indexName);
-      if (wildcardRun) printRunTotals(console, run.totals);
-      return run.totals;
-    }
+  bool nameChecksRefuse =
+      !wildcardRun && failedNameCheck(run, namesOf(run, o.inputName, o.outputName),
+                                      o.inputName);
+  if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
+    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    return run.outcome;
   }
 
   for (size_t next = 0; next < matches.size(); ++next) {
-    convertFile(run, {matches[next], next == 0 ? o.outputName : ""});
+    reportCaseTwins(run, matches[next]);
+    convertFile(run, namesOf(run, matches[next].name,
+                             next == 0 ? o.outputName : ""));
     console.flush();
-    if (run.index) run.index->flush();
   }
 
   if (run.index && !run.index->close()) {
-    printMessage(console, ConsoleMessage::CannotWriteIndex, o.indexName);
+    printFailure(console, ConsoleMessage::CannotWriteIndex, {o.indexName},
+                 run.index->failureReason());
+    run.outcome.failed = true;
   }
-  if (wildcardRun) printRunTotals(console, run.totals);
-  return run.totals;
+  if (wildcardRun) printRunTotals(console, run.outcome.totals);
+  return run.outcome;
 }
 
 }  // namespace kestron

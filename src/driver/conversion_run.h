@@ -2,8 +2,8 @@
 // output name, rejects unusable inputs with their "**ERROR**" lines, checks
 // and identifies each store file, asks the optional question, converts the
 // file, counts it, and at the end of a wildcard run prints the totals.
-// Inputs are only ever read: no output may replace the file being read or
-// the index.
+// Inputs are only ever read: no output may replace the file being read, the
+// index, or a document written earlier in the same run.
 #ifndef KESTRON_DRIVER_CONVERSION_RUN_H_
 #define KESTRON_DRIVER_CONVERSION_RUN_H_
 
@@ -15,9 +15,15 @@ class Host;
 class TextWriter;
 struct ConversionOptions;
 
-// Runs the conversion of the finished options; returns the totals.
-RunTotals runConversion(Host& host, TextWriter& console,
-                        const ConversionOptions& options);
+struct RunOutcome {
+  RunTotals totals;
+  // Some file got an error line, or the run could not start.
+  bool failed = false;
+};
+
+// Runs the conversion of the finished options.
+RunOutcome runConversion(Host& host, TextWriter& console,
+                         const ConversionOptions& options);
 
 void printRunTotals(TextWriter& console, const RunTotals& totals);
 

@@ -6,6 +6,7 @@
 #include "document/single_item_documents.h"
 #include "document/thread_document.h"
 #include "driver/conversion_options.h"
+#include "index/index_file.h"
 #include "index/index_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -16,15 +17,6 @@
 
 namespace kestron {
 namespace {
-
-// True when `name` is an existing store file.
-bool isStoreFile(Host& host, const std::string& name) {
-  std::unique_ptr<InputFile> existing = host.openInput(name);
-  if (!existing) return false;
-  uint8_t signature[3] = {0, 0, 0};
-  return existing->readAt(0, signature, 3) == 3 && signature[0] == 'V' &&
-         signature[1] == 'I' && signature[2] == 'S';
-}
 
 DocumentSettings documentSettings(const ConversionOptions& options) {
   return {options.textWidth, options.tabWidth, options.showDates,
@@ -37,44 +29,76 @@ bool createOutput(const ItemConversion& c,
                   std::unique_ptr<TextWriter>& document) {
   if (c.options.indexOnly) return true;
   CreatedDocument created =
-      createDocument(c.host, c.outputName, c.options.encoding);
+      createDocument(c.host, c.outputName, c.outputNameGiven,
+                     c.options.encoding);
   if (!created.writer) {
-    printMessage(c.console, *created.failure, c.outputName);
+    printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
   }
   document = std::move(created.writer);
   return true;
 }
 
-void closeOutput(const ItemConversion& c, TextWriter& document) {
-  if (!document.close()) {
-    printMessage(c.console, ConsoleMessage::CannotWriteOutput, c.outputName);
+// False, after its message, when the input could not be read whole or
+// changed meanwhile: what was made of it is then not to be trusted.
+bool inputReadWhole(const ItemConversion& c) {
+  InputFile& input = c.reader.file();
+  if (c.reader.readFailed()) {
+    printFailure(c.console, ConsoleMessage::CannotReadInput, {c.inputName},
+                 input.failureReason());
+    return false;
   }
+  if (input.currentSize() != c.reader.size()) {
+    printMessage(c.console, ConsoleMessage::InputChanged, c.inputName);
+    return false;
+  }
+  return true;
+}
+
+// The end of a file's conversion: the document takes its name only when
+// the input was read whole and every byte of it was written, and the
+// index line follows only a document in place (or, under /X, an item
+// read whole). A line the index cannot take is reported at the end of the
+// run.
+ItemResult complete(const ItemConversion& c,
+                    std::unique_ptr<TextWriter> document,
+                    const std::string& line, int32_t count) {
+  if (!inputReadWhole(c)) {
+    if (document) document->discard();
+    return {false, 0};
+  }
+  if (document && !document->close()) {
+    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
+                 document->failureReason());
+    return {false, 0};
+  }
+  if (c.index) c.index->appendLine(line);
+  return {true, count};
 }
 
 // A single item: its document is created first (a file whose output
-// cannot be created gets no index line), then the item is read, its index
-// line written and the document rendered and closed.
+// cannot be created is not read further), then the item is read and its
+// document rendered.
 template <typename Read, typename Render>
 ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
   std::unique_ptr<TextWriter> document;
   if (!createOutput(c, document)) return {false, 0};
   auto item = read(c.reader);
-  if (c.index) {
-    writeIndexRecord(*c.index, indexRecordOf(c.inputName, c.header, item));
-  }
-  if (document) {
-    render(std::move(item), documentSettings(c.options), *document);
-    closeOutput(c, *document);
-  }
-  return {true, 1};
+  // The record points into the item, which rendering takes over.
+  std::string line =
+      c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
+                          c.options.encoding) : "";
+  if (document) render(std::move(item), documentSettings(c.options), *document);
+  return complete(c, std::move(document), line, 1);
 }
 
-// A thread is scanned first: one too large is refused before anything is
-// created or indexed.
+// A thread is scanned first: one too large, or one whose records could
+// not be read, is refused before anything is created.
 ItemResult convertThread(const ItemConversion& c) {
   ThreadScan scan = buildThreadTable(c.reader, c.reader.size(),
                                      c.options.indexOnly);
+  // A thread the scan could not read whole gets not even its count shown.
+  if (c.reader.readFailed() && !inputReadWhole(c)) return {false, 0};
   if (scan.tooManyMessages) {
     printMessage(c.console, ConsoleMessage::ThreadTooLarge, c.inputName);
     return {false, 0};
@@ -82,32 +106,43 @@ ItemResult convertThread(const ItemConversion& c) {
   int32_t count = scan.table.messageCount;
   std::unique_ptr<TextWriter> document;
   if (!createOutput(c, document)) return {false, 0};
-  if (c.index) {
-    writeIndexRecord(*c.index, threadIndexRecord(c.inputName, c.header, count));
-  }
+  std::string line =
+      c.index ? indexLine(threadIndexRecord(c.inputName, c.header, count),
+                          c.options.encoding) : "";
   if (document) {
     c.console.text("Total messages:");
     c.console.number(count);
     c.console.lineEnd();
     ThreadItem thread(c.reader, c.header, std::move(scan.table));
     writeThreadDocument(thread, documentSettings(c.options), *document);
-    closeOutput(c, *document);
   }
-  return {true, count};
+  return complete(c, std::move(document), line, count);
 }
 
 }  // namespace
 
+bool isStoreFile(Host& host, const std::string& name) {
+  std::unique_ptr<InputFile> existing = host.openInput(name);
+  if (!existing) return false;
+  uint8_t signature[3] = {0, 0, 0};
+  return existing->readAt(0, signature, 3) == 3 && signature[0] == 'V' &&
+         signature[1] == 'I' && signature[2] == 'S';
+}
+
 CreatedDocument createDocument(Host& host, const std::string& name,
+                               bool nameWasGiven,
                                OutputEncoding encoding) {
   if (isStoreFile(host, name)) {
-    return {nullptr, ConsoleMessage::OutputIsStoreFile};
+    return {nullptr,
+            nameWasGiven ? ConsoleMessage::GivenOutputIsStoreFile
+                         : ConsoleMessage::OutputIsStoreFile,
+            {}};
   }
-  std::unique_ptr<OutputFile> file = host.createFile(name);
-  if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput};
+  Opened<OutputFile> file = host.createFile(name);
+  if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
-                                       std::move(file), encoding),
-          std::nullopt};
+                                       std::move(file.file), encoding),
+          std::nullopt, {}};
 }
 
 ItemResult convertItem(const ItemConversion& c) {

@@ -1,7 +1,9 @@
 // The conversion of one accepted store file: its item is decoded, its
-// output document created (unless the run is index-only), its index line
-// written and the document rendered and closed. Every console line of that
-// step is printed here; the decoders and renderers below print nothing.
+// output document created (unless the run is index-only) and rendered,
+// and only when the input was read whole and the document is complete and
+// in place is the file's index line written: a file either has its
+// document and its line, or neither. Every console line of that step is
+// printed here; the decoders and renderers below print nothing.
 #ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 #define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 
@@ -17,23 +19,29 @@
 namespace kestron {
 
 class Host;
+class IndexFile;
 class StoreReader;
 class TextWriter;
 struct ConversionOptions;
 struct StoreHeader;
 
+// True when `name` is an existing store file (it begins with "VIS").
+bool isStoreFile(Host& host, const std::string& name);
+
 // A created output document, or why there is none.
 struct CreatedDocument {
   std::unique_ptr<TextWriter> writer;
   std::optional<ConsoleMessage> failure;
+  std::string reason;  // the system's words, when it gave any
 };
 
 // Creates the output document `name` as a file channel writing `encoding`.
 // An existing store file is never replaced (on Linux the shell expands an
 // unquoted "*.DAT", and the last of the names would otherwise be
-// overwritten as the output).
+// overwritten as the output); `nameWasGiven` says the name came from the
+// command line, where the refusal also tells how to quote a pattern.
 CreatedDocument createDocument(
-    Host& host, const std::string& name,
+    Host& host, const std::string& name, bool nameWasGiven = false,
     OutputEncoding encoding = OutputEncoding::CodePage437);
 
 // What the conversion of one file uses: the reader stands right behind
@@ -41,17 +49,20 @@ CreatedDocument createDocument(
 struct ItemConversion {
   Host& host;
   TextWriter& console;
-  TextWriter* index;  // the open index file, or null
+  IndexFile* index;  // the open index file, or null
   const ConversionOptions& options;
   std::string_view inputName;
   const std::string& outputName;
   StoreReader& reader;
   const StoreHeader& header;
+  // The output name is the command line's second name.
+  bool outputNameGiven = false;
 };
 
 struct ItemResult {
-  // False when the file was given up (its output could not be created, or
-  // the thread is too large): it is then not counted.
+  // False when the file was given up with an error line (its output could
+  // not be created or written, its input not read whole, or the thread is
+  // too large): it is then not counted and has no index line.
   bool converted = true;
   // Messages of the item, added to the run's message total.
   int32_t messageCount = 0;

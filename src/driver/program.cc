@@ -9,12 +9,21 @@ namespace kestron {
 
 int runProgram(Host& host, std::string_view commandTail) {
   TextWriter console(ChannelKind::Console, host.console());
-  CommandLine commandLine = parseCommandLine(commandTail, console);
-  if (commandLine.outcome == CommandLineOutcome::Convert) {
-    runConversion(host, console, commandLine.options);
+  CommandLine commandLine = parseCommandLine(commandTail, console, host);
+  int status = 0;
+  switch (commandLine.outcome) {
+    case CommandLineOutcome::Convert:
+      status = runConversion(host, console, commandLine.options).failed ? 1 : 0;
+      break;
+    case CommandLineOutcome::HelpShown:
+    case CommandLineOutcome::VersionShown:
+      break;
+    case CommandLineOutcome::Refused:
+      status = 1;
+      break;
   }
   console.flush();
-  return 0;
+  return status;
 }
 
 std::string joinArguments(int argc, const char* const* argv) {

@@ -12,7 +12,9 @@ namespace kestron {
 class Host;
 
 // Runs the program on the command tail (the text after the program name);
-// returns the exit status, which is always 0.
+// returns the exit status: 0 when every file was converted or skipped at
+// the question (and for the help screen), 1 when any file got an error
+// line or the run could not start.
 int runProgram(Host& host, std::string_view commandTail);
 
 // The command tail of arguments the system handed over already separated:

@@ -2,63 +2,27 @@
 
 #include <algorithm>
 
-#include "output/text_writer.h"
-#include "platform/host.h"
-
 namespace kestron {
 namespace {
 
 constexpr int64_t kEndMarkWindow = 128;
 constexpr char kEndOfFileMark = 26;
 
-// The index as its writer sees it. The file is opened (created when
-// missing) when the run starts, but an end-of-file mark is cut off only
-// when the first line is written: an index that receives no line, such as
-// a store file named as the index by mistake and then refused, is left
-// exactly as it was.
-class IndexSink : public OutputFile {
+// Holds the lock of an appended file while it lives.
+class FileLock {
  public:
-  IndexSink(Host& host, std::string name, int64_t keepBytes,
-            std::unique_ptr<OutputFile> file)
-      : host_(host),
-        name_(std::move(name)),
-        keepBytes_(keepBytes),
-        file_(std::move(file)) {}
-
-  bool write(std::string_view bytes) override {
-    if (keepBytes_ >= 0) {
-      bool closed = file_->close();
-      file_ = host_.appendFile(name_, keepBytes_);
-      keepBytes_ = -1;
-      if (!closed || !file_) return false;
-    }
-    return file_ && file_->write(bytes);
+  explicit FileLock(AppendedFile& file) : file_(file), held_(file.lock()) {}
+  ~FileLock() {
+    if (held_) file_.unlock();
   }
-
-  bool close() override { return file_ && file_->close(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return held_; }
 
  private:
-  Host& host_;
-  std::string name_;
-  int64_t keepBytes_;
-  std::unique_ptr<OutputFile> file_;
+  AppendedFile& file_;
+  bool held_;
 };
-
-// Where the new lines of an existing index start: at the first byte 26
-// of its last 128 bytes that has no line end behind it, or -1 to keep the
-// whole file.
-int64_t findAppendStart(Host& host, const std::string& name) {
-  std::unique_ptr<InputFile> existing = host.openInput(name);
-  if (!existing) return -1;
-  int64_t size = existing->size();
-  int64_t tailLength = std::min(size, kEndMarkWindow);
-  std::string tail(static_cast<size_t>(tailLength), '\0');
-  int64_t got = existing->readAt(size - tailLength,
-                                 reinterpret_cast<uint8_t*>(tail.data()),
-                                 tailLength);
-  if (got != tailLength) return -1;
-  return appendStart(tail, size);
-}
 
 }  // namespace
 
@@ -73,16 +37,50 @@ int64_t appendStart(std::string_view tail, int64_t size) {
   return size - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(mark);
 }
 
-std::unique_ptr<TextWriter> openIndexFile(Host& host, const std::string& name,
-                                          OutputEncoding encoding) {
-  if (name.empty()) return nullptr;
-  int64_t keep = findAppendStart(host, name);
-  std::unique_ptr<OutputFile> file = host.appendFile(name, -1);
-  if (!file) return nullptr;
-  return std::make_unique<TextWriter>(
-      ChannelKind::AppendedFile,
-      std::make_unique<IndexSink>(host, name, keep, std::move(file)),
-      encoding);
+IndexFile::IndexFile(std::unique_ptr<AppendedFile> file) : file_(std::move(file)) {}
+
+bool IndexFile::fail() {
+  if (!failed_) reason_ = file_->failureReason();
+  failed_ = true;
+  return false;
+}
+
+bool IndexFile::appendLine(std::string_view line) {
+  FileLock lock(*file_);
+  if (!lock.held()) return fail();
+  int64_t size = file_->size();
+  if (size < 0) return fail();
+  // An end that cannot be read keeps its mark: the line goes behind it.
+  int64_t tailLength = std::min(size, kEndMarkWindow);
+  std::string tail(static_cast<size_t>(tailLength), '\0');
+  int64_t got = file_->readAt(size - tailLength,
+                              reinterpret_cast<uint8_t*>(tail.data()), tailLength);
+  int64_t start = got == tailLength ? appendStart(tail, size) : -1;
+  std::string_view removed;
+  if (start >= 0) {
+    removed = std::string_view(tail).substr(
+        static_cast<size_t>(start - (size - tailLength)));
+    if (!file_->truncate(start)) return fail();
+  }
+  if (file_->append(line)) return true;
+  // Whatever part of the line was stored goes again, and an end mark cut
+  // for it comes back.
+  fail();
+  file_->truncate(start >= 0 ? start : size);
+  if (!removed.empty()) file_->append(removed);
+  return false;
+}
+
+bool IndexFile::close() {
+  if (!file_->close()) fail();
+  return !failed_;
+}
+
+Opened<IndexFile> openIndexFile(Host& host, const std::string& name) {
+  if (name.empty()) return {};
+  Opened<AppendedFile> file = host.appendFile(name);
+  if (!file) return {nullptr, file.reason};
+  return {std::make_unique<IndexFile>(std::move(file.file)), {}};
 }
 
 }  // namespace kestron

@@ -1,10 +1,30 @@
 #include "index/index_record.h"
 
 #include "output/text_writer.h"
+#include "platform/host.h"
 #include "store/single_items.h"
 #include "store/store_header.h"
 
 namespace kestron {
+namespace {
+
+// Collects what a writer hands over.
+class StringSink : public OutputFile {
+ public:
+  explicit StringSink(std::string& target) : target_(target) {}
+  bool write(std::string_view bytes) override {
+    target_.append(bytes);
+    return true;
+  }
+  bool close() override { return true; }
+  void discard() override {}
+  std::string failureReason() const override { return {}; }
+
+ private:
+  std::string& target_;
+};
+
+}  // namespace
 
 IndexRecord indexRecordOf(std::string_view inputName,
                           const StoreHeader& header, const EmailItem& item) {
@@ -61,6 +81,19 @@ void writeIndexRecord(TextWriter& index, const IndexRecord& record) {
     index.text(item);
   }
   index.lineEnd();
+}
+
+}  // namespace kestron
+
+namespace kestron {
+
+std::string indexLine(const IndexRecord& record, OutputEncoding encoding) {
+  std::string line;
+  StringSink sink(line);
+  TextWriter writer(ChannelKind::AppendedFile, sink, encoding);
+  writeIndexRecord(writer, record);
+  writer.close();
+  return line;
 }
 
 }  // namespace kestron

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "output/code_page_437.h"
 
 namespace kestron {
 
@@ -49,6 +52,10 @@ IndexRecord threadIndexRecord(std::string_view inputName,
                               const StoreHeader& header, int32_t messageCount);
 
 void writeIndexRecord(TextWriter& index, const IndexRecord& record);
+// The record's line as writeIndexRecord writes it, line end included, in
+// `encoding`, to be appended in one piece.
+std::string indexLine(const IndexRecord& record,
+                      OutputEncoding encoding = OutputEncoding::CodePage437);
 
 }  // namespace kestron
 

@@ -94,6 +94,15 @@ bool TextWriter::close() {
   return !failed_;
 }
 
+void TextWriter::discard() {
+  if (closed_) return;
+  used_ = 0;
+  closed_ = true;
+  sink_.discard();
+}
+
+std::string TextWriter::failureReason() const { return sink_.failureReason(); }
+
 void TextWriter::put(std::string_view bytes) {
   if (kind_ != ChannelKind::Console) {
     // A CR sets the column to 0, printable bytes count one each, other
@@ -111,16 +120,24 @@ void TextWriter::put(std::string_view bytes) {
     emit(bytes);
     return;
   }
-  // On the console every CR and every LF inside an item ends the line.
+  // On the console every CR and every LF inside an item ends the line, and
+  // every other control byte but TAB (ESC above all) shows as "?", in the
+  // one column it counted for.
   size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' || c == '\n') {
       emit(bytes.substr(start, i - start));
       lineEnd();
       start = i + 1;
-    } else {
-      ++column_;
+      continue;
     }
+    if ((c < 32 && c != '\t') || c == 127) {
+      emit(bytes.substr(start, i - start));
+      emit("?");
+      start = i + 1;
+    }
+    ++column_;
   }
   emit(bytes.substr(start));
 }

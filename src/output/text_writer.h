@@ -1,7 +1,9 @@
 // TextWriter is one output channel (the console, a created document, the
 // appended index) with the print rules every writer follows: CR LF line
 // ends, number items with a sign position and a trailing blank, the column
-// move, template lines, and on the console the 80-column width rule. Output
+// move, template lines, and on the console the 80-column width rule and
+// the masking of control bytes (a store file must not be able to send
+// escape sequences to the user's terminal). Output
 // is buffered and handed to the host's OutputFile in large writes. A file
 // channel owns its sink, so closing the writer completes the file; the
 // console channel writes to the console the host keeps open. Under /U the
@@ -73,7 +75,12 @@ class TextWriter {
   void flush();
   // Flushes and closes the sink; returns false when any write failed.
   bool close();
+  // Gives the channel up without completing it: a created document leaves
+  // no trace.
+  void discard();
   bool failed() const { return failed_; }
+  // The system's words for the sink's first failure.
+  std::string failureReason() const;
 
  private:
   void applyWidthRule(size_t itemLength);

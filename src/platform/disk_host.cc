@@ -27,11 +27,6 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string upperCased(std::string name) {
-  for (char& c : name) c = upperAscii(c);
-  return name;
-}
-
 }  // namespace
 
 DiskHost::DiskHost() : console_(standardOutputSink()) {}
@@ -43,19 +38,16 @@ std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
   return openRegularInput(*path);
 }
 
-std::unique_ptr<OutputFile> DiskHost::createFile(const std::string& name) {
+Opened<OutputFile> DiskHost::createFile(const std::string& name) {
   std::optional<std::string> path = outputPath(names_, name);
-  if (!path) return nullptr;
-  std::unique_ptr<OutputFile> file = openReplacedFile(*path);
-  if (file) names_.remember(*path);
-  return file;
+  if (!path) return {};
+  return openDocument(*path, names_, temporarySerial_);
 }
 
-std::unique_ptr<OutputFile> DiskHost::appendFile(const std::string& name,
-                                                 int64_t keepBytes) {
+Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
   std::optional<std::string> path = outputPath(names_, name);
-  if (!path) return nullptr;
-  std::unique_ptr<OutputFile> file = openAppendedFile(*path, keepBytes);
+  if (!path) return {};
+  Opened<AppendedFile> file = openAppended(*path);
   if (file) names_.remember(*path);
   return file;
 }
@@ -69,7 +61,13 @@ bool DiskHost::sameFile(const std::string& a, const std::string& b) {
          infoA.st_ino == infoB.st_ino;
 }
 
-std::vector<std::string> DiskHost::findFiles(const std::string& pattern) {
+bool DiskHost::directoryExists(const std::string& name) {
+  std::optional<std::string> path = names_.resolve(name);
+  struct stat info;
+  return path && ::stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
   NameParts parts = splitLastComponent(pattern);
   std::optional<std::string> directory =
       parts.directory.empty() ? std::optional<std::string>("")
@@ -77,15 +75,13 @@ std::vector<std::string> DiskHost::findFiles(const std::string& pattern) {
   if (!directory) return {};
   std::optional<std::vector<std::string>> entries = listDirectory(*directory);
   if (!entries) return {};
-  std::vector<std::string> names;
+  std::vector<std::string> matching;
   for (const std::string& entry : *entries) {
     if (entry[0] == '.' || !wildcardMatch(parts.last, entry)) continue;
     if (!isRegularFile(joinPath(*directory, entry))) continue;
-    names.push_back(upperCased(entry));
+    matching.push_back(entry);
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
+  return groupByUpperCase(std::move(matching));
 }
 
 OutputFile& DiskHost::console() { return *console_; }

@@ -1,6 +1,8 @@
-// DiskHost is the real host: POSIX files read with pread, documents and the
-// index written with large writes, the console on standard output, answers
-// from standard input. Names typed in upper case find files whatever their
+// DiskHost is the real host: POSIX files read with pread, documents written
+// under a temporary name and renamed into place, the index appended to
+// under a lock, the console on standard output, answers from standard
+// input. While it lives, an interrupt removes the temporary file of the
+// document being written (interrupt_cleanup.h). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
 // components). A new file is created under its name as given, inside the
@@ -8,10 +10,13 @@
 #ifndef KESTRON_PLATFORM_DISK_HOST_H_
 #define KESTRON_PLATFORM_DISK_HOST_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/name_lookup.h"
 
 namespace kestron {
@@ -22,17 +27,20 @@ class DiskHost : public Host {
   ~DiskHost() override;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
-  std::unique_ptr<OutputFile> createFile(const std::string& name) override;
-  std::unique_ptr<OutputFile> appendFile(const std::string& name,
-                                         int64_t keepBytes) override;
+  Opened<OutputFile> createFile(const std::string& name) override;
+  Opened<AppendedFile> appendFile(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
-  std::vector<std::string> findFiles(const std::string& pattern) override;
+  bool directoryExists(const std::string& name) override;
+  std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
 
  private:
   // Resolves names for the whole run; what the run creates is added.
   NameLookup names_;
+  InterruptCleanup interruptCleanup_;
+  // Numbers the temporary names of the run's documents.
+  uint64_t temporarySerial_ = 0;
   std::unique_ptr<OutputFile> console_;
   std::string inputBuffer_;
   bool inputEnded_ = false;

@@ -1,11 +1,16 @@
 // The host system as the converter sees it: files read with positioned reads,
-// files created or appended to, a directory search, the console and the one
-// answer line read from standard input. The conversion run talks to nothing
-// else, so the whole run can work on the real disk (DiskHost) or on a
-// virtual one held in memory (MemoryHost) for tests and fuzzers.
+// documents created, the index appended to, a directory search, the console
+// and the one answer line read from standard input. The conversion run talks
+// to nothing else, so the whole run can work on the real disk (DiskHost) or
+// on a virtual one held in memory (MemoryHost) for tests and fuzzers.
+//
+// Failures are values: a refused open comes back without a file but with
+// the system's words for why ("Permission denied"), and every file keeps
+// the words of its first failure.
 #ifndef KESTRON_PLATFORM_HOST_H_
 #define KESTRON_PLATFORM_HOST_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,18 +38,79 @@ class InputFile {
   // read that continues behind them then reports the error, so a caller
   // that needs the rest always learns of it.
   virtual int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) = 0;
+  // The length the file has now (another program may have written to it
+  // since it was opened), or kReadError when it cannot be told.
+  virtual int64_t currentSize() = 0;
+  // The system's words for the first read error; empty when there was none.
+  virtual std::string failureReason() const = 0;
 };
 
-// A byte sink: a created file, an appended file or the console. Writes are
-// expected to be few and large (TextWriter buffers); a failed write is
-// remembered by the caller, not retried.
+// A byte sink: a created document or the console. Writes are expected to
+// be few and large (TextWriter buffers); a failed write is remembered, not
+// retried.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(std::string_view bytes) = 0;
-  // Completes all writes; returns false when any of them failed.
+  // Completes all writes; returns false when any of them failed. A created
+  // document replaces the file of its name only here, and only when every
+  // write succeeded; until then the old file stays as it was.
   virtual bool close() = 0;
+  // Gives the output up: a created document leaves no trace, and the file
+  // it would have replaced stays as it was. Destroying a created document
+  // that was not closed gives it up too.
+  virtual void discard() = 0;
+  // The system's words for the first failure; empty when there was none.
+  virtual std::string failureReason() const = 0;
 };
+
+// A file that only grows at its end and that other programs may append to
+// at the same time: the index. The lock keeps the look at the end and the
+// append that follows it together; each append is one write in append
+// mode, so the records of two programs never mix.
+class AppendedFile {
+ public:
+  virtual ~AppendedFile() = default;
+  // Waits for the other holders, then holds the file alone until unlock.
+  virtual bool lock() = 0;
+  virtual void unlock() = 0;
+  // The length now, or InputFile::kReadError.
+  virtual int64_t size() = 0;
+  // As InputFile::readAt, on the file as it is now.
+  virtual int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) = 0;
+  // Cuts the file to `length` bytes; a length at or behind the end changes
+  // nothing.
+  virtual bool truncate(int64_t length) = 0;
+  // One write of `bytes` at the end; false unless every byte was stored.
+  virtual bool append(std::string_view bytes) = 0;
+  virtual bool close() = 0;
+  // The system's words for the latest failure; empty when there was none.
+  virtual std::string failureReason() const = 0;
+};
+
+// A file opened, or the system's words for why it could not be.
+template <typename File>
+struct Opened {
+  std::unique_ptr<File> file;
+  std::string reason;
+
+  File* operator->() const { return file.get(); }
+  File& operator*() const { return *file; }
+  explicit operator bool() const { return file != nullptr; }
+  bool operator==(std::nullptr_t) const { return file == nullptr; }
+};
+
+// One name a directory search found, with the entries it stands for when
+// the directory holds several that differ only in case: the one that
+// openInput opens comes first, the others follow in byte order.
+struct FoundFile {
+  std::string name;
+  std::vector<std::string> spellings;
+};
+
+// The entries a search matched, as FoundFiles: one per upper-cased name,
+// in ascending order.
+std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries);
 
 class Host {
  public:
@@ -54,23 +120,28 @@ class Host {
   // Returns nullptr when there is no such file.
   virtual std::unique_ptr<InputFile> openInput(const std::string& name) = 0;
 
-  // Creates the file, or replaces the content of an existing one.
-  // Returns nullptr when it cannot be created.
-  virtual std::unique_ptr<OutputFile> createFile(const std::string& name) = 0;
+  // A new document under `name`. Its bytes go to a temporary file beside
+  // the one it replaces, renamed over it when the document is closed
+  // complete; a name that is a symbolic link is replaced where the link
+  // points, and the replaced file's permission bits carry over.
+  virtual Opened<OutputFile> createFile(const std::string& name) = 0;
 
-  // Opens the file for writing after its first `keepBytes` bytes (a missing
-  // file is created empty; bytes behind `keepBytes` are cut off). A negative
-  // `keepBytes` keeps the whole file. Returns nullptr when it cannot be opened.
-  virtual std::unique_ptr<OutputFile> appendFile(const std::string& name,
-                                                 int64_t keepBytes) = 0;
+  // Opens the file for appending and for looking at its end; a missing
+  // file is created empty.
+  virtual Opened<AppendedFile> appendFile(const std::string& name) = 0;
 
   // True when both names lead to one existing file, whatever their text.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
 
+  // True when `name` leads to an existing directory (found ignoring case).
+  virtual bool directoryExists(const std::string& name) = 0;
+
   // The regular, not hidden files matching `pattern` ("*" and "?" in its last
   // component, matched ignoring case), as bare upper-case names in ascending
   // order, listed once when the search starts.
-  virtual std::vector<std::string> findFiles(const std::string& pattern) = 0;
+  virtual std::vector<FoundFile> findMatches(const std::string& pattern) = 0;
+  // The names of findMatches alone.
+  std::vector<std::string> findFiles(const std::string& pattern);
 
   // Standard output.
   virtual OutputFile& console() = 0;

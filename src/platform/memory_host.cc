@@ -10,21 +10,38 @@
 namespace kestron {
 namespace {
 
+constexpr const char* kNoSpace = "No space left on device";
+constexpr const char* kReadFailure = "Input/output error";
+
 class MemoryInput : public InputFile {
  public:
-  MemoryInput(std::string content, std::optional<int64_t> readErrorAt)
-      : content_(std::move(content)), readErrorAt_(readErrorAt) {}
+  MemoryInput(std::string content, const FileFaults& faults)
+      : content_(std::move(content)),
+        readErrorAt_(faults.readErrorAt),
+        sizeChangesTo_(faults.sizeChangesTo) {}
   int64_t size() const override {
     return static_cast<int64_t>(content_.size());
   }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
-    if (offset < 0 || count <= 0 || offset >= size()) return 0;
-    int64_t end = offset + std::min(count, size() - offset);
-    if (readErrorAt_ && *readErrorAt_ < end) {
-      if (offset >= *readErrorAt_) return kReadError;
-      end = *readErrorAt_;
+    int64_t n = readLimited(content_, readErrorAt_, offset, buffer, count);
+    if (n == kReadError) reason_ = kReadFailure;
+    return n;
+  }
+  int64_t currentSize() override { return sizeChangesTo_.value_or(size()); }
+  std::string failureReason() const override { return reason_; }
+
+  // A positioned read of `content` that fails at `errorAt`.
+  static int64_t readLimited(const std::string& content,
+                             std::optional<int64_t> errorAt, int64_t offset,
+                             uint8_t* buffer, int64_t count) {
+    auto size = static_cast<int64_t>(content.size());
+    if (offset < 0 || count <= 0 || offset >= size) return 0;
+    int64_t end = offset + std::min(count, size - offset);
+    if (errorAt && *errorAt < end) {
+      if (offset >= *errorAt) return kReadError;
+      end = *errorAt;
     }
-    std::memcpy(buffer, content_.data() + offset,
+    std::memcpy(buffer, content.data() + offset,
                 static_cast<size_t>(end - offset));
     return end - offset;
   }
@@ -32,32 +49,146 @@ class MemoryInput : public InputFile {
  private:
   std::string content_;  // a snapshot: what was there when it was opened
   std::optional<int64_t> readErrorAt_;
+  std::optional<int64_t> sizeChangesTo_;
+  std::string reason_;
 };
 
-// Appends to a string of the virtual disk (or the console), storing at
-// most `limit` bytes when there is a limit.
-class MemoryOutput : public OutputFile {
+// Appends to a string, storing at most `limit` bytes over its lifetime
+// when there is a limit: the write that would pass it stores the bytes up
+// to it and fails.
+class LimitedAppender {
  public:
-  MemoryOutput(std::string& target, std::optional<int64_t> limit)
-      : target_(target), limit_(limit) {}
-  bool write(std::string_view bytes) override {
+  explicit LimitedAppender(std::optional<int64_t> limit) : limit_(limit) {}
+  bool append(std::string& target, std::string_view bytes) {
     size_t take = bytes.size();
     if (limit_) {
       take = std::min(take, static_cast<size_t>(
                                 std::max<int64_t>(*limit_ - written_, 0)));
     }
-    target_.append(bytes.substr(0, take));
+    target.append(bytes.substr(0, take));
     written_ += static_cast<int64_t>(take);
-    if (take < bytes.size()) failed_ = true;
     return take == bytes.size();
   }
-  bool close() override { return !failed_; }
+
+ private:
+  std::optional<int64_t> limit_;
+  int64_t written_ = 0;
+};
+
+// The console: everything it is given, up to its limit.
+class MemoryConsole : public OutputFile {
+ public:
+  MemoryConsole(std::string& target, std::optional<int64_t> limit)
+      : target_(target), appender_(limit) {}
+  bool write(std::string_view bytes) override {
+    if (appender_.append(target_, bytes)) return true;
+    reason_ = "Broken pipe";
+    return false;
+  }
+  bool close() override { return reason_.empty(); }
+  void discard() override {}
+  std::string failureReason() const override { return reason_; }
 
  private:
   std::string& target_;
-  std::optional<int64_t> limit_;
-  int64_t written_ = 0;
-  bool failed_ = false;
+  LimitedAppender appender_;
+  std::string reason_;
+};
+
+// A document under a temporary name of the virtual disk, which takes the
+// target's name when it is closed complete.
+class MemoryDocument : public OutputFile {
+ public:
+  MemoryDocument(std::map<std::string, std::string>& files,
+                 std::string temporary, std::string target,
+                 std::optional<int64_t> limit)
+      : files_(files),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        content_(files_[temporary_]),
+        appender_(limit) {}
+  ~MemoryDocument() override { MemoryDocument::discard(); }
+  MemoryDocument(const MemoryDocument&) = delete;
+  MemoryDocument& operator=(const MemoryDocument&) = delete;
+
+  bool write(std::string_view bytes) override {
+    if (done_ || !reason_.empty()) return false;
+    if (appender_.append(content_, bytes)) return true;
+    reason_ = kNoSpace;
+    return false;
+  }
+  bool close() override {
+    if (done_) return committed_;
+    done_ = true;
+    committed_ = reason_.empty();
+    if (committed_) files_[target_] = std::move(content_);
+    files_.erase(temporary_);
+    return committed_;
+  }
+  void discard() override {
+    if (done_) return;
+    done_ = true;
+    files_.erase(temporary_);
+  }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  std::map<std::string, std::string>& files_;
+  std::string temporary_;
+  std::string target_;
+  std::string& content_;
+  LimitedAppender appender_;
+  bool done_ = false;
+  bool committed_ = false;
+  std::string reason_;
+};
+
+// The index on the virtual disk; one process, so the lock has nobody to
+// wait for. Its write limit is the room left on the disk: the file grows
+// by at most that many bytes beyond its length when it was opened, and
+// bytes cut off make room again.
+class MemoryAppended : public AppendedFile {
+ public:
+  MemoryAppended(std::string& content, const FileFaults& faults)
+      : content_(content), readErrorAt_(faults.readErrorAt) {
+    if (faults.writeLimit) {
+      capacity_ = static_cast<int64_t>(content.size()) + *faults.writeLimit;
+    }
+  }
+  bool lock() override { return true; }
+  void unlock() override {}
+  int64_t size() override { return static_cast<int64_t>(content_.size()); }
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    int64_t n = MemoryInput::readLimited(content_, readErrorAt_, offset,
+                                         buffer, count);
+    if (n == InputFile::kReadError) reason_ = kReadFailure;
+    return n;
+  }
+  bool truncate(int64_t length) override {
+    if (length >= 0 && static_cast<size_t>(length) < content_.size()) {
+      content_.resize(static_cast<size_t>(length));
+    }
+    return true;
+  }
+  bool append(std::string_view bytes) override {
+    size_t take = bytes.size();
+    if (capacity_) {
+      take = std::min(take, static_cast<size_t>(std::max<int64_t>(
+                                *capacity_ - size(), 0)));
+    }
+    content_.append(bytes.substr(0, take));
+    if (take == bytes.size()) return true;
+    reason_ = kNoSpace;
+    return false;
+  }
+  bool close() override { return true; }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  std::string& content_;
+  std::optional<int64_t> readErrorAt_;
+  std::optional<int64_t> capacity_;
+  std::string reason_;
 };
 
 // The directory part of a normalised name, with its "/" ("" for none).
@@ -144,28 +275,28 @@ bool MemoryHost::refuses(const std::string& key, OpenKind kind) {
   return refusable && refusableOpens_[key]++ >= f.opensBeforeRefusal;
 }
 
-std::optional<int64_t> MemoryHost::writeLimit(const std::string& key) const {
-  auto it = faults.find(key);
-  return it == faults.end() ? std::nullopt : it->second.writeLimit;
-}
-
-std::optional<std::string> MemoryHost::outputKey(const std::string& name,
-                                                 OpenKind kind) {
+MemoryHost::OutputKey MemoryHost::outputKey(const std::string& name,
+                                            OpenKind kind) {
   std::string key = resolve(name);
-  if (key.empty() || unwritable.count(key) || hasWildcard(key)) {
-    return std::nullopt;
-  }
+  if (key.empty() || hasWildcard(key)) return {};
+  if (unwritable.count(key)) return {std::nullopt, "No such file or directory"};
   // Neither a directory nor a name below a file can be written.
   auto below = files.lower_bound(key + "/");
   if (below != files.end() && startsWith(below->first, key + "/")) {
-    return std::nullopt;
+    return {std::nullopt, "Is a directory"};
   }
   for (size_t slash = key.find('/', 1); slash != std::string::npos;
        slash = key.find('/', slash + 1)) {
-    if (files.count(key.substr(0, slash))) return std::nullopt;
+    if (files.count(key.substr(0, slash))) return {std::nullopt, "Not a directory"};
   }
-  if (refuses(key, kind)) return std::nullopt;
-  return key;
+  if (refuses(key, kind)) return {std::nullopt, "Permission denied"};
+  return {key, {}};
+}
+
+const FileFaults& MemoryHost::faultsOf(const std::string& key) const {
+  static const FileFaults kNone;
+  auto it = faults.find(key);
+  return it == faults.end() ? kNone : it->second;
 }
 
 void MemoryHost::addFile(const std::string& name, std::string content) {
@@ -185,29 +316,26 @@ std::unique_ptr<InputFile> MemoryHost::openInput(const std::string& name) {
   std::string key = resolve(name);
   auto it = files.find(key);
   if (it == files.end() || refuses(key, OpenKind::Input)) return nullptr;
-  auto fault = faults.find(key);
-  return std::make_unique<MemoryInput>(
-      it->second,
-      fault == faults.end() ? std::nullopt : fault->second.readErrorAt);
+  return std::make_unique<MemoryInput>(it->second, faultsOf(key));
 }
 
-std::unique_ptr<OutputFile> MemoryHost::createFile(const std::string& name) {
-  std::optional<std::string> key = outputKey(name, OpenKind::Create);
-  if (!key) return nullptr;
-  std::string& target = files[*key];
-  target.clear();
-  return std::make_unique<MemoryOutput>(target, writeLimit(*key));
+Opened<OutputFile> MemoryHost::createFile(const std::string& name) {
+  OutputKey output = outputKey(name, OpenKind::Create);
+  if (!output.key) return {nullptr, output.reason};
+  const std::string& key = *output.key;
+  std::string temporary =
+      directoryOf(key) + ".kestron-" + std::to_string(temporarySerial_++);
+  return {std::make_unique<MemoryDocument>(files, temporary, key,
+                                           faultsOf(key).writeLimit),
+          {}};
 }
 
-std::unique_ptr<OutputFile> MemoryHost::appendFile(const std::string& name,
-                                                   int64_t keepBytes) {
-  std::optional<std::string> key = outputKey(name, OpenKind::Append);
-  if (!key) return nullptr;
-  std::string& target = files[*key];
-  if (keepBytes >= 0 && static_cast<size_t>(keepBytes) < target.size()) {
-    target.resize(static_cast<size_t>(keepBytes));
-  }
-  return std::make_unique<MemoryOutput>(target, writeLimit(*key));
+Opened<AppendedFile> MemoryHost::appendFile(const std::string& name) {
+  OutputKey output = outputKey(name, OpenKind::Append);
+  if (!output.key) return {nullptr, output.reason};
+  return {std::make_unique<MemoryAppended>(files[*output.key],
+                                           faultsOf(*output.key)),
+          {}};
 }
 
 bool MemoryHost::sameFile(const std::string& a, const std::string& b) {
@@ -215,32 +343,36 @@ bool MemoryHost::sameFile(const std::string& a, const std::string& b) {
   return keyA == resolve(b) && files.count(keyA) != 0;
 }
 
-std::vector<std::string> MemoryHost::findFiles(const std::string& pattern) {
+bool MemoryHost::directoryExists(const std::string& name) {
+  std::string key = resolve(name);
+  if (key.empty()) return true;  // the current directory
+  if (key.back() != '/') key += '/';
+  auto below = files.lower_bound(key);
+  return below != files.end() && startsWith(below->first, key);
+}
+
+std::vector<FoundFile> MemoryHost::findMatches(const std::string& pattern) {
   std::string key = normalise(pattern);
   std::string directory = directoryOf(key);
   std::string namePattern = key.substr(directory.size());
   if (!directory.empty()) directory = resolve(directory) + "/";
   if (directory == "//") directory = "/";
-  std::vector<std::string> names;
+  std::vector<std::string> matching;
   for (auto it = files.lower_bound(directory);
        it != files.end() && startsWith(it->first, directory); ++it) {
     std::string bare = it->first.substr(directory.size());
     if (bare.empty() || bare.find('/') != std::string::npos || bare[0] == '.') {
       continue;
     }
-    if (!wildcardMatch(namePattern, bare)) continue;
-    for (char& c : bare) c = upperAscii(c);
-    names.push_back(bare);
+    if (wildcardMatch(namePattern, bare)) matching.push_back(bare);
   }
   // Names differing only in case are one name here, as on the disk.
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
+  return groupByUpperCase(std::move(matching));
 }
 
 OutputFile& MemoryHost::console() {
   if (!console_) {
-    console_ = std::make_unique<MemoryOutput>(consoleOutput, std::nullopt);
+    console_ = std::make_unique<MemoryConsole>(consoleOutput, consoleLimit);
   }
   return *console_;
 }

@@ -10,9 +10,13 @@
 // gets. Directories are the leading components of the files' names, and
 // every directory a name passes through is taken to exist.
 //
+// A created document is written under a hidden temporary name in its
+// directory and takes its name only when closed complete, as on the disk.
+//
 // Each file can be told to fail (FileFaults): refuse an open, stop storing
-// after some bytes as a full disk does, or fail reads behind some offset as
-// a bad sector does.
+// after some bytes as a full disk does, fail reads behind some offset as
+// a bad sector does, or change its length while it is read. The console
+// can be told to stop taking bytes, as a closed pipe does.
 #ifndef KESTRON_PLATFORM_MEMORY_HOST_H_
 #define KESTRON_PLATFORM_MEMORY_HOST_H_
 
@@ -34,14 +38,20 @@ struct FileFaults {
   // So many opens of a refused kind still succeed before the refusals
   // start: a disk that turns read-only while the run goes on.
   int opensBeforeRefusal = 0;
-  // Every output opened on the file stores at most this many bytes: the
+  // A document created on the file stores at most this many bytes: the
   // write that would pass the limit stores the bytes up to it and fails,
-  // every later write stores nothing and fails, and close reports failure.
+  // every later write stores nothing and fails, and close reports failure
+  // (so the document never takes its name). An appended file grows by at
+  // most this many bytes beyond its length when it was opened, as on a
+  // disk with that much room: cutting it makes room again.
   std::optional<int64_t> writeLimit = std::nullopt;
   // Inputs opened on the file deliver the bytes before this offset; a read
   // that reaches it stops there, and a read starting at or behind it (and
-  // before the end) fails.
+  // before the end) fails. The index reads its end the same way.
   std::optional<int64_t> readErrorAt = std::nullopt;
+  // The length an input reports when asked again after it was opened, as
+  // if another program wrote to it meanwhile.
+  std::optional<int64_t> sizeChangesTo = std::nullopt;
 };
 
 class MemoryHost : public Host {
@@ -59,6 +69,9 @@ class MemoryHost : public Host {
   std::map<std::string, FileFaults> faults;
   // Every byte written to the console.
   std::string consoleOutput;
+  // The console takes so many bytes, then fails every write, as a pipe
+  // into "head -c" does once head has ended.
+  std::optional<int64_t> consoleLimit;
   // Standard input, consumed line by line.
   std::string standardInput;
 
@@ -70,11 +83,11 @@ class MemoryHost : public Host {
   std::string file(const std::string& name) const;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
-  std::unique_ptr<OutputFile> createFile(const std::string& name) override;
-  std::unique_ptr<OutputFile> appendFile(const std::string& name,
-                                         int64_t keepBytes) override;
+  Opened<OutputFile> createFile(const std::string& name) override;
+  Opened<AppendedFile> appendFile(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
-  std::vector<std::string> findFiles(const std::string& pattern) override;
+  bool directoryExists(const std::string& name) override;
+  std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
 
@@ -85,17 +98,22 @@ class MemoryHost : public Host {
 
   // The name on the virtual disk that `name` leads to.
   std::string resolve(const std::string& name) const;
-  // The name under which an output of `name` is written, or nullopt when
-  // no file can be written there.
-  std::optional<std::string> outputKey(const std::string& name, OpenKind kind);
+  // The name under which an output of `name` is written, or why no file
+  // can be written there.
+  struct OutputKey {
+    std::optional<std::string> key;
+    std::string reason;
+  };
+  OutputKey outputKey(const std::string& name, OpenKind kind);
   // True when the faults of `key` refuse this open (it counts towards
   // opensBeforeRefusal).
   bool refuses(const std::string& key, OpenKind kind);
-  std::optional<int64_t> writeLimit(const std::string& key) const;
+  const FileFaults& faultsOf(const std::string& key) const;
 
   std::unique_ptr<OutputFile> console_;
   std::map<std::string, int> refusableOpens_;
   size_t inputPosition_ = 0;
+  uint64_t temporarySerial_ = 0;
 };
 
 }  // namespace kestron

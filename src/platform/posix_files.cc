@@ -2,18 +2,29 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "platform/interrupt_cleanup.h"
+#include "platform/name_lookup.h"
 
 namespace kestron {
 namespace {
 
 // The largest transfer asked of one system call.
 constexpr int64_t kMaxTransfer = INT_MAX / 2;
+// Symbolic links followed to the file a document replaces, as the system
+// itself follows them.
+constexpr int kMaximumLinks = 40;
+// Temporary names tried before giving up, should others be in the way.
+constexpr int kTemporaryAttempts = 100;
 
 // Waits until a non-blocking descriptor is ready for `events`.
 void waitUntilReady(int fd, short events) {
@@ -23,6 +34,12 @@ void waitUntilReady(int fd, short events) {
 }
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// The directory part of a path with its "/" ("" for none).
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 class PosixInput : public InputFile {
  public:
@@ -35,26 +52,35 @@ class PosixInput : public InputFile {
   // Reads stop at the size taken at open, even when the file has grown.
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
     if (offset < 0 || count <= 0 || offset >= size_) return 0;
-    return readFullyAt(fd_, offset, buffer, std::min(count, size_ - offset));
+    int64_t n = readFullyAt(fd_, offset, buffer, std::min(count, size_ - offset));
+    if (n == kReadError && reason_.empty()) reason_ = systemReason(errno);
+    return n;
   }
+  int64_t currentSize() override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return kReadError;
+    return static_cast<int64_t>(info.st_size);
+  }
+  std::string failureReason() const override { return reason_; }
 
  private:
   int fd_;
   int64_t size_;
+  std::string reason_;
 };
 
+// Writes straight into a descriptor: the console, or a device named as
+// the output.
 class PosixOutput : public OutputFile {
  public:
   PosixOutput(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {}
-  ~PosixOutput() override {
-    if (ownsFd_ && fd_ >= 0) ::close(fd_);
-  }
+  ~PosixOutput() override { PosixOutput::close(); }
   PosixOutput(const PosixOutput&) = delete;
   PosixOutput& operator=(const PosixOutput&) = delete;
 
   bool write(std::string_view bytes) override {
     if (fd_ < 0 || !writeAll(fd_, bytes)) {
-      failed_ = true;
+      fail(fd_ < 0 ? EBADF : errno);
       return false;
     }
     return true;
@@ -62,30 +88,198 @@ class PosixOutput : public OutputFile {
 
   bool close() override {
     if (ownsFd_ && fd_ >= 0) {
-      if (::close(fd_) != 0) failed_ = true;  // not retried: fd is gone
+      if (::close(fd_) != 0) fail(errno);  // not retried: fd is gone
       fd_ = -1;
     }
-    return !failed_;
+    return reason_.empty();
   }
+  void discard() override { close(); }
+  std::string failureReason() const override { return reason_; }
 
  private:
+  void fail(int error) {
+    if (reason_.empty()) reason_ = systemReason(error);
+  }
   int fd_;
   bool ownsFd_;
-  bool failed_ = false;
+  std::string reason_;
+};
+
+// A document under a temporary name, renamed over its target when closed
+// complete. The temporary file exists only while the signal slot names it
+// (interrupt_cleanup.h).
+class ReplacingFile : public OutputFile {
+ public:
+  ReplacingFile(int fd, std::string temporary, std::string target,
+                std::string lookupName, NameLookup& names)
+      : fd_(fd),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        lookupName_(std::move(lookupName)),
+        names_(names) {}
+  ~ReplacingFile() override { ReplacingFile::discard(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool write(std::string_view bytes) override {
+    // Behind a failure nothing is stored any more: the file is given up.
+    if (done_ || !reason_.empty()) return false;
+    if (!writeAll(fd_, bytes)) {
+      fail(errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool close() override {
+    if (done_) return committed_;
+    done_ = true;
+    if (::close(fd_) != 0) fail(errno);
+    SignalBlock block;
+    if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      fail(errno);
+    }
+    committed_ = reason_.empty();
+    if (!committed_) ::unlink(temporary_.c_str());
+    forgetTemporary();
+    if (committed_) names_.remember(lookupName_);
+    return committed_;
+  }
+
+  void discard() override {
+    if (done_) return;
+    done_ = true;
+    ::close(fd_);
+    SignalBlock block;
+    ::unlink(temporary_.c_str());
+    forgetTemporary();
+  }
+
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  void fail(int error) {
+    if (reason_.empty()) reason_ = systemReason(error);
+  }
+  int fd_;
+  std::string temporary_;
+  std::string target_;
+  std::string lookupName_;
+  NameLookup& names_;
+  bool done_ = false;
+  bool committed_ = false;
+  std::string reason_;
+};
+
+class PosixAppended : public AppendedFile {
+ public:
+  explicit PosixAppended(int fd) : fd_(fd) {}
+  ~PosixAppended() override { PosixAppended::close(); }
+  PosixAppended(const PosixAppended&) = delete;
+  PosixAppended& operator=(const PosixAppended&) = delete;
+
+  bool lock() override {
+    int result;
+    while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    // A file system without locks has nobody to keep out.
+    if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+      return fail(errno);
+    }
+    return true;
+  }
+  void unlock() override { ::flock(fd_, LOCK_UN); }
+
+  int64_t size() override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) {
+      fail(errno);
+      return InputFile::kReadError;
+    }
+    return static_cast<int64_t>(info.st_size);
+  }
+
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    if (offset < 0 || count <= 0) return 0;
+    int64_t n = readFullyAt(fd_, offset, buffer, count);
+    if (n == InputFile::kReadError) fail(errno);
+    return n;
+  }
+
+  bool truncate(int64_t length) override {
+    int64_t now = size();
+    if (now < 0) return false;
+    if (length < 0 || length >= now) return true;  // cuts, never extends
+    int result;
+    while ((result = ::ftruncate(fd_, static_cast<off_t>(length))) != 0 &&
+           errno == EINTR) {
+    }
+    return result == 0 || fail(errno);
+  }
+
+  // One write(2). A full disk may take part of it and refuse the rest;
+  // a second write of the rest then either completes it (the lock keeps
+  // others out meanwhile) or says why not.
+  bool append(std::string_view bytes) override {
+    size_t done = 0;
+    for (int attempt = 0; attempt < 2 && done < bytes.size(); ++attempt) {
+      ssize_t n;
+      while ((n = ::write(fd_, bytes.data() + done, bytes.size() - done)) < 0 &&
+             errno == EINTR) {
+      }
+      if (n < 0) return fail(errno);
+      if (n == 0) return fail(ENOSPC);
+      done += static_cast<size_t>(n);
+    }
+    return done == bytes.size() || fail(ENOSPC);
+  }
+
+  bool close() override {
+    if (fd_ < 0) return true;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 || fail(errno);
+  }
+
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  bool fail(int error) {
+    reason_ = systemReason(error);
+    return false;
+  }
+  int fd_;
+  std::string reason_;
 };
 
 // Opens for writing without waiting for a FIFO reader, then makes the
 // descriptor blocking again so that writes wait instead of failing.
 int openForWriting(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                  0666);
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
 
+// Where `path` leads through symbolic links: the file that a write through
+// it would create or replace (also for a link to a file not there yet).
+std::string followLinks(std::string path) {
+  for (int hop = 0; hop < kMaximumLinks; ++hop) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || n >= PATH_MAX) break;
+    target.resize(static_cast<size_t>(n));
+    path = target[0] == '/' ? target : directoryOf(path) + target;
+  }
+  return path;
+}
+
 }  // namespace
+
+std::string systemReason(int error) { return std::strerror(error); }
 
 int64_t readFullyAt(int fd, int64_t offset, uint8_t* buffer, int64_t count) {
   int64_t done = 0;
@@ -111,6 +305,7 @@ bool writeAll(int fd, std::string_view bytes) {
       waitUntilReady(fd, POLLOUT);
       continue;
     }
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     data += n;
     left -= static_cast<size_t>(n);
@@ -141,24 +336,55 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path) {
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 
-std::unique_ptr<OutputFile> openReplacedFile(const std::string& path) {
-  int fd = openForWriting(path, O_TRUNC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOutput>(fd, true);
+Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
+                                uint64_t& serial) {
+  std::string target = followLinks(path);
+  struct stat old;
+  bool replaces = ::stat(target.c_str(), &old) == 0;
+  if (replaces && !S_ISREG(old.st_mode)) {
+    int fd = openForWriting(target, O_WRONLY | O_TRUNC);
+    if (fd < 0) return {nullptr, systemReason(errno)};
+    return {std::make_unique<PosixOutput>(fd, true), {}};
+  }
+  // Renaming over a file needs no right to write it, only to write its
+  // directory: a read-only file is refused as writing into it would be.
+  if (replaces && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return {nullptr, systemReason(errno)};
+  }
+  // Hidden, so that no wildcard search of a later file picks it up.
+  std::string prefix = directoryOf(target) + ".kestron-" +
+                       std::to_string(::getpid()) + "-";
+  SignalBlock block;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::string temporary = prefix + std::to_string(serial++);
+    int fd = ::open(temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return {nullptr, systemReason(errno)};
+    if (!rememberTemporary(temporary)) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return {nullptr, systemReason(ENAMETOOLONG)};
+    }
+    if (replaces) {
+      // Taking the owner back is allowed only to the owner or root; the
+      // permission bits follow either way (after fchown, which may clear
+      // set-user-ID bits).
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // kept by the one who replaced it
+      }
+      ::fchmod(fd, old.st_mode & 07777);
+    }
+    return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),
+            {}};
+  }
+  return {nullptr, systemReason(EEXIST)};
 }
 
-std::unique_ptr<OutputFile> openAppendedFile(const std::string& path,
-                                             int64_t keepBytes) {
-  int fd = openForWriting(path, O_APPEND);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  bool cut = keepBytes >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-             keepBytes < static_cast<int64_t>(info.st_size);
-  if (cut && ::ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixOutput>(fd, true);
+Opened<AppendedFile> openAppended(const std::string& path) {
+  int fd = openForWriting(path, O_RDWR | O_APPEND);
+  if (fd < 0) return {nullptr, systemReason(errno)};
+  return {std::make_unique<PosixAppended>(fd), {}};
 }
 
 std::unique_ptr<OutputFile> standardOutputSink() {

@@ -1,8 +1,9 @@
-// The POSIX side of the disk host: input files read with pread, output
-// files and the console written with write(2), each call retried after a
-// signal, a short transfer or a descriptor that is not ready, so callers
-// see whole reads and whole writes. Names given here are final paths; the
-// case-insensitive lookup happens before (name_lookup.h).
+// The POSIX side of the disk host: input files read with pread, documents
+// written under a temporary name and renamed into place, the index appended
+// to under a lock, the console written with write(2). Every call is retried
+// after a signal, a short transfer or a descriptor that is not ready, so
+// callers see whole reads and whole writes. Names given here are final
+// paths; the case-insensitive lookup happens before (name_lookup.h).
 #ifndef KESTRON_PLATFORM_POSIX_FILES_H_
 #define KESTRON_PLATFORM_POSIX_FILES_H_
 
@@ -15,6 +16,11 @@
 #include "platform/host.h"
 
 namespace kestron {
+
+class NameLookup;
+
+// The system's words for an errno value ("No space left on device").
+std::string systemReason(int error);
 
 // Reads up to `count` bytes at `offset`, as many as the file holds there;
 // returns the number read. An error after some bytes returns those bytes;
@@ -31,13 +37,19 @@ int64_t readSome(int fd, char* buffer, size_t count);
 // or a device is refused, not waited for) and takes its size.
 std::unique_ptr<InputFile> openRegularInput(const std::string& path);
 
-// Creates `path` or replaces its content.
-std::unique_ptr<OutputFile> openReplacedFile(const std::string& path);
+// A new document for `path`. When `path` is, or through symbolic links
+// leads to, a regular file or nothing, the bytes go to a hidden temporary
+// file in that file's directory, which close renames over it when every
+// write succeeded (the new file takes the old one's owner, where allowed,
+// and permission bits) and which is removed otherwise; `names` learns of
+// the file once it stands there. Anything else (a device such as
+// /dev/null, a FIFO) is written directly: there is no file to replace.
+// `serial` numbers the temporary names of one run.
+Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
+                                uint64_t& serial);
 
-// Opens `path` for writing at its end, creating it empty when missing; a
-// `keepBytes` from 0 to below its size first cuts the file to that length.
-std::unique_ptr<OutputFile> openAppendedFile(const std::string& path,
-                                             int64_t keepBytes);
+// Opens `path` for reading and appending, creating it empty when missing.
+Opened<AppendedFile> openAppended(const std::string& path);
 
 // Standard output; closing it completes nothing and leaves fd 1 open.
 std::unique_ptr<OutputFile> standardOutputSink();

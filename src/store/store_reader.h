@@ -35,6 +35,7 @@ class StoreReader {
   explicit StoreReader(InputFile& file);
 
   int64_t size() const { return size_; }
+  InputFile& file() const { return file_; }
   int64_t position() const { return position_; }
   void seek(int64_t offset) { position_ = offset; }
   // Set when the last read found fewer bytes than it asked for.

@@ -20,7 +20,7 @@ Parsed parse(std::string_view tail) {
   Parsed parsed;
   {
     TextWriter console(ChannelKind::Console, host.console());
-    parsed.commandLine = parseCommandLine(tail, console);
+    parsed.commandLine = parseCommandLine(tail, console, host);
   }
   const std::string banner = "KESTRON Version 3.6\r\n\r\n";
   EXPECT_EQ(host.consoleOutput.substr(0, banner.size()), banner);
@@ -60,7 +60,7 @@ TEST(ReadOptionValue, ReadsNumbersTheWayTheCommandLineWritesThem) {
 }
 
 TEST(ParseCommandLine, NamesAndFlags) {
-  Parsed p = parse("in.dat a.txt b.txt /d /to /a /x /lindex.txt");
+  Parsed p = parse("in.dat /d b.txt /to /a /x /lindex.txt");
   const ConversionOptions& o = p.commandLine.options;
   EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::Convert);
   EXPECT_EQ(o.inputName, "IN.DAT");
@@ -182,7 +182,7 @@ TEST(ParseCommandLine, VersionWritesTheBannerLineAlone) {
     CommandLine commandLine;
     {
       TextWriter console(ChannelKind::Console, host.console());
-      commandLine = parseCommandLine(tail, console);
+      commandLine = parseCommandLine(tail, console, host);
     }
     EXPECT_EQ(commandLine.outcome, CommandLineOutcome::VersionShown) << tail;
     EXPECT_EQ(host.consoleOutput, "KESTRON Version 3.6\r\n") << tail;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/conversion_options.h"
+#include "index/index_file.h"
 #include "store/store_header.h"
 #include "thread_test_support.h"
 
@@ -28,9 +29,8 @@ class ThreadFixture {
     reader_ = std::make_unique<StoreReader>(*input_);
     header_ = *readStoreHeader(*reader_, input_->size());
     console_ = std::make_unique<TextWriter>(ChannelKind::Console,
-                                            host_.createFile("CONSOLE"));
-    index_ = std::make_unique<TextWriter>(ChannelKind::AppendedFile,
-                                          host_.createFile("INDEX"));
+                                            host_.createFile("CONSOLE").file);
+    index_ = std::make_unique<IndexFile>(host_.appendFile("INDEX").file);
   }
 
   ItemResult write(bool withIndex) {
@@ -54,7 +54,7 @@ class ThreadFixture {
   std::unique_ptr<StoreReader> reader_;
   StoreHeader header_;
   std::unique_ptr<TextWriter> console_;
-  std::unique_ptr<TextWriter> index_;
+  std::unique_ptr<IndexFile> index_;
 };
 
 Thread threadOf(int32_t count) {
@@ -134,7 +134,8 @@ TEST(ThreadConversion, OutputThatCannotBeCreatedWritesNoIndexLine) {
   EXPECT_EQ(result.messageCount, 0);
   EXPECT_EQ(fixture.host().file("INDEX"), "");
   EXPECT_EQ(fixture.host().file("CONSOLE"),
-            "**ERROR** Cannot create output file T.TXT\r\n");
+            "**ERROR** Cannot create output file T.TXT: No such file or "
+            "directory\r\n");
 }
 
 }  // namespace

@@ -117,13 +117,12 @@ TEST(HelpAndArguments, SixteenArgumentsAreRefusedWhenTheSixteenthIsReached) {
   }
 }
 
-TEST(HelpAndArguments, TheWholeTailIsUpperCasedAndTheLastNameIsTheOutput) {
+TEST(HelpAndArguments, TheWholeTailIsUpperCasedAndTheSecondNameIsTheOutput) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
-  EXPECT_EQ(run(host, "a.dat b.txt c.txt /lidx"),
+  EXPECT_EQ(run(host, "a.dat /lidx c.txt"),
             articleIdentification("A.DAT", "C.TXT"));
   EXPECT_EQ(host.file("C.TXT"), articleDocument("a"));
-  EXPECT_FALSE(host.hasFile("B.TXT"));
   EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a"));
 }
 

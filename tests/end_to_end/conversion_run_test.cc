@@ -212,7 +212,8 @@ TEST(ConversionRun, OutputThatCannotBeCreated) {
   host.unwritable.insert("A.TXT");
   EXPECT_EQ(run(host, "*.DAT /LIDX"),
             identification("A.DAT", "A.TXT") +
-                "**ERROR** Cannot create output file A.TXT\r\n" +
+                "**ERROR** Cannot create output file A.TXT: No such file or "
+                "directory\r\n" +
                 identification("B.DAT", "B.TXT") +
                 "Total files processed: 1   Total messages processed: 1 \r\n"
                 "Display articles: 1   Total messages: 1 \r\n");
@@ -231,7 +232,7 @@ TEST(ConversionRun, AnExistingStoreFileIsNeverReplacedByAnOutput) {
   EXPECT_EQ(run(host, "A.DAT B.DAT /LIDX"),
             identification("A.DAT", "B.DAT") +
                 "**ERROR** Output file B.DAT is a message store file; it is not "
-                "replaced\r\n");
+                "replaced; \r\nquote a wildcard pattern, as in '*.DAT'\r\n");
   EXPECT_EQ(host.file("B.DAT"), article("b"));
   EXPECT_EQ(host.file("IDX"), "");
   EXPECT_EQ(run(host, "A.DAT OLD.TXT"), identification("A.DAT", "OLD.TXT"));
@@ -242,7 +243,8 @@ TEST(ConversionRun, IndexThatCannotBeOpened) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
   host.unwritable.insert("BAD.IDX");
-  EXPECT_EQ(run(host, "A.DAT /LBAD.IDX"), "**ERROR** Cannot open index file BAD.IDX\r\n");
+  EXPECT_EQ(run(host, "A.DAT /LBAD.IDX"),
+            "**ERROR** Cannot open index file BAD.IDX: No such file or directory\r\n");
   EXPECT_EQ(run(host, "A.DAT /L"), "**ERROR** No index file name given after /L\r\n");
   EXPECT_EQ(run(host, "*.DAT /L"),
             "**ERROR** No index file name given after /L\r\n"

@@ -71,12 +71,12 @@ TEST(DiskRun, TheSameFileUnderAnotherNameIsNeverReplaced) {
   DiskHost host;
   for (std::string_view tail : {"IN.DAT ./IN.DAT", "IN.DAT LINK.TXT",
                                 "IN.DAT in.dat", "./IN.DAT /LIN.DAT"}) {
-    EXPECT_EQ(runProgram(host, tail), 0);
+    EXPECT_EQ(runProgram(host, tail), 1) << tail;  // refused with an error line
     EXPECT_EQ(readFile(dir / "in.dat"), article("keep")) << tail;
   }
 }
 
-TEST(DiskRun, TheBinaryConvertsAndAlwaysExitsWithZero) {
+TEST(DiskRun, TheBinaryConvertsAndTellsAFailureByItsExitStatus) {
   const std::string binary = KESTRON_BINARY;
   TempDirectory dir;
   writeFile(dir / "a.dat", article("a"));
@@ -90,14 +90,21 @@ TEST(DiskRun, TheBinaryConvertsAndAlwaysExitsWithZero) {
             "Last updated: 01/01/96\r\n");
   EXPECT_EQ(readFile(dir / "A.TXT"),
             "Display article   Subject: a\r\n   01/01/96   12:00:00\r\n\r\nText.\r\n");
-  // Errors too end with status 0; the question reads "no" at the end of input.
+  // An error line ends with status 1; a file skipped at the question is no
+  // failure (the question reads "no" at the end of input); the help screen
+  // ends with 0.
   status = std::system((base + "MISSING.DAT > console.txt").c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   status = std::system((base + "A.DAT B.TXT /A > console.txt < /dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(exists(dir / "B.TXT"));
   status = std::system((base + "A.DAT C.TXT /A > console.txt <<'EOF'\ny\nEOF").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(exists(dir / "C.TXT"));
+  status = std::system((base + "/? > console.txt").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  status = std::system((base + "> console.txt").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DiskRun, HelpAndVersionFlagsExitWithZero) {

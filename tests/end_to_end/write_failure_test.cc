@@ -96,33 +96,58 @@ std::string fileOf(const Outcome& outcome, const std::string& name) {
 }
 
 std::string writeError(const std::string& name) {
-  return "**ERROR** Cannot write output file " + name + "\r\n";
+  return "**ERROR** Cannot write output file " + name + ": No space left on device\r\n";
+}
+
+// The totals lines of a sound wildcard run with one file of `item` less.
+std::string withoutFile(std::string console, const std::string& type, int32_t messages,
+                        int32_t allFiles, int32_t allMessages) {
+  std::string totals = "Total files processed: " + std::to_string(allFiles) +
+                       "   Total messages processed: " + std::to_string(allMessages) +
+                       " \r\n";
+  console.replace(console.find(totals), totals.size(),
+                  "Total files processed: " + std::to_string(allFiles - 1) +
+                      "   Total messages processed: " +
+                      std::to_string(allMessages - messages) + " \r\n");
+  std::string typeTotals = type + "s: 1   Total messages: " + std::to_string(messages) +
+                           " \r\n";
+  console.erase(console.find(typeTotals), typeTotals.size());
+  return console;
+}
+
+// The index lines of `index` without the one of `input`.
+std::string withoutLine(std::string index, const std::string& input) {
+  size_t line = index.find(input + ";");
+  index.erase(line, index.find('\n', line) + 1 - line);
+  return index;
 }
 
 // --- Output documents ---------------------------------------------------------
 
-TEST(WriteFailure, ADocumentThatStopsStoringIsReportedAfterIt) {
+TEST(WriteFailure, ADocumentThatStopsStoringLeavesTheOldOneAndGetsNoIndexLine) {
   for (const Item& item : oneOfEach()) {
     std::string tail = item.input() + " /D /T /LIDX";
     Outcome sound = runOn({item}, tail);
-    for (int64_t limit : {0, 25}) {
-      Outcome failed = runOn({item}, tail, [&](MemoryHost& host) {
-        host.faults[item.output()].writeLimit = limit;
-      });
-      std::string label = item.stem + " after " + std::to_string(limit);
-      // Every console line as before, then the error.
-      EXPECT_EQ(failed.console, sound.console + writeError(item.output())) << label;
-      // The document keeps the bytes stored before the disk was full; the
-      // index line is written all the same.
-      EXPECT_EQ(fileOf(failed, item.output()),
-                fileOf(sound, item.output()).substr(0, static_cast<size_t>(limit)))
-          << label;
-      EXPECT_EQ(fileOf(failed, "IDX"), fileOf(sound, "IDX")) << label;
+    for (bool old : {false, true}) {
+      for (int64_t limit : {0, 25}) {
+        Outcome failed = runOn({item}, tail, [&](MemoryHost& host) {
+          if (old) host.addFile(item.output(), "an earlier document\r\n");
+          host.faults[item.output()].writeLimit = limit;
+        });
+        std::string label = item.stem + " after " + std::to_string(limit);
+        // Every console line as before, then the error.
+        EXPECT_EQ(failed.console, sound.console + writeError(item.output())) << label;
+        // The earlier document, or none; no temporary file is left.
+        EXPECT_EQ(fileOf(failed, item.output()), old ? "an earlier document\r\n" : "(none)")
+            << label;
+        EXPECT_EQ(failed.files.size(), old ? 3u : 2u) << label;
+        EXPECT_EQ(fileOf(failed, "IDX"), "") << label;
+      }
     }
   }
 }
 
-TEST(WriteFailure, ALargeDocumentKeepsWritingIntoTheFullDiskToTheEnd) {
+TEST(WriteFailure, ALargeDocumentOnAFullDiskLeavesTheOldOne) {
   Thread thread;
   for (int n = 1; n <= 4; ++n) {
     ThreadMessage m;
@@ -136,23 +161,25 @@ TEST(WriteFailure, ALargeDocumentKeepsWritingIntoTheFullDiskToTheEnd) {
   Outcome sound = runOn({big}, "BIG.DAT");
   ASSERT_GT(fileOf(sound, "BIG.TXT").size(), 100000u);
   Outcome failed = runOn({big}, "BIG.DAT", [](MemoryHost& host) {
+    host.addFile("BIG.TXT", "old");
     host.faults["BIG.TXT"].writeLimit = 70000;
   });
   EXPECT_EQ(failed.console, sound.console + writeError("BIG.TXT"));
-  EXPECT_EQ(fileOf(failed, "BIG.TXT"), fileOf(sound, "BIG.TXT").substr(0, 70000));
+  EXPECT_EQ(fileOf(failed, "BIG.TXT"), "old");
+  EXPECT_EQ(failed.files.size(), 2u);
 }
 
-TEST(WriteFailure, InAWildcardRunTheFileIsStillCountedAndTheRunGoesOn) {
+TEST(WriteFailure, InAWildcardRunTheFileIsNotCountedAndTheRunGoesOn) {
   std::vector<Item> items = oneOfEach();
   Outcome sound = runOn(items, "*.DAT /LIDX");
   Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
     host.faults["3THREAD.TXT"].writeLimit = 10;
   });
-  std::string expected = sound.console;
+  std::string expected = withoutFile(sound.console, "Forum thread", 3, 5, 7);
   expected.insert(expected.find(items[3].identification()), writeError("3THREAD.TXT"));
   EXPECT_EQ(failed.console, expected);
-  EXPECT_EQ(fileOf(failed, "3THREAD.TXT"), fileOf(sound, "3THREAD.TXT").substr(0, 10));
-  EXPECT_EQ(fileOf(failed, "IDX"), fileOf(sound, "IDX"));
+  EXPECT_EQ(fileOf(failed, "3THREAD.TXT"), "(none)");
+  EXPECT_EQ(fileOf(failed, "IDX"), withoutLine(fileOf(sound, "IDX"), "3THREAD.DAT"));
   for (const char* other : {"1MAIL.TXT", "2FORUM.TXT", "5ARTICLE.TXT", "6STORY.TXT"}) {
     EXPECT_EQ(fileOf(failed, other), fileOf(sound, other)) << other;
   }
@@ -164,7 +191,7 @@ TEST(WriteFailure, ADocumentThatCannotBeCreatedGetsNoIndexLineAndIsNotCounted) {
       host.faults[item.output()].refuseCreate = true;
     });
     EXPECT_EQ(failed.console, item.identification() + "**ERROR** Cannot create output file " +
-                                  item.output() + "\r\n")
+                                  item.output() + ": Permission denied\r\n")
         << item.stem;
     EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
     EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
@@ -174,19 +201,11 @@ TEST(WriteFailure, ADocumentThatCannotBeCreatedGetsNoIndexLineAndIsNotCounted) {
   Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
     host.faults["5ARTICLE.TXT"].refuseCreate = true;
   });
-  std::string expected = sound.console;
+  std::string expected = withoutFile(sound.console, "Display article", 1, 5, 7);
   expected.insert(expected.find(items[4].identification()),
-                  "**ERROR** Cannot create output file 5ARTICLE.TXT\r\n");
-  std::string totals = "Total files processed: 5   Total messages processed: 7 \r\n";
-  expected.replace(expected.find(totals), totals.size(),
-                   "Total files processed: 4   Total messages processed: 6 \r\n");
-  std::string articleTotals = "Display articles: 1   Total messages: 1 \r\n";
-  expected.erase(expected.find(articleTotals), articleTotals.size());
+                  "**ERROR** Cannot create output file 5ARTICLE.TXT: Permission denied\r\n");
   EXPECT_EQ(failed.console, expected);
-  std::string index = fileOf(sound, "IDX");
-  size_t line = index.find("5ARTICLE.DAT");
-  index.erase(line, index.find('\n', line) + 1 - line);
-  EXPECT_EQ(fileOf(failed, "IDX"), index);
+  EXPECT_EQ(fileOf(failed, "IDX"), withoutLine(fileOf(sound, "IDX"), "5ARTICLE.DAT"));
 }
 
 TEST(WriteFailure, AStoreFileNamedAsOutputIsReplacedWhenItCannotBeRead) {
@@ -198,7 +217,8 @@ TEST(WriteFailure, AStoreFileNamedAsOutputIsReplacedWhenItCannotBeRead) {
   Outcome sound = runOn(items, tail);
   EXPECT_EQ(sound.console, article.identification(story.input()) +
                                "**ERROR** Output file 6STORY.DAT is a message store "
-                               "file; it is not replaced\r\n");
+                               "file; it is not replaced; \r\nquote a wildcard "
+                               "pattern, as in '*.DAT'\r\n");
   const HostSetup faults[] = {
       [&](MemoryHost& host) { host.faults[story.input()].refuseInput = true; },
       [&](MemoryHost& host) { host.faults[story.input()].readErrorAt = 1; },
@@ -220,9 +240,9 @@ TEST(WriteFailure, AnIndexThatCannotBeOpenedEndsTheRunBeforeTheFirstFile) {
     std::string console;
   };
   const Case cases[] = {
-      {"1MAIL.DAT /LIDX", "**ERROR** Cannot open index file IDX\r\n"},
+      {"1MAIL.DAT /LIDX", "**ERROR** Cannot open index file IDX: Permission denied\r\n"},
       {"*.DAT /LIDX",
-       "**ERROR** Cannot open index file IDX\r\n"
+       "**ERROR** Cannot open index file IDX: Permission denied\r\n"
        "Total files processed: 0   Total messages processed: 0 \r\n"},
   };
   for (const Case& c : cases) {
@@ -236,15 +256,16 @@ TEST(WriteFailure, AnIndexThatCannotBeOpenedEndsTheRunBeforeTheFirstFile) {
   }
 }
 
-TEST(WriteFailure, AnIndexThatStopsStoringIsReportedAtTheEndOfTheRun) {
+TEST(WriteFailure, AnIndexThatStopsStoringKeepsWholeLinesAndSaysSoAtTheEnd) {
   std::vector<Item> items = oneOfEach();
   struct Case {
     const char* tail;
     int64_t limit;
   };
-  // Inside the first line of a single file, inside the second of a
-  // wildcard run.
-  for (const Case c : {Case{"1MAIL.DAT /LIDX", 20}, Case{"*.DAT /LIDX", 70}}) {
+  // Room for no line of a single file; for the first line of a wildcard
+  // run and part of the second; for all but the last line.
+  for (const Case c : {Case{"1MAIL.DAT /LIDX", 20}, Case{"*.DAT /LIDX", 70},
+                       Case{"*.DAT /LIDX", 190}}) {
     const std::string tail = c.tail;
     Outcome sound = runOn(items, tail, [](MemoryHost& host) {
       host.addFile("IDX", "OLD\r\n");
@@ -256,19 +277,28 @@ TEST(WriteFailure, AnIndexThatStopsStoringIsReportedAtTheEndOfTheRun) {
     std::string expected = sound.console;
     size_t totals = expected.find("Total files processed:");
     expected.insert(totals == std::string::npos ? expected.size() : totals,
-                    "**ERROR** Cannot write index file IDX\r\n");
+                    "**ERROR** Cannot write index file IDX: No space left on device\r\n");
     EXPECT_EQ(failed.console, expected) << tail;
-    // The old lines and what was stored before the disk was full.
-    EXPECT_EQ(fileOf(failed, "IDX"),
-              fileOf(sound, "IDX").substr(0, 5 + static_cast<size_t>(c.limit)))
-        << tail;
+    // The old lines, then each new line whole where it found room, or not
+    // at all.
+    std::string index = "OLD\r\n";
+    std::string lines = fileOf(sound, "IDX").substr(5);
+    for (size_t start = 0; start < lines.size();) {
+      size_t end = lines.find('\n', start) + 1;
+      if (static_cast<int64_t>(index.size() - 5 + end - start) <= c.limit) {
+        index += lines.substr(start, end - start);
+      }
+      start = end;
+    }
+    EXPECT_NE(index, fileOf(sound, "IDX")) << tail;
+    EXPECT_EQ(fileOf(failed, "IDX"), index) << tail;
     for (const Item& item : items) {
       EXPECT_EQ(fileOf(failed, item.output()), fileOf(sound, item.output())) << tail;
     }
   }
 }
 
-TEST(WriteFailure, AnIndexThatCannotBeReopenedToCutItsEndMarkKeepsItsOldBytes) {
+TEST(WriteFailure, AnIndexLineThatFailsBringsBackTheEndMarkItWasToReplace) {
   std::vector<Item> items = oneOfEach();
   Outcome sound = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
     host.addFile("IDX", "OLD\r\n\x1A");
@@ -276,30 +306,32 @@ TEST(WriteFailure, AnIndexThatCannotBeReopenedToCutItsEndMarkKeepsItsOldBytes) {
   ASSERT_EQ(fileOf(sound, "IDX").substr(0, 6), "OLD\r\n1");
   Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
     host.addFile("IDX", "OLD\r\n\x1A");
-    host.faults["IDX"] = {.refuseAppend = true, .opensBeforeRefusal = 1};
+    host.faults["IDX"].writeLimit = 0;
   });
   std::string expected = sound.console;
   expected.insert(expected.find("Total files processed:"),
-                  "**ERROR** Cannot write index file IDX\r\n");
+                  "**ERROR** Cannot write index file IDX: No space left on device\r\n");
   EXPECT_EQ(failed.console, expected);
   EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A");
 }
 
-TEST(WriteFailure, AnIndexThatCannotBeReadKeepsItsEndMarkAndGrowsBehindIt) {
+TEST(WriteFailure, AnIndexWhoseEndCannotBeReadKeepsItsEndMarkAndGrowsBehindIt) {
   std::vector<Item> items = oneOfEach();
-  const HostSetup faults[] = {
-      [](MemoryHost& host) { host.faults["IDX"].refuseInput = true; },
-      [](MemoryHost& host) { host.faults["IDX"].readErrorAt = 0; },
-  };
   Outcome sound = runOn(items, "*.DAT /LIDX");
-  for (const HostSetup& fault : faults) {
-    Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
-      host.addFile("IDX", "OLD\r\n\x1A");
-      fault(host);
-    });
-    EXPECT_EQ(failed.console, sound.console);
-    EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A" + fileOf(sound, "IDX"));
-  }
+  Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
+    host.addFile("IDX", "OLD\r\n\x1A");
+    host.faults["IDX"].readErrorAt = 0;
+  });
+  EXPECT_EQ(failed.console, sound.console);
+  EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A" + fileOf(sound, "IDX"));
+  // The index is read through the file opened for appending, so a refusal
+  // to open it as an input changes nothing.
+  Outcome unopened = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
+    host.addFile("IDX", "OLD\r\n\x1A");
+    host.faults["IDX"].refuseInput = true;
+  });
+  EXPECT_EQ(unopened.console, sound.console);
+  EXPECT_EQ(fileOf(unopened, "IDX"), "OLD\r\n" + fileOf(sound, "IDX"));
 }
 
 // --- Input files --------------------------------------------------------------
@@ -326,48 +358,73 @@ TEST(ReadFailure, AnInputThatCannotBeOpenedIsTakenForMissing) {
   EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
 }
 
-TEST(ReadFailure, AReadErrorInsideTheFirstTenBytesMakesTheFileInvalid) {
+std::string readError(const std::string& name) {
+  return "**ERROR** Cannot read input file " + name + ": Input/output error\r\n";
+}
+
+TEST(ReadFailure, AReadErrorInTheHeaderIsReportedAsSuch) {
   for (const Item& item : oneOfEach()) {
-    for (int64_t errorAt : {0, 3, 9}) {
+    for (int64_t errorAt : {0, 3, 9, 10, 30}) {
       Outcome failed = runOn({item}, item.input() + " /LIDX", [&](MemoryHost& host) {
         host.faults[item.input()].readErrorAt = errorAt;
       });
-      EXPECT_EQ(failed.console,
-                "**ERROR** Not a valid file type -- cannot process " + item.input() + "\r\n")
-          << item.stem << " " << errorAt;
+      EXPECT_EQ(failed.console, readError(item.input())) << item.stem << " " << errorAt;
       EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
       EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
     }
   }
 }
 
-TEST(ReadFailure, AReadErrorBehindTheTypeByteConvertsZerosWithoutAWord) {
-  std::vector<Item> items = oneOfEach();
-  Outcome failed = runOn({items[3]}, "5ARTICLE.DAT /LIDX", [](MemoryHost& host) {
-    host.faults["5ARTICLE.DAT"].readErrorAt = 10;
-  });
-  EXPECT_EQ(failed.console,
-            "Display article;  input file = 5ARTICLE.DAT   output file = 5ARTICLE.TXT\r\n"
-            "Last updated: 00/00/70\r\n");
-  EXPECT_EQ(fileOf(failed, "5ARTICLE.TXT"), "Display article   Subject: \r\n\r\n\r\n");
-  EXPECT_EQ(fileOf(failed, "IDX"), "5ARTICLE.DAT;Display article;;;;   1\r\n");
+TEST(ReadFailure, AReadErrorAnywhereEndsTheFileWithoutDocumentOrIndexLine) {
+  for (const Item& item : oneOfEach()) {
+    std::string tail = item.input() + " /D /T /LIDX";
+    for (bool indexOnly : {false, true}) {
+      std::string run = tail + (indexOnly ? " /X" : "");
+      Outcome sound = runOn({item}, run, [&](MemoryHost& host) {
+        host.addFile(item.output(), "old");
+      });
+      for (size_t errorAt = 31; errorAt < item.bytes.size(); ++errorAt) {
+        Outcome failed = runOn({item}, run, [&](MemoryHost& host) {
+          host.addFile(item.output(), "old");
+          host.faults[item.input()].readErrorAt = static_cast<int64_t>(errorAt);
+        });
+        std::string label = item.stem + " at " + std::to_string(errorAt) +
+                            (indexOnly ? " /X" : "");
+        if (indexOnly && failed.console.find("**ERROR**") == std::string::npos) {
+          // Behind the index point nothing is read under /X.
+          EXPECT_EQ(failed.files, sound.files) << label;
+          continue;
+        }
+        // What was shown before the reading ended, then the error.
+        const std::string error = readError(item.input());
+        ASSERT_GE(failed.console.size(), error.size()) << label;
+        EXPECT_EQ(failed.console.substr(failed.console.size() - error.size()), error)
+            << label;
+        EXPECT_EQ(sound.console.substr(0, failed.console.size() - error.size()),
+                  failed.console.substr(0, failed.console.size() - error.size()))
+            << label;
+        EXPECT_EQ(fileOf(failed, item.output()), "old") << label;
+        EXPECT_EQ(fileOf(failed, "IDX"), "") << label;
+        EXPECT_EQ(failed.files.size(), 3u) << label;
+      }
+    }
+  }
 }
 
-TEST(ReadFailure, AReadErrorConvertsLikeAFileCutOffWhereItIs) {
-  // From the shortest valid length on, whatever the offset of the error.
+TEST(ReadFailure, AnInputWhoseSizeChangedWhileItWasReadIsNotConverted) {
   for (const Item& item : oneOfEach()) {
-    for (size_t errorAt = 31; errorAt <= item.bytes.size(); ++errorAt) {
-      Item cut = item;
-      cut.bytes.resize(errorAt);
-      std::string tail = item.input() + " /D /T /LIDX";
-      Outcome expected = runOn({cut}, tail);
-      Outcome failed = runOn({item}, tail, [&](MemoryHost& host) {
-        host.faults[item.input()].readErrorAt = static_cast<int64_t>(errorAt);
+    std::string tail = item.input() + " /LIDX";
+    Outcome sound = runOn({item}, tail);
+    for (int64_t size : {int64_t{0}, static_cast<int64_t>(item.bytes.size()) - 1,
+                         static_cast<int64_t>(item.bytes.size()) + 1}) {
+      Outcome changed = runOn({item}, tail, [&](MemoryHost& host) {
+        host.faults[item.input()].sizeChangesTo = size;
       });
-      std::string label = item.stem + " at " + std::to_string(errorAt);
-      EXPECT_EQ(failed.console, expected.console) << label;
-      EXPECT_EQ(fileOf(failed, item.output()), fileOf(expected, item.output())) << label;
-      EXPECT_EQ(fileOf(failed, "IDX"), fileOf(expected, "IDX")) << label;
+      EXPECT_EQ(changed.console, sound.console + "**ERROR** Input file " + item.input() +
+                                     " changed while it was read; it is not converted\r\n")
+          << item.stem << " " << size;
+      EXPECT_EQ(fileOf(changed, item.output()), "(none)") << item.stem;
+      EXPECT_EQ(fileOf(changed, "IDX"), "") << item.stem;
     }
   }
 }

@@ -13,7 +13,7 @@ namespace {
 template <typename Write>
 std::string written(ChannelKind kind, Write write) {
   MemoryHost host;
-  std::unique_ptr<OutputFile> file = host.createFile("OUT");
+  std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
   {
     TextWriter writer(kind, kind == ChannelKind::Console ? host.console() : *file);
     write(writer);

@@ -62,7 +62,7 @@ TEST(CodePage437, BytesBelow128PassUnchangedBetweenTranslatedOnes) {
 template <typename Write>
 std::string written(ChannelKind kind, OutputEncoding encoding, Write write) {
   MemoryHost host;
-  std::unique_ptr<OutputFile> file = host.createFile("OUT");
+  std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
   {
     TextWriter writer(kind,
                       kind == ChannelKind::Console ? host.console() : *file,

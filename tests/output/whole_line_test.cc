@@ -24,7 +24,7 @@ Both writeBothWays(ChannelKind kind, const std::string& lead,
   std::string out[2];
   for (int way = 0; way < 2; ++way) {
     MemoryHost host;
-    std::unique_ptr<OutputFile> file = host.createFile("OUT");
+    std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
     {
       TextWriter writer(kind, kind == ChannelKind::Console ? host.console() : *file);
       writer.text(lead);

@@ -58,7 +58,9 @@ TEST(CachedNameLookup, TheDiskHostFindsTheDocumentsItCreated) {
   DiskHost host;
   // The first create lists the directory (the name is new); a later one in
   // another case must replace that file, not make a second one.
-  ASSERT_NE(host.createFile(dir / "Doc.txt"), nullptr);
+  auto first = host.createFile(dir / "Doc.txt");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->close());
   auto again = host.createFile(dir / "DOC.TXT");
   ASSERT_NE(again, nullptr);
   ASSERT_TRUE(again->write("new"));

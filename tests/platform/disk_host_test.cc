@@ -206,8 +206,8 @@ TEST_F(DiskHostTest, FilesThatCannotBeCreatedGiveNull) {
   EXPECT_EQ(host.createFile(dir / "OUT*.TXT"), nullptr);
   EXPECT_EQ(host.createFile(dir / "OUT?.TXT"), nullptr);
   EXPECT_EQ(host.createFile(""), nullptr);
-  EXPECT_EQ(host.appendFile(dir / "NODIR/INDEX.LST", -1), nullptr);
-  EXPECT_EQ(host.appendFile(dir / "FOLDER", -1), nullptr);
+  EXPECT_EQ(host.appendFile(dir / "NODIR/INDEX.LST"), nullptr);
+  EXPECT_EQ(host.appendFile(dir / "FOLDER"), nullptr);
   EXPECT_FALSE(exists(dir / "NODIR"));
   EXPECT_FALSE(exists(dir / "OUT*.TXT"));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -227,19 +228,95 @@ TYPED_TEST(HostContract, NamesThatCannotBeWrittenGiveNull) {
   this->world.put("notes.txt", "x");
   for (const char* refused : {"OUT*.TXT", "OUT?.TXT", "FOLDER", "NOTES.TXT/X"}) {
     EXPECT_EQ(this->host().createFile(this->name(refused)), nullptr) << refused;
-    EXPECT_EQ(this->host().appendFile(this->name(refused), -1), nullptr) << refused;
+    EXPECT_EQ(this->host().appendFile(this->name(refused)), nullptr) << refused;
   }
   EXPECT_EQ(this->host().createFile(""), nullptr);
   EXPECT_EQ(this->world.stored("OUT*.TXT"), std::nullopt);
   EXPECT_EQ(this->world.stored("notes.txt"), "x");
 }
 
+TYPED_TEST(HostContract, ADocumentReplacesTheOldFileOnlyWhenClosedComplete) {
+  this->world.put("doc.txt", "old");
+  // Until it is closed the old file stands as it was.
+  auto output = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("new"));
+  EXPECT_EQ(this->world.stored("doc.txt"), "old");
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  // Given up, or dropped unclosed: the old file stays, nothing is left.
+  auto given = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(given->write("abandoned"));
+  given->discard();
+  EXPECT_FALSE(given->close());
+  {
+    auto dropped = this->host().createFile(this->name("doc.txt"));
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_TRUE(dropped->write("dropped"));
+  }
+  auto brandNew = this->host().createFile(this->name("NEW.TXT"));
+  ASSERT_NE(brandNew, nullptr);
+  brandNew->discard();
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  EXPECT_EQ(this->world.stored("NEW.TXT"), std::nullopt);
+  EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
+}
+
+TYPED_TEST(HostContract, ARefusedOpenSaysWhy) {
+  this->world.put("folder/inside.txt", "x");
+  EXPECT_EQ(this->host().createFile(this->name("FOLDER")).reason, "Is a directory");
+  EXPECT_EQ(this->host().appendFile(this->name("FOLDER")).reason, "Is a directory");
+  // A name with "*" has no reason of the system's.
+  EXPECT_EQ(this->host().createFile(this->name("A*.TXT")).reason, "");
+}
+
+TYPED_TEST(HostContract, AnInputTellsItsLengthNowAndWhyAReadFailed) {
+  this->world.put("in.dat", "abc");
+  auto input = this->host().openInput(this->name("IN.DAT"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->currentSize(), 3);
+  EXPECT_EQ(input->failureReason(), "");
+}
+
+TYPED_TEST(HostContract, DirectoriesAreFoundIgnoringCase) {
+  this->world.put("Sub/Inner/file.dat", "x");
+  for (const char* name : {"SUB", "sub/", "SUB/INNER", "Sub\\inner\\", "SUB/./INNER/"}) {
+    EXPECT_TRUE(this->host().directoryExists(this->name(name))) << name;
+  }
+  for (const char* name : {"NODIR/", "SUB/INNER/FILE.DAT/", "SUB/OTHER"}) {
+    EXPECT_FALSE(this->host().directoryExists(this->name(name))) << name;
+  }
+}
+
+TYPED_TEST(HostContract, ASearchTellsTheSpellingsOfANameThatDifferOnlyInCase) {
+  for (const char* file : {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat",
+                           "one.dat"}) {
+    this->world.put(file, file);
+  }
+  std::vector<FoundFile> found = this->host().findMatches(this->name("*.DAT"));
+  ASSERT_EQ(found.size(), 3u);
+  // The spelling opened comes first: the exact one, else the lowest.
+  EXPECT_EQ(found[0].name, "MAIL.DAT");
+  EXPECT_EQ(found[0].spellings, (Names{"MAIL.DAT", "Mail.dat", "mail.dat"}));
+  EXPECT_EQ(found[1].name, "NOTE.DAT");
+  EXPECT_EQ(found[1].spellings, (Names{"NOTE.dat", "note.dat"}));
+  EXPECT_EQ(found[2].name, "ONE.DAT");
+  EXPECT_EQ(found[2].spellings, Names{});
+  for (const FoundFile& file : found) {
+    if (file.spellings.empty()) continue;
+    auto input = this->host().openInput(this->name(file.name));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(this->readAll(*input), file.spellings.front());
+  }
+}
+
 // --- Appended files --------------------------------------------------------
 
-TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
+TYPED_TEST(HostContract, AppendingCutsOnlyWhenAskedThenWritesAtTheEnd) {
   struct Case {
     const char* before;  // nullptr: no file yet
-    int64_t keepBytes;
+    int64_t cutTo;       // -1: no cut
     const char* after;
   };
   const Case cases[] = {
@@ -248,8 +325,8 @@ TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
       {"one\r\n", -1, "one\r\nnew\r\n"},
       {"one\r\n\x1A", 5, "one\r\nnew\r\n"},
       {"one\r\n\x1A\x1A\x1A", 5, "one\r\nnew\r\n"},
-      {"one\r\n", 5, "one\r\nnew\r\n"},    // keeping all bytes cuts nothing
-      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does keeping more
+      {"one\r\n", 5, "one\r\nnew\r\n"},    // cutting at the end cuts nothing
+      {"one\r\n", 100, "one\r\nnew\r\n"},  // nor does cutting behind it
       {"\x1A", 0, "new\r\n"},
       {"", 0, "new\r\n"},
   };
@@ -259,20 +336,37 @@ TYPED_TEST(HostContract, AppendingKeepsOrCutsThenWritesAtTheEnd) {
     std::string stored = "index" + std::to_string(++round) + ".lst";
     std::string typed = "INDEX" + std::to_string(round) + ".LST";
     if (c.before) this->world.put(stored, c.before);
-    auto output = this->host().appendFile(this->name(c.before ? typed : stored),
-                                          c.keepBytes);
+    auto output = this->host().appendFile(this->name(c.before ? typed : stored));
     ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write("new"));
-    EXPECT_TRUE(output->write("\r\n"));
+    ASSERT_TRUE(output->lock());
+    EXPECT_EQ(output->size(), c.before ? static_cast<int64_t>(std::strlen(c.before)) : 0);
+    if (c.cutTo >= 0) {
+      EXPECT_TRUE(output->truncate(c.cutTo));
+    }
+    EXPECT_TRUE(output->append("new"));
+    EXPECT_TRUE(output->append("\r\n"));
+    output->unlock();
     EXPECT_TRUE(output->close());
     EXPECT_EQ(this->world.stored(stored), c.after)
-        << "keep " << c.keepBytes << " of " << (c.before ? c.before : "no file");
+        << "cut to " << c.cutTo << " of " << (c.before ? c.before : "no file");
     EXPECT_EQ(this->world.stored(typed), std::nullopt);
   }
 }
 
+TYPED_TEST(HostContract, AnAppendedFileReadsItsEndAsItIsNow) {
+  this->world.put("index.lst", "abc\r\n");
+  auto output = this->host().appendFile(this->name("INDEX.LST"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->append("de"));
+  EXPECT_EQ(output->size(), 7);
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(output->readAt(3, buffer, 8), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "\r\nde");
+  EXPECT_EQ(output->readAt(7, buffer, 8), 0);
+}
+
 TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
-  auto output = this->host().appendFile(this->name("INDEX.LST"), -1);
+  auto output = this->host().appendFile(this->name("INDEX.LST"));
   ASSERT_NE(output, nullptr);
   EXPECT_TRUE(output->close());
   EXPECT_EQ(this->world.stored("INDEX.LST"), "");
@@ -280,16 +374,16 @@ TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
 
 TYPED_TEST(HostContract, TwoAppendersBothWriteAtTheEnd) {
   this->world.put("index.lst", "a\r\n");
-  auto first = this->host().appendFile(this->name("INDEX.LST"), -1);
+  auto first = this->host().appendFile(this->name("INDEX.LST"));
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->write("b\r\n"));
+  EXPECT_TRUE(first->append("b\r\n"));
   {
-    auto other = this->host().appendFile(this->name("index.LST"), -1);
+    auto other = this->host().appendFile(this->name("index.LST"));
     ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->write("c\r\n"));
+    EXPECT_TRUE(other->append("c\r\n"));
     EXPECT_TRUE(other->close());
   }
-  EXPECT_TRUE(first->write("d\r\n"));
+  EXPECT_TRUE(first->append("d\r\n"));
   EXPECT_TRUE(first->close());
   EXPECT_EQ(this->world.stored("index.lst"), "a\r\nb\r\nc\r\nd\r\n");
 }

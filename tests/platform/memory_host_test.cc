@@ -51,17 +51,18 @@ TEST(MemoryHost, CreatedFilesReplaceAndAppendedFilesKeepOrCut) {
   EXPECT_EQ(host.file("OUT.TXT"), "new");
 
   host.addFile("INDEX.LST", "one\r\n\x1A");
-  auto appended = host.appendFile("INDEX.LST", 5);
+  auto appended = host.appendFile("INDEX.LST");
   ASSERT_NE(appended, nullptr);
-  EXPECT_TRUE(appended->write("two\r\n"));
+  EXPECT_TRUE(appended->truncate(5));
+  EXPECT_TRUE(appended->append("two\r\n"));
   EXPECT_EQ(host.file("INDEX.LST"), "one\r\ntwo\r\n");
 
-  auto whole = host.appendFile("INDEX.LST", -1);
+  auto whole = host.appendFile("INDEX.LST");
   ASSERT_NE(whole, nullptr);
-  EXPECT_TRUE(whole->write("three\r\n"));
+  EXPECT_TRUE(whole->append("three\r\n"));
   EXPECT_EQ(host.file("INDEX.LST"), "one\r\ntwo\r\nthree\r\n");
 
-  auto fresh = host.appendFile("NEW.LST", -1);
+  auto fresh = host.appendFile("NEW.LST");
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(host.hasFile("NEW.LST"));
   EXPECT_EQ(host.file("NEW.LST"), "");
@@ -71,7 +72,7 @@ TEST(MemoryHost, UnwritableAndWildcardNamesAreRefused) {
   MemoryHost host;
   host.unwritable.insert("NODIR/OUT.TXT");
   EXPECT_EQ(host.createFile("NODIR\\OUT.TXT"), nullptr);
-  EXPECT_EQ(host.appendFile("NODIR/OUT.TXT", -1), nullptr);
+  EXPECT_EQ(host.appendFile("NODIR/OUT.TXT"), nullptr);
   EXPECT_EQ(host.createFile("OUT*.TXT"), nullptr);
   EXPECT_EQ(host.createFile(""), nullptr);
   EXPECT_TRUE(host.files.empty());
@@ -136,44 +137,47 @@ TEST(MemoryHost, WholeFilesReadBack) {
 
 // --- Faults -----------------------------------------------------------------
 
-TEST(MemoryHostFaults, AWriteLimitStoresUpToItThenEveryWriteFails) {
+TEST(MemoryHostFaults, AWriteLimitFailsTheDocumentAndKeepsTheOldFile) {
   struct Case {
     int64_t limit;
-    std::string stored;
     std::vector<bool> writes;  // the results of writing "abc", "de", "f"
   };
   const Case cases[] = {
-      {0, "", {false, false, false}},
-      {2, "ab", {false, false, false}},
-      {3, "abc", {true, false, false}},
-      {4, "abcd", {true, false, false}},
-      {6, "abcdef", {true, true, true}},
-      {100, "abcdef", {true, true, true}},
+      {0, {false, false, false}},  {2, {false, false, false}},
+      {3, {true, false, false}},   {4, {true, false, false}},
+      {6, {true, true, true}},     {100, {true, true, true}},
   };
   for (const Case& c : cases) {
     MemoryHost host;
+    host.addFile("OUT.TXT", "old");
     host.faults["OUT.TXT"].writeLimit = c.limit;
     auto output = host.createFile(".\\OUT.TXT");
     ASSERT_NE(output, nullptr);
     std::vector<bool> writes;
     for (const char* bytes : {"abc", "de", "f"}) writes.push_back(output->write(bytes));
     EXPECT_EQ(writes, c.writes) << c.limit;
-    EXPECT_EQ(output->close(), c.writes.back()) << c.limit;
-    EXPECT_EQ(host.file("OUT.TXT"), c.stored) << c.limit;
+    EXPECT_EQ(host.file("OUT.TXT"), "old") << c.limit;  // until it is closed
+    bool complete = c.writes.back();
+    EXPECT_EQ(output->close(), complete) << c.limit;
+    EXPECT_EQ(output->failureReason(), complete ? "" : "No space left on device");
+    EXPECT_EQ(host.file("OUT.TXT"), complete ? "abcdef" : "old") << c.limit;
+    EXPECT_EQ(host.files.size(), 1u) << c.limit;  // no temporary file is left
   }
 }
 
-TEST(MemoryHostFaults, EachAppendedOutputStoresUpToTheLimit) {
+TEST(MemoryHostFaults, AnAppendedFileGrowsByAtMostTheLimitAndCutsMakeRoom) {
   MemoryHost host;
   host.addFile("INDEX.LST", "old\r\n");
   host.faults["INDEX.LST"].writeLimit = 2;
-  for (int round = 0; round < 2; ++round) {
-    auto output = host.appendFile("index.lst", -1);
-    ASSERT_NE(output, nullptr);
-    EXPECT_FALSE(output->write("new"));
-    EXPECT_FALSE(output->close());
-  }
-  EXPECT_EQ(host.file("INDEX.LST"), "old\r\nnene");
+  auto output = host.appendFile("index.lst");
+  ASSERT_NE(output, nullptr);
+  EXPECT_FALSE(output->append("new"));
+  EXPECT_EQ(output->failureReason(), "No space left on device");
+  EXPECT_EQ(host.file("INDEX.LST"), "old\r\nne");
+  EXPECT_FALSE(output->append("x"));
+  EXPECT_TRUE(output->truncate(5));
+  EXPECT_TRUE(output->append("ab"));
+  EXPECT_EQ(host.file("INDEX.LST"), "old\r\nab");
 }
 
 TEST(MemoryHostFaults, RefusedOpensByKind) {
@@ -183,10 +187,12 @@ TEST(MemoryHostFaults, RefusedOpensByKind) {
   host.faults["OUT.TXT"].refuseCreate = true;
   host.faults["IDX"].refuseAppend = true;
   EXPECT_EQ(host.openInput("in.dat"), nullptr);
-  EXPECT_NE(host.createFile("IN.DAT"), nullptr);  // only reading is refused
+  auto created = host.createFile("IN.DAT");  // only reading is refused
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(created->close());
   EXPECT_EQ(host.createFile("OUT.TXT"), nullptr);
-  EXPECT_NE(host.appendFile("OUT.TXT", -1), nullptr);
-  EXPECT_EQ(host.appendFile("IDX", -1), nullptr);
+  EXPECT_NE(host.appendFile("OUT.TXT"), nullptr);
+  EXPECT_EQ(host.appendFile("IDX"), nullptr);
   EXPECT_NE(host.createFile("IDX"), nullptr);
   EXPECT_EQ(host.file("IN.DAT"), "");
 }
@@ -195,7 +201,7 @@ TEST(MemoryHostFaults, RefusalsCanStartAfterSomeOpens) {
   MemoryHost host;
   host.faults["IDX"] = {.refuseAppend = true, .opensBeforeRefusal = 2};
   std::vector<bool> opened;
-  for (int i = 0; i < 4; ++i) opened.push_back(host.appendFile("IDX", -1) != nullptr);
+  for (int i = 0; i < 4; ++i) opened.push_back(host.appendFile("IDX") != nullptr);
   EXPECT_EQ(opened, (std::vector<bool>{true, true, false, false}));
   // Opens of other kinds are not counted.
   host.faults["IN.DAT"] = {.refuseInput = true, .opensBeforeRefusal = 1};
@@ -242,7 +248,7 @@ TEST(MemoryHostFaults, FaultsGoWithTheNameTheFileHasOnTheDisk) {
   host.unwritable.insert("Sub/OTHER.TXT");
   EXPECT_EQ(host.openInput("SUB\\IN.DAT"), nullptr);
   EXPECT_EQ(host.createFile("sub/NEW.TXT"), nullptr);
-  EXPECT_EQ(host.appendFile("SUB/OTHER.TXT", -1), nullptr);
+  EXPECT_EQ(host.appendFile("SUB/OTHER.TXT"), nullptr);
   EXPECT_NE(host.createFile("SUB/new.txt"), nullptr);  // another name
 }
 
@@ -257,6 +263,7 @@ TEST(MemoryHost, ANameDifferingOnlyInCaseIsListedOnceAndOpensTheLowest) {
   // Replacing it through that name replaces that file and no other.
   auto output = host.createFile("DUP.DAT");
   ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->close());
   EXPECT_EQ(host.file("Dup.dat"), "");
   EXPECT_EQ(host.file("dUP.DAT"), "second");
   EXPECT_EQ(host.files.size(), 2u);

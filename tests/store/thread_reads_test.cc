@@ -27,6 +27,8 @@ class CountingFile : public InputFile {
   explicit CountingFile(std::unique_ptr<InputFile> file)
       : file_(std::move(file)) {}
   int64_t size() const override { return file_->size(); }
+  int64_t currentSize() override { return file_->currentSize(); }
+  std::string failureReason() const override { return file_->failureReason(); }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
     int64_t n = file_->readAt(offset, buffer, count);
     ++reads;

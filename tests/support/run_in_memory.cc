@@ -8,7 +8,10 @@ namespace kestron::testing {
 
 std::string runInMemory(MemoryHost& host, std::string_view commandTail) {
   host.consoleOutput.clear();
-  EXPECT_EQ(runProgram(host, commandTail), 0);
+  int status = runProgram(host, commandTail);
+  // A run fails exactly when it says so: every failure has its error line.
+  bool errorShown = host.consoleOutput.find("**ERROR**") != std::string::npos;
+  EXPECT_EQ(status, errorShown ? 1 : 0) << commandTail;
   return host.consoleOutput;
 }
 

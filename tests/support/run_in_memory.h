@@ -14,7 +14,8 @@ namespace kestron::testing {
 // The banner every run begins with.
 inline constexpr std::string_view kBanner = "KESTRON Version 3.6\r\n\r\n";
 
-// The console output of one run with `commandTail`.
+// The console output of one run with `commandTail`. It checks the exit
+// status: 1 when the console shows an "**ERROR**" line, else 0.
 std::string runInMemory(MemoryHost& host, std::string_view commandTail);
 
 // The console output after the banner (the banner itself is checked).

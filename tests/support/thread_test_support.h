@@ -64,7 +64,7 @@ inline ThreadTable tableOf(
 class MemoryDocument {
  public:
   MemoryDocument()
-      : file_(host_.createFile("DOC.TXT")),
+      : file_(host_.createFile("DOC.TXT").file),
         writer_(ChannelKind::CreatedFile, *file_) {}
   TextWriter& writer() { return writer_; }
   std::string bytes() {

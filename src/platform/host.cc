@@ -1,0 +1,39 @@
+#include "platform/host.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/wildcard_match.h"
+
+namespace kestron {
+
+std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  std::map<std::string, std::vector<std::string>> byUpper;
+  for (std::string& entry : entries) {
+    std::string upper = entry;
+    for (char& c : upper) c = upperAscii(c);
+    byUpper[upper].push_back(std::move(entry));
+  }
+  std::vector<FoundFile> found;
+  for (auto& [upper, spellings] : byUpper) {
+    if (spellings.size() == 1) {
+      found.push_back({upper, {}});
+      continue;
+    }
+    // A name is opened as it is spelled when that entry exists, else as
+    // the lowest entry equal to it ignoring case.
+    auto exact = std::find(spellings.begin(), spellings.end(), upper);
+    if (exact != spellings.end()) std::rotate(spellings.begin(), exact, exact + 1);
+    found.push_back({upper, std::move(spellings)});
+  }
+  return found;
+}
+
+std::vector<std::string> Host::findFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (FoundFile& file : findMatches(pattern)) names.push_back(std::move(file.name));
+  return names;
+}
+
+}  // namespace kestron

@@ -1,0 +1,82 @@
+#include "platform/interrupt_cleanup.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+namespace kestron {
+namespace {
+
+// The slot (see the header for why it has to be global). `armed` is set
+// only after `path` is complete and cleared before it changes.
+struct TemporarySlot {
+  char path[PATH_MAX];
+  volatile std::sig_atomic_t armed;
+};
+TemporarySlot temporarySlot = {{}, 0};
+
+extern "C" void removeTemporaryAndEnd(int signalNumber) {
+  if (temporarySlot.armed) ::unlink(temporarySlot.path);
+  // The default action runs once the handler returns and the signal is
+  // no longer blocked: the program ends as if it had not caught it.
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+InterruptCleanup::InterruptCleanup() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = removeTemporaryAndEnd;
+  action.sa_mask = handledSignals();
+  for (size_t i = 0; i < 3; ++i) {
+    if (::sigaction(kHandled[i], nullptr, &saved_[i]) != 0 ||
+        saved_[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    installed_[i] = ::sigaction(kHandled[i], &action, nullptr) == 0;
+  }
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &savedPipe_);
+}
+
+InterruptCleanup::~InterruptCleanup() {
+  for (size_t i = 0; i < 3; ++i) {
+    if (installed_[i]) ::sigaction(kHandled[i], &saved_[i], nullptr);
+  }
+  ::sigaction(SIGPIPE, &savedPipe_, nullptr);
+}
+
+SignalBlock::SignalBlock() {
+  sigset_t set = handledSignals();
+  ::sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+bool rememberTemporary(const std::string& path) {
+  temporarySlot.armed = 0;
+  if (path.size() >= sizeof temporarySlot.path) return false;
+  std::memcpy(temporarySlot.path, path.c_str(), path.size() + 1);
+  temporarySlot.armed = 1;
+  return true;
+}
+
+void forgetTemporary() { temporarySlot.armed = 0; }
+
+}  // namespace kestron

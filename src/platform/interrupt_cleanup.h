@@ -1,0 +1,66 @@
+// Ctrl-C, a hang-up or a kill must not leave a half-written temporary file
+// beside the document it was to replace. While a DiskHost lives, SIGINT,
+// SIGTERM and SIGHUP run a handler that removes the temporary file being
+// written, if any, and then ends the program by the signal's default
+// action, so the caller still sees it killed by that signal. SIGPIPE is
+// ignored: a console that was closed (a pipe into "head") makes writes to
+// it fail, which the run shrugs off, instead of killing the run between a
+// document and its index line.
+//
+// A signal handler can reach nothing but global state, so this is the
+// program's one piece of it: a slot holding the name of the one temporary
+// file that exists at any time, in a fixed buffer that the handler only
+// reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in
+// the handler allocates; it calls unlink, signal and raise, which are safe
+// there. The three signals are blocked while the slot is filled or emptied
+// (SignalBlock), and the temporary file is created and removed inside such
+// a block, so a signal never meets a file the slot does not name.
+#ifndef KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
+#define KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
+
+#include <signal.h>
+
+#include <string>
+
+namespace kestron {
+
+// Installs the handlers for its lifetime and puts the earlier ones back
+// afterwards. A signal that was ignored when it began (a run started with
+// nohup, or in the background by a shell without job control) stays
+// ignored.
+class InterruptCleanup {
+ public:
+  InterruptCleanup();
+  ~InterruptCleanup();
+  InterruptCleanup(const InterruptCleanup&) = delete;
+  InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+
+ private:
+  static constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved_[3];
+  bool installed_[3] = {false, false, false};
+  struct sigaction savedPipe_;
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that arrives
+// meanwhile is delivered when it ends.
+class SignalBlock {
+ public:
+  SignalBlock();
+  ~SignalBlock();
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Names `path` as the temporary file to remove on a signal; false when the
+// name is too long for the slot. Call inside a SignalBlock.
+bool rememberTemporary(const std::string& path);
+// The slot names no file any more. Call inside a SignalBlock.
+void forgetTemporary();
+
+}  // namespace kestron
+
+#endif  // KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_

@@ -1,0 +1,315 @@
+// The kestron binary as real processes meet it: interrupted in the middle
+// of a large document, two runs appending to one index at once, a console
+// pipe closed by "head", documents that replace files with their own
+// permission bits or that are symbolic links, and a file system that is
+// full. (KESTRON_TEST_BINARY names another binary to run these against,
+// such as an older build.)
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/temp_directory.h"
+#include "store_builder.h"
+
+namespace kestron::testing {
+namespace {
+
+std::string binary() {
+  const char* other = std::getenv("KESTRON_TEST_BINARY");
+  return other != nullptr ? other : KESTRON_BINARY;
+}
+
+std::string article(std::string_view subject) {
+  DisplayArticle a;
+  a.header.subject = std::string(subject);
+  a.text = "Text.";
+  return buildDisplayArticle(a);
+}
+
+std::string articleDocument(std::string_view subject) {
+  return "Display article   Subject: " + std::string(subject) + "\r\n\r\nText.\r\n";
+}
+
+// A thread of `messages` messages of about `bytes` each: long enough to be
+// interrupted while its document is written.
+std::string bigThread(int messages, size_t bytes) {
+  Thread thread;
+  thread.header.subject = "Big";
+  std::string text;
+  for (size_t word = 0; text.size() < bytes; ++word) {
+    text += "word" + std::to_string(word % 977) + (word % 13 == 12 ? "\n" : " ");
+  }
+  for (int n = 1; n <= messages; ++n) {
+    ThreadMessage m;
+    m.number = n;
+    m.parent = n / 2;
+    m.text = text;
+    thread.messages.push_back(m);
+  }
+  return buildThread(thread);
+}
+
+// The names in `directory` that begin with `prefix`.
+std::vector<std::string> entriesStartingWith(const std::string& directory,
+                                             const std::string& prefix) {
+  std::vector<std::string> found;
+  if (DIR* dir = ::opendir(directory.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+// A kestron process in `directory`; its standard output is `out` (or
+// /dev/null), its standard input /dev/null.
+pid_t start(const std::string& directory, const std::vector<std::string>& arguments,
+            int out = -1) {
+  std::string program = binary();
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, STDIN_FILENO);
+  ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
+  if (::chdir(directory.c_str()) != 0) ::_exit(127);
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// --- Interrupts ----------------------------------------------------------------
+
+TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    bool interrupted = false;
+    // Each attempt doubles the thread, until the signal meets the run in
+    // the middle of the document.
+    for (int attempt = 0, messages = 1000; attempt < 3 && !interrupted;
+         ++attempt, messages *= 2) {
+      TempDirectory dir;
+      writeFile(dir / "big.dat", bigThread(messages, 20000));
+      writeFile(dir / "BIG.TXT", "an older document\r\n");
+      writeFile(dir / "IDX", "OLD\r\n");
+      pid_t pid = start(dir.path(), {"BIG.DAT", "/LIDX", "/C40"});
+      // The signal goes out once the document is being written: bytes
+      // stand in a new file beside the old one (or, where a run writes
+      // straight into the old one, that one has changed).
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < deadline) {
+        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n";
+        for (const std::string& name : entriesStartingWith(dir.path(), ".kestron")) {
+          struct stat info;
+          if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) writing = true;
+        }
+        if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ::kill(pid, signalNumber);
+      int status = waitFor(pid);
+      if (WIFEXITED(status)) continue;  // it was done before the signal came
+      interrupted = true;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+          << "signal " << signalNumber;
+      EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n") << signalNumber;
+      EXPECT_EQ(entriesStartingWith(dir.path(), "."), (std::vector<std::string>{".", ".."}))
+          << signalNumber;
+      EXPECT_EQ(readFile(dir / "IDX"), "OLD\r\n") << signalNumber;
+    }
+    EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
+  }
+}
+
+// --- Two runs, one index -----------------------------------------------------
+
+TEST(ProcessSafety, TwoRunsAppendingToOneIndexLoseNoLine) {
+  constexpr int kTrials = 20;
+  constexpr int kFilesEach = 8;
+  TempDirectory dir;
+  std::set<std::string> expected;
+  for (const char* prefix : {"A", "B"}) {
+    // A large thread first, so that both runs have started before either
+    // writes its first line.
+    std::string first = std::string(prefix) + "0.DAT";
+    writeFile(dir / first, bigThread(3000, 3000));
+    expected.insert(first + ";Forum thread;;;Big;3000\r\n");
+    for (int i = 1; i < kFilesEach; ++i) {
+      std::string name = std::string(prefix) + std::to_string(i) + ".DAT";
+      writeFile(dir / name, article(name));
+      expected.insert(name + ";Display article;;;" + name + ";   1\r\n");
+    }
+  }
+  int lost = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    writeFile(dir / "IDX", "OLD\r\n\x1A");
+    pid_t first = start(dir.path(), {"A*.DAT", "/X", "/LIDX"});
+    pid_t second = start(dir.path(), {"B*.DAT", "/X", "/LIDX"});
+    EXPECT_EQ(waitFor(first), 0);
+    EXPECT_EQ(waitFor(second), 0);
+    std::string index = readFile(dir / "IDX");
+    ASSERT_EQ(index.substr(0, 5), "OLD\r\n") << trial;
+    std::multiset<std::string> lines;
+    for (size_t start = 5; start < index.size();) {
+      size_t end = index.find('\n', start);
+      end = end == std::string::npos ? index.size() : end + 1;
+      lines.insert(index.substr(start, end - start));
+      start = end;
+    }
+    if (lines != std::multiset<std::string>(expected.begin(), expected.end())) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "trials out of " << kTrials << " lost or damaged lines";
+}
+
+// --- A closed console ----------------------------------------------------------
+
+TEST(ProcessSafety, AConsolePipeClosedByHeadStopsNothing) {
+  TempDirectory dir;
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "F" + std::to_string(100 + i) + ".DAT";
+    writeFile(dir / name, article(name));
+  }
+  std::string expectedIndex;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "F" + std::to_string(100 + i) + ".DAT";
+    expectedIndex += name + ";Display article;;;" + name + ";   1\r\n";
+  }
+  // Through a shell, as the user types it.
+  std::string command = "cd '" + dir.path() + "' && { '" + binary() +
+                        "' '*.DAT' /LIX.LST < /dev/null; echo $? > status; } | head -c 10 > "
+                        "head.out";
+  ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
+  EXPECT_EQ(readFile(dir / "head.out"), "KESTRON Ve");
+  EXPECT_EQ(readFile(dir / "status"), "0\n");
+  EXPECT_EQ(readFile(dir / "IX.LST"), expectedIndex);
+  EXPECT_EQ(readFile(dir / "F139.TXT"), articleDocument("F139.DAT"));
+  // A pipe that is closed before the first byte is written.
+  ::unlink((dir / "IX.LST").c_str());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  pid_t pid = start(dir.path(), {"*.DAT", "/LIX.LST"}, ends[1]);
+  ::close(ends[1]);
+  int status = waitFor(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(dir / "IX.LST"), expectedIndex);
+}
+
+// --- What a new document keeps of the file it replaces ------------------------
+
+TEST(ProcessSafety, ADocumentKeepsThePermissionBitsOfTheFileItReplaces) {
+  for (mode_t mode : {0640, 0604, 0600, 0755}) {
+    TempDirectory dir;
+    writeFile(dir / "a.dat", article("a"));
+    writeFile(dir / "A.TXT", "old");
+    ASSERT_EQ(::chmod((dir / "A.TXT").c_str(), mode), 0);
+    EXPECT_EQ(waitFor(start(dir.path(), {"A.DAT"})), 0);
+    struct stat info;
+    ASSERT_EQ(::stat((dir / "A.TXT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(readFile(dir / "A.TXT"), articleDocument("a"));
+  }
+}
+
+TEST(ProcessSafety, AnOutputThatIsASymbolicLinkIsReplacedWhereItPoints) {
+  TempDirectory dir;
+  makeDirectory(dir / "real");
+  writeFile(dir / "a.dat", article("a"));
+  writeFile(dir / "real/target.txt", "old");
+  ASSERT_EQ(::symlink("real/target.txt", (dir / "A.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.txt", (dir / "B.TXT").c_str()), 0);  // dangling
+  EXPECT_EQ(waitFor(start(dir.path(), {"A.DAT"})), 0);
+  EXPECT_EQ(waitFor(start(dir.path(), {"A.DAT", "B.TXT"})), 0);
+  struct stat info;
+  for (const char* link : {"A.TXT", "B.TXT"}) {
+    ASSERT_EQ(::lstat((dir / link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+  }
+  EXPECT_EQ(readFile(dir / "real/target.txt"), articleDocument("a"));
+  EXPECT_EQ(readFile(dir / "real/new.txt"), articleDocument("a"));
+  EXPECT_EQ(entriesStartingWith(dir / "real", ".k"), std::vector<std::string>{});
+}
+
+TEST(ProcessSafety, AReadOnlyDocumentIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDirectory dir;
+  writeFile(dir / "a.dat", article("a"));
+  writeFile(dir / "A.TXT", "old");
+  ASSERT_EQ(::chmod((dir / "A.TXT").c_str(), 0444), 0);
+  int status = std::system(("cd '" + dir.path() + "' && '" + binary() +
+                            "' A.DAT > console.txt")
+                               .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(readFile(dir / "console.txt")
+                .find("**ERROR** Cannot create output file A.TXT: Permission denied\r\n"),
+            std::string::npos);
+  EXPECT_EQ(readFile(dir / "A.TXT"), "old");
+}
+
+// --- A full file system -----------------------------------------------------
+
+// A small tmpfs mounted for one test; it needs the right to mount.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& path) : path_(path) {
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount(path_.c_str());
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(ProcessSafety, AFullFileSystemKeepsTheOldDocumentAndNoTemporaryFile) {
+  TempDirectory dir;
+  makeDirectory(dir / "small");
+  SmallFileSystem small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  writeFile(dir / "big.dat", bigThread(40, 20000));  // about 800 KB of text
+  writeFile(dir / "small/BIG.TXT", "an older document\r\n");
+  int status = std::system(("cd '" + dir.path() + "' && '" + binary() +
+                            "' BIG.DAT SMALL/BIG.TXT /LSMALL/IDX > console.txt")
+                               .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string console = readFile(dir / "console.txt");
+  EXPECT_NE(console.find("**ERROR** Cannot write output file SMALL/BIG.TXT: No space left "
+                         "on device\r\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(readFile(dir / "small/BIG.TXT"), "an older document\r\n");
+  EXPECT_EQ(readFile(dir / "small/IDX"), "");
+  EXPECT_EQ(entriesStartingWith(dir / "small", ".k"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kestron::testing

@@ -9,8 +9,6 @@
 namespace kestron {
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
-
 std::string magnitudeDigits(int64_t value) {
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
@@ -146,16 +144,7 @@ void TextWriter::lineEnd() {
   column_ = 0;
 }
 
-void TextWriter::textLine(std::string_view bytes) {
-  if (kind_ != ChannelKind::Console && bytes.size() + 2 <= kFlushSize - used_) {
-    char* end = buffer_.get() + used_;
-    if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
-    end[bytes.size()] = '\r';
-    end[bytes.size() + 1] = '\n';
-    used_ += bytes.size() + 2;
-    column_ = 0;
-    return;
-  }
+void TextWriter::slowTextLine(std::string_view bytes) {
   if (kind_ == ChannelKind::Console) {
     text(bytes);
   } else {

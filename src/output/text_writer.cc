@@ -9,24 +9,32 @@
 namespace kestron {
 namespace {
 
-std::string magnitudeDigits(int64_t value) {
+// The sign position (when asked for) and the digits, made in one go: the
+// header of every message of a thread has a few of these.
+std::string signAndDigits(int64_t value, bool signPosition) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* begin = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
-  return std::to_string(magnitude);
+  do {
+    *--begin = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    *--begin = '-';
+  } else if (signPosition) {
+    *--begin = ' ';
+  }
+  return std::string(begin, end);
 }
 
 }  // namespace
 
-std::string numberText(int64_t value) {
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += magnitudeDigits(value);
-  return text;
-}
+std::string numberText(int64_t value) { return signAndDigits(value, true); }
 
 std::string trimmedNumberText(int64_t value) {
-  std::string text = value < 0 ? std::string(1, '-') : std::string();
-  text += magnitudeDigits(value);
-  return text;
+  return signAndDigits(value, false);
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,

@@ -354,42 +354,6 @@ std::string_view fillLine(std::string_view body, int32_t width,
                    remaining, scratch);
 }
 
-LineFiller::LineFiller(std::string_view body, int32_t width,
-                       int32_t tabWidth)
-    : body_(body),
-      width_(usableWidth(width)),
-      tabWidth_(usableTabWidth(tabWidth)) {}
-
-// A cached position stays right for every start from where its search
-// began up to the byte found; a start outside that range searches again,
-// to the body's end, so each byte is searched about once per body.
-void LineFiller::Next::search(std::string_view body, char byte,
-                              int64_t start) {
-  const void* hit = std::memchr(body.data() + start, byte,
-                                body.size() - static_cast<size_t>(start));
-  from = start;
-  found = hit == nullptr ? static_cast<int64_t>(body.size())
-                         : static_cast<const char*>(hit) - body.data();
-}
-
-std::string_view LineFiller::next(int32_t& remaining, std::string& scratch) {
-  int64_t start = lineStart(body_, remaining);
-  if (start < 0) return {};
-  int64_t windowLength =
-      std::min<int64_t>(static_cast<int64_t>(body_.size()) - start, width_);
-  int64_t windowEnd = start + windowLength;
-  int64_t lineFeed = lineFeed_.at(body_, kLineFeed, start);
-  lineFeed = lineFeed < windowEnd ? lineFeed - start : -1;
-  int64_t plainEnd = lineFeed < 0 ? windowLength : lineFeed;
-  int64_t special = std::min(tab_.at(body_, kTab, start),
-                             nulMarker_.at(body_, kNulMarker, start));
-  if (special - start >= plainEnd) {
-    return plainLine(body_, start, width_, windowLength, lineFeed, remaining);
-  }
-  return builtLine(body_, start, width_, tabWidth_, special - start,
-                   remaining, scratch);
-}
-
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining) {
   std::string scratch;

@@ -32,36 +32,6 @@ std::string_view fillLine(std::string_view body, int32_t width,
                           int32_t tabWidth, int32_t& remaining,
                           std::string& scratch);
 
-// The lines of one body one after another, the same as fillLine gives
-// them, without looking at a byte twice to find where the line's LF, TAB
-// or NUL marker is: where the next of each stands is remembered from one
-// line to the next. The body's bytes must not change while it is filled.
-class LineFiller {
- public:
-  LineFiller(std::string_view body, int32_t width, int32_t tabWidth);
-  // As fillLine(body, width, tabWidth, remaining, scratch).
-  std::string_view next(int32_t& remaining, std::string& scratch);
-
- private:
-  // The first `byte` at or after `from`, the body's length when none.
-  struct Next {
-    int64_t from = 0;
-    int64_t found = -1;
-    int64_t at(std::string_view body, char byte, int64_t start) {
-      if (start < from || start > found) search(body, byte, start);
-      return found;
-    }
-    void search(std::string_view body, char byte, int64_t start);
-  };
-
-  std::string_view body_;
-  int32_t width_;
-  int32_t tabWidth_;
-  Next lineFeed_;
-  Next tab_;
-  Next nulMarker_;
-};
-
 }  // namespace kestron
 
 #endif  // KESTRON_TEXT_LINE_FILLER_H_

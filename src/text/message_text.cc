@@ -22,10 +22,9 @@ void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
   if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
   std::string_view body = text.chunk1;
   int32_t remaining = text.totalLength;
-  LineFiller filler(body, width, tabWidth);
   while (true) {
     int32_t before = remaining;
-    document.textLine(filler.next(remaining, scratch));
+    document.textLine(fillLine(body, width, tabWidth, remaining, scratch));
     // The filler uses at least one byte per call while any remain; the
     // second test only guards the loop.
     if (remaining <= 0 || remaining >= before) break;

@@ -120,24 +120,16 @@ TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
         while (body.size() < length) body += pieces[random() % 10];
         int32_t modelRemaining = static_cast<int32_t>(body.size());
         int32_t remaining = modelRemaining;
-        // A filler kept for the whole body, as the writer uses it.
-        LineFiller filler(body, w, b);
-        int32_t keptRemaining = modelRemaining;
-        std::string keptScratch;
         for (int call = 0; call < 2000 && modelRemaining > 0; ++call) {
           std::string expected = modelNextLine(body, w, b, modelRemaining);
           std::string actual = nextLine(body, w, b, remaining);
-          std::string kept(filler.next(keptRemaining, keptScratch));
-          if (expected != actual || modelRemaining != remaining ||
-              expected != kept || modelRemaining != keptRemaining) {
+          if (expected != actual || modelRemaining != remaining) {
             if (++differences <= 5) {
               ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
                             << visible(body) << "] call " << call
                             << ": expected [" << visible(expected)
                             << "] remaining " << modelRemaining << ", got ["
-                            << visible(actual) << "] remaining " << remaining
-                            << ", kept filler [" << visible(kept)
-                            << "] remaining " << keptRemaining;
+                            << visible(actual) << "] remaining " << remaining;
             }
             break;
           }
@@ -159,24 +151,16 @@ TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
         std::string body = randomBody(random, w);
         int32_t modelRemaining = static_cast<int32_t>(body.size());
         int32_t remaining = modelRemaining;
-        // A filler kept for the whole body, as the writer uses it.
-        LineFiller filler(body, w, b);
-        int32_t keptRemaining = modelRemaining;
-        std::string keptScratch;
         for (int call = 0; call < 2000; ++call) {
           std::string expected = modelNextLine(body, w, b, modelRemaining);
           std::string actual = nextLine(body, w, b, remaining);
-          std::string kept(filler.next(keptRemaining, keptScratch));
-          if (expected != actual || modelRemaining != remaining ||
-              expected != kept || modelRemaining != keptRemaining) {
+          if (expected != actual || modelRemaining != remaining) {
             if (++differences <= 5) {
               ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
                             << visible(body) << "] call " << call
                             << ": expected [" << visible(expected)
                             << "] remaining " << modelRemaining << ", got ["
-                            << visible(actual) << "] remaining " << remaining
-                            << ", kept filler [" << visible(kept)
-                            << "] remaining " << keptRemaining;
+                            << visible(actual) << "] remaining " << remaining;
             }
             break;
           }
@@ -231,14 +215,10 @@ TEST(FillerModel, AgreesOnLongPlainRunsAndGivesViews) {
       int32_t remaining = modelRemaining;
       int32_t viewRemaining = modelRemaining;
       std::string scratch;
-      LineFiller filler(body, w, b);
-      int32_t keptRemaining = modelRemaining;
-      std::string keptScratch;
       for (int call = 0; call < 4000 && modelRemaining > 0; ++call) {
         std::string expected = modelNextLine(body, w, b, modelRemaining);
         std::string actual = nextLine(body, w, b, remaining);
         std::string_view view = fillLine(body, w, b, viewRemaining, scratch);
-        std::string_view kept = filler.next(keptRemaining, keptScratch);
         bool inBody = view.empty() || (view.data() >= body.data() &&
                                        view.data() + view.size() <= body.data() + body.size());
         bool inScratch = view.empty() || (view.data() >= scratch.data() &&
@@ -246,7 +226,6 @@ TEST(FillerModel, AgreesOnLongPlainRunsAndGivesViews) {
         views += inBody && !view.empty();
         if (expected != actual || modelRemaining != remaining ||
             expected != view || modelRemaining != viewRemaining ||
-            expected != kept || modelRemaining != keptRemaining ||
             !(inBody || inScratch)) {
           if (++differences <= 5) {
             ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
@@ -255,9 +234,7 @@ TEST(FillerModel, AgreesOnLongPlainRunsAndGivesViews) {
                           << "] remaining " << modelRemaining << ", got ["
                           << visible(actual) << "] remaining " << remaining
                           << ", view [" << visible(std::string(view))
-                          << "] remaining " << viewRemaining << ", kept filler ["
-                          << visible(std::string(kept)) << "] remaining "
-                          << keptRemaining;
+                          << "] remaining " << viewRemaining;
           }
           break;
         }

@@ -9,26 +9,32 @@
 namespace kestron {
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
-
-std::string magnitudeDigits(int64_t value) {
+// The sign position (when asked for) and the digits, made in one go: the
+// header of every message of a thread has a few of these.
+std::string signAndDigits(int64_t value, bool signPosition) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* begin = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
-  return std::to_string(magnitude);
+  do {
+    *--begin = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    *--begin = '-';
+  } else if (signPosition) {
+    *--begin = ' ';
+  }
+  return std::string(begin, end);
 }
 
 }  // namespace
 
-std::string numberText(int64_t value) {
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += magnitudeDigits(value);
-  return text;
-}
+std::string numberText(int64_t value) { return signAndDigits(value, true); }
 
 std::string trimmedNumberText(int64_t value) {
-  std::string text = value < 0 ? std::string(1, '-') : std::string();
-  text += magnitudeDigits(value);
-  return text;
+  return signAndDigits(value, false);
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,
@@ -163,16 +169,7 @@ void TextWriter::lineEnd() {
   column_ = 0;
 }
 
-void TextWriter::textLine(std::string_view bytes) {
-  if (kind_ != ChannelKind::Console && bytes.size() + 2 <= kFlushSize - used_) {
-    char* end = buffer_.get() + used_;
-    if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
-    end[bytes.size()] = '\r';
-    end[bytes.size() + 1] = '\n';
-    used_ += bytes.size() + 2;
-    column_ = 0;
-    return;
-  }
+void TextWriter::slowTextLine(std::string_view bytes) {
   if (kind_ == ChannelKind::Console) {
     text(bytes);
   } else {

@@ -13,6 +13,7 @@
 #define KESTRON_OUTPUT_TEXT_WRITER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -54,7 +55,19 @@ class TextWriter {
   // A text item and its line end: a whole line, such as a filled line of a
   // body. A file line's column is 0 after it whatever the bytes held, so
   // they are copied without being counted.
-  void textLine(std::string_view bytes);
+  void textLine(std::string_view bytes) {
+    // A file line that fits the buffer is the common case of a body line.
+    if (kind_ != ChannelKind::Console && bytes.size() + 2 <= kFlushSize - used_) {
+      char* end = buffer_.get() + used_;
+      if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
+      end[bytes.size()] = '\r';
+      end[bytes.size() + 1] = '\n';
+      used_ += bytes.size() + 2;
+      column_ = 0;
+      return;
+    }
+    slowTextLine(bytes);
+  }
   // Moves so that the next character lands in `column` (counted from 1),
   // starting a new line when the current column is already past it.
   void moveToColumn(int column);
@@ -83,6 +96,9 @@ class TextWriter {
   std::string failureReason() const;
 
  private:
+  static constexpr size_t kFlushSize = 64 * 1024;
+
+  void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);
   void put(std::string_view bytes);    // counts columns, no width rule
   void emit(std::string_view bytes);   // into the buffer, no counting

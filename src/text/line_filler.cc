@@ -287,25 +287,50 @@ std::string_view plainLine(std::string_view body, int64_t start,
   return withoutTrailingBlanks({window, static_cast<size_t>(placed)});
 }
 
-}  // namespace
+// A line whose window holds a TAB or a NUL marker before any LF, `plain`
+// bytes into the window: the words before it are placed at once, the rest
+// step by step. Kept out of line, the plain lines' path stays short.
+[[gnu::noinline]] std::string_view builtLine(std::string_view body,
+                                             int64_t start, int32_t width,
+                                             int32_t tabWidth, int64_t plain,
+                                             int32_t& remaining,
+                                             std::string& scratch) {
+  LineBuilder builder(body, start, width, tabWidth, remaining, scratch);
+  builder.placePlainWords(plain + 1);
+  return builder.build();
+}
 
-std::string_view fillLine(std::string_view body, int32_t width,
-                          int32_t tabWidth, int32_t& remaining,
-                          std::string& scratch) {
-  // Widths outside 1 to 32767 and tab widths below 2 never come from a
-  // valid run; they are brought into range so that every call ends and
-  // uses at least one byte while bytes remain.
-  width = std::clamp(width, 1, kLargestWidth);
-  if (tabWidth < 2) tabWidth = kDefaultTabWidth;
+// Widths outside 1 to 32767 and tab widths below 2 never come from a valid
+// run; they are brought into range so that every call ends and uses at
+// least one byte while bytes remain.
+int32_t usableWidth(int32_t width) { return std::clamp(width, 1, kLargestWidth); }
+int32_t usableTabWidth(int32_t tabWidth) {
+  return tabWidth < 2 ? kDefaultTabWidth : tabWidth;
+}
+
+// The body position where the line starts, or -1 when nothing remains.
+int64_t lineStart(std::string_view body, int32_t& remaining) {
   int64_t bodyLength = static_cast<int64_t>(body.size());
   if (remaining > bodyLength) {
     remaining = static_cast<int32_t>(std::min<int64_t>(
         bodyLength, std::numeric_limits<int32_t>::max()));
   }
-  if (remaining <= 0) return {};
+  if (remaining <= 0) return -1;
   // The line starts at body position bodyLength - remaining + 1.
-  int64_t start = bodyLength - remaining;
-  int64_t windowLength = std::min<int64_t>(bodyLength - start, width);
+  return bodyLength - remaining;
+}
+
+}  // namespace
+
+std::string_view fillLine(std::string_view body, int32_t width,
+                          int32_t tabWidth, int32_t& remaining,
+                          std::string& scratch) {
+  width = usableWidth(width);
+  tabWidth = usableTabWidth(tabWidth);
+  int64_t start = lineStart(body, remaining);
+  if (start < 0) return {};
+  int64_t windowLength =
+      std::min<int64_t>(static_cast<int64_t>(body.size()) - start, width);
   const char* window = body.data() + start;
   // Only the bytes before the first LF can hold a TAB or a marker that
   // matters to this line.
@@ -325,9 +350,8 @@ std::string_view fillLine(std::string_view body, int32_t width,
   if (plain == length) {
     return plainLine(body, start, width, windowLength, lineFeed, remaining);
   }
-  LineBuilder builder(body, start, width, tabWidth, remaining, scratch);
-  builder.placePlainWords(static_cast<int64_t>(plain) + 1);
-  return builder.build();
+  return builtLine(body, start, width, tabWidth, static_cast<int64_t>(plain),
+                   remaining, scratch);
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

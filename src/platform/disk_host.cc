@@ -1,5 +1,6 @@
 #include "platform/disk_host.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,31 +18,40 @@ constexpr size_t kAnswerBlock = 4096;
 
 // Names left with "*" or "?" (an output pattern with two "*") are not
 // created: no later wildcard search could name them back.
-std::optional<std::string> outputPath(NameLookup& names, const std::string& name) {
+std::optional<std::string> outputPath(NameLookup& names, const std::string& name,
+                                      NameLookup::Entry* entry = nullptr) {
   if (hasWildcard(name)) return std::nullopt;
-  return names.resolve(name);
+  return names.resolve(name, entry);
 }
 
-bool isRegularFile(const std::string& path) {
+// The listing says what most entries are; a link, or a file system that
+// does not tell, needs a look.
+bool isRegularFile(const std::string& path, unsigned char listedType) {
+  if (listedType == DT_REG) return true;
+  if (listedType != DT_LNK && listedType != DT_UNKNOWN) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
 
-DiskHost::DiskHost() : console_(standardOutputSink()) {}
+DiskHost::DiskHost()
+    : temporaries_{".kestron-" + std::to_string(::getpid()) + "-", 0},
+      console_(standardOutputSink()) {}
 DiskHost::~DiskHost() = default;
 
 std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
-  std::optional<std::string> path = names_.resolve(name);
+  NameLookup::Entry entry;
+  std::optional<std::string> path = names_.resolve(name, &entry);
   if (!path) return nullptr;
-  return openRegularInput(*path);
+  return openRegularInput(*path, entry);
 }
 
 Opened<OutputFile> DiskHost::createFile(const std::string& name) {
-  std::optional<std::string> path = outputPath(names_, name);
+  NameLookup::Entry entry;
+  std::optional<std::string> path = outputPath(names_, name, &entry);
   if (!path) return {};
-  return openDocument(*path, names_, temporarySerial_);
+  return openDocument(*path, entry, names_, temporaries_);
 }
 
 Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
@@ -53,18 +63,22 @@ Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
 }
 
 bool DiskHost::sameFile(const std::string& a, const std::string& b) {
-  std::optional<std::string> pathA = names_.resolve(a);
-  std::optional<std::string> pathB = names_.resolve(b);
+  NameLookup::Entry entryA, entryB;
+  std::optional<std::string> pathA = names_.resolve(a, &entryA);
+  if (!pathA) return false;
   struct stat infoA, infoB;
-  return pathA && pathB && ::stat(pathA->c_str(), &infoA) == 0 &&
-         ::stat(pathB->c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
-         infoA.st_ino == infoB.st_ino;
+  // A first name that leads nowhere needs no look at the second.
+  if (!statResolved(*pathA, entryA, infoA)) return false;
+  std::optional<std::string> pathB = names_.resolve(b, &entryB);
+  return pathB && statResolved(*pathB, entryB, infoB) &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 bool DiskHost::directoryExists(const std::string& name) {
-  std::optional<std::string> path = names_.resolve(name);
+  NameLookup::Entry entry;
+  std::optional<std::string> path = names_.resolve(name, &entry);
   struct stat info;
-  return path && ::stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return path && statResolved(*path, entry, info) && S_ISDIR(info.st_mode);
 }
 
 std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
@@ -73,13 +87,14 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
       parts.directory.empty() ? std::optional<std::string>("")
                               : names_.resolve(parts.directory);
   if (!directory) return {};
-  std::optional<std::vector<std::string>> entries = listDirectory(*directory);
+  std::optional<std::vector<ListedEntry>> entries =
+      listDirectoryEntries(*directory);
   if (!entries) return {};
   std::vector<std::string> matching;
-  for (const std::string& entry : *entries) {
-    if (entry[0] == '.' || !wildcardMatch(parts.last, entry)) continue;
-    if (!isRegularFile(joinPath(*directory, entry))) continue;
-    matching.push_back(entry);
+  for (ListedEntry& entry : *entries) {
+    if (entry.name[0] == '.' || !wildcardMatch(parts.last, entry.name)) continue;
+    if (!isRegularFile(joinPath(*directory, entry.name), entry.type)) continue;
+    matching.push_back(std::move(entry.name));
   }
   return groupByUpperCase(std::move(matching));
 }

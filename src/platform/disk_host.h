@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/name_lookup.h"
+#include "platform/posix_files.h"
 
 namespace kestron {
 
@@ -39,8 +40,8 @@ class DiskHost : public Host {
   // Resolves names for the whole run; what the run creates is added.
   NameLookup names_;
   InterruptCleanup interruptCleanup_;
-  // Numbers the temporary names of the run's documents.
-  uint64_t temporarySerial_ = 0;
+  // Names the temporary files of the run's documents.
+  TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
   std::string inputBuffer_;
   bool inputEnded_ = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/wildcard_match.h"
@@ -13,10 +14,6 @@ namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool entryExists(const std::string& path) {
-  struct stat info;
-  return ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
 std::string upperCased(std::string_view name) {
   std::string upper(name);
@@ -52,16 +49,26 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+std::optional<std::vector<ListedEntry>> listDirectoryEntries(
+    const std::string& path) {
   DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
   if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> names;
+  std::vector<ListedEntry> entries;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view entryName(entry->d_name);
     if (entryName == "." || entryName == "..") continue;
-    names.emplace_back(entryName);
+    entries.push_back({std::string(entryName), entry->d_type});
   }
   ::closedir(dir);
+  return entries;
+}
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+  std::optional<std::vector<ListedEntry>> entries = listDirectoryEntries(path);
+  if (!entries) return std::nullopt;
+  std::vector<std::string> names;
+  names.reserve(entries->size());
+  for (ListedEntry& entry : *entries) names.push_back(std::move(entry.name));
   return names;
 }
 
@@ -96,35 +103,54 @@ std::optional<NameLookup::Listing>& NameLookup::currentListing(
 
 // The entry of `directory` that `component` names: the exact name when it
 // exists, else the lowest (byte order) entry equal to it ignoring case.
+// `entry` tells what was learned of it on the way.
 std::optional<std::string> NameLookup::findComponent(
-    const std::string& directory, const std::string& component) {
-  if (entryExists(joinPath(directory, component))) return component;
+    const std::string& directory, const std::string& component, Entry& entry) {
+  entry = Entry();
+  if (::fstatat(AT_FDCWD, joinPath(directory, component).c_str(), &entry.info,
+                AT_SYMLINK_NOFOLLOW) == 0) {
+    entry.state = Entry::State::Present;
+    return component;
+  }
+  // Only a missing name is known missing; a refused look tells nothing.
+  bool missing = errno == ENOENT;
   std::optional<Listing>& listing = currentListing(directory);
   if (!listing) return std::nullopt;
   auto found = listing->lowestByUpper.find(upperCased(component));
-  if (found == listing->lowestByUpper.end()) return std::nullopt;
+  if (found == listing->lowestByUpper.end()) {
+    if (missing) entry.state = Entry::State::Missing;
+    return std::nullopt;
+  }
   return found->second;
 }
 
-std::optional<std::string> NameLookup::resolve(std::string_view name) {
+std::optional<std::string> NameLookup::resolve(std::string_view name,
+                                               Entry* last) {
+  if (last != nullptr) *last = Entry();
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   std::string path = isSeparator(name.front()) ? "/" : "";
   bool searching = true;  // false once a component is missing
+  Entry entry;
   for (const std::string& component : splitComponents(name)) {
-    std::string entry = component;
+    std::string spelled = component;
+    entry = Entry();
     if (searching && component != "." && component != "..") {
-      std::optional<std::string> found = findComponent(path, component);
+      std::optional<std::string> found = findComponent(path, component, entry);
       if (found) {
-        entry = *found;
+        spelled = *found;
       } else {
         searching = false;
       }
     }
-    path = joinPath(path, entry);
+    path = joinPath(path, spelled);
   }
-  if (isSeparator(name.back()) && path.back() != '/') path += '/';
+  if (isSeparator(name.back()) && path.back() != '/') {
+    path += '/';
+    entry = Entry();
+  }
+  if (last != nullptr) *last = entry;
   return path;
 }
 

@@ -9,6 +9,8 @@
 #ifndef KESTRON_PLATFORM_NAME_LOOKUP_H_
 #define KESTRON_PLATFORM_NAME_LOOKUP_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +36,17 @@ std::optional<std::string> resolveName(std::string_view name);
 // answer is always the one a fresh lookup would give.
 class NameLookup {
  public:
-  std::optional<std::string> resolve(std::string_view name);
+  // What the lookup learned of the entry the resolved path names, so that
+  // the caller need not ask the system again: its lstat when it was found
+  // under its exact name, or that nothing stands there. Unknown when it was
+  // found under another spelling, or could not be looked at.
+  struct Entry {
+    enum class State { Unknown, Missing, Present };
+    State state = State::Unknown;
+    struct stat info {};  // the lstat, when Present
+  };
+  std::optional<std::string> resolve(std::string_view name,
+                                     Entry* last = nullptr);
   // `path`, as resolve gave it, now names a file.
   void remember(const std::string& path);
 
@@ -49,7 +61,8 @@ class NameLookup {
     void add(const std::string& name);
   };
   std::optional<std::string> findComponent(const std::string& directory,
-                                           const std::string& component);
+                                           const std::string& component,
+                                           Entry& entry);
   // The kept listing of `directory`, made anew when the directory changed
   // since it was taken (or when there is none yet).
   std::optional<Listing>& currentListing(const std::string& directory);
@@ -69,6 +82,16 @@ NameParts splitLastComponent(std::string_view name);
 // lists them; nullopt when it cannot be listed. An empty path lists the
 // current directory.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+
+// One name of a listing with what the listing says of its type: a
+// DT_ value of <dirent.h>, DT_UNKNOWN where the file system does not tell.
+struct ListedEntry {
+  std::string name;
+  unsigned char type;
+};
+// listDirectory with the types.
+std::optional<std::vector<ListedEntry>> listDirectoryEntries(
+    const std::string& path);
 
 // `directory` and `name` joined by one "/" (just `name` for an empty
 // directory).

@@ -277,9 +277,43 @@ std::string followLinks(std::string path) {
   return path;
 }
 
+// The owner and permission bits of the replaced file `old`, given to the
+// new one where they differ (a file created in the run's own name and mode
+// usually has them already). Taking the owner back is allowed only to the
+// owner or root; the bits follow either way (after fchown, which may clear
+// set-user-ID bits).
+void takeOwnerAndMode(int fd, const struct stat& old) {
+  struct stat made;
+  bool known = ::fstat(fd, &made) == 0;
+  bool chowned = false;
+  if (!known || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+    chowned = true;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // kept by the one who replaced it
+    }
+  }
+  if (!known || chowned || (made.st_mode & 07777) != (old.st_mode & 07777)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+}
+
 }  // namespace
 
 std::string systemReason(int error) { return std::strerror(error); }
+
+bool statResolved(const std::string& path, const NameLookup::Entry& entry,
+                  struct stat& info) {
+  if (entry.state == NameLookup::Entry::State::Missing) {
+    errno = ENOENT;
+    return false;
+  }
+  if (entry.state == NameLookup::Entry::State::Present &&
+      !S_ISLNK(entry.info.st_mode)) {
+    info = entry.info;
+    return true;
+  }
+  return ::stat(path.c_str(), &info) == 0;
+}
 
 int64_t readFullyAt(int fd, int64_t offset, uint8_t* buffer, int64_t count) {
   int64_t done = 0;
@@ -323,10 +357,11 @@ int64_t readSome(int fd, char* buffer, size_t count) {
   }
 }
 
-std::unique_ptr<InputFile> openRegularInput(const std::string& path) {
+std::unique_ptr<InputFile> openRegularInput(const std::string& path,
+                                            const NameLookup::Entry& entry) {
   struct stat info;
   // Looked at before opening, so that a device is never even opened.
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  if (!statResolved(path, entry, info) || !S_ISREG(info.st_mode)) return nullptr;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -336,11 +371,16 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path) {
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 
-Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
-                                uint64_t& serial) {
-  std::string target = followLinks(path);
+Opened<OutputFile> openDocument(const std::string& path,
+                                const NameLookup::Entry& entry,
+                                NameLookup& names, TemporaryNames& temporaries) {
+  // A name the lookup saw missing, or saw as no link, is its own target.
+  bool direct = entry.state == NameLookup::Entry::State::Missing ||
+                (entry.state == NameLookup::Entry::State::Present &&
+                 !S_ISLNK(entry.info.st_mode));
+  std::string target = direct ? path : followLinks(path);
   struct stat old;
-  bool replaces = ::stat(target.c_str(), &old) == 0;
+  bool replaces = statResolved(target, direct ? entry : NameLookup::Entry(), old);
   if (replaces && !S_ISREG(old.st_mode)) {
     int fd = openForWriting(target, O_WRONLY | O_TRUNC);
     if (fd < 0) return {nullptr, systemReason(errno)};
@@ -352,11 +392,10 @@ Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
     return {nullptr, systemReason(errno)};
   }
   // Hidden, so that no wildcard search of a later file picks it up.
-  std::string prefix = directoryOf(target) + ".kestron-" +
-                       std::to_string(::getpid()) + "-";
+  std::string prefix = directoryOf(target) + temporaries.processTag;
   SignalBlock block;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    std::string temporary = prefix + std::to_string(serial++);
+    std::string temporary = prefix + std::to_string(temporaries.serial++);
     int fd = ::open(temporary.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
@@ -366,15 +405,7 @@ Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
       ::unlink(temporary.c_str());
       return {nullptr, systemReason(ENAMETOOLONG)};
     }
-    if (replaces) {
-      // Taking the owner back is allowed only to the owner or root; the
-      // permission bits follow either way (after fchown, which may clear
-      // set-user-ID bits).
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // kept by the one who replaced it
-      }
-      ::fchmod(fd, old.st_mode & 07777);
-    }
+    if (replaces) takeOwnerAndMode(fd, old);
     return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),
             {}};
   }

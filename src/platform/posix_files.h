@@ -14,13 +14,18 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/name_lookup.h"
 
 namespace kestron {
 
-class NameLookup;
-
 // The system's words for an errno value ("No space left on device").
 std::string systemReason(int error);
+
+// The stat of `path` into `info` (links followed), taken from what the
+// name lookup learned of it where that tells it; false, with errno set,
+// where there is no file.
+bool statResolved(const std::string& path, const NameLookup::Entry& entry,
+                  struct stat& info);
 
 // Reads up to `count` bytes at `offset`, as many as the file holds there;
 // returns the number read. An error after some bytes returns those bytes;
@@ -34,8 +39,11 @@ bool writeAll(int fd, std::string_view bytes);
 int64_t readSome(int fd, char* buffer, size_t count);
 
 // Opens an existing regular file for reading without ever blocking (a FIFO
-// or a device is refused, not waited for) and takes its size.
-std::unique_ptr<InputFile> openRegularInput(const std::string& path);
+// or a device is refused, not waited for, and never opened) and takes its
+// size. `entry` is what the name lookup learned of `path`: a regular file
+// it saw, or a name it found missing, needs no further look before the open.
+std::unique_ptr<InputFile> openRegularInput(const std::string& path,
+                                            const NameLookup::Entry& entry = {});
 
 // A new document for `path`. When `path` is, or through symbolic links
 // leads to, a regular file or nothing, the bytes go to a hidden temporary
@@ -44,9 +52,16 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path);
 // and permission bits) and which is removed otherwise; `names` learns of
 // the file once it stands there. Anything else (a device such as
 // /dev/null, a FIFO) is written directly: there is no file to replace.
-// `serial` numbers the temporary names of one run.
-Opened<OutputFile> openDocument(const std::string& path, NameLookup& names,
-                                uint64_t& serial);
+// `entry` is what the name lookup learned of `path`.
+struct TemporaryNames {
+  // Starts the names of one process's temporary files.
+  std::string processTag;
+  // Numbers the temporary names of one run.
+  uint64_t serial = 0;
+};
+Opened<OutputFile> openDocument(const std::string& path,
+                                const NameLookup::Entry& entry,
+                                NameLookup& names, TemporaryNames& temporaries);
 
 // Opens `path` for reading and appending, creating it empty when missing.
 Opened<AppendedFile> openAppended(const std::string& path);

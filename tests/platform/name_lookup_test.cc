@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/wildcard_match.h"
@@ -123,6 +126,47 @@ TEST(NameLookup, SplitsBeforeTheLastComponent) {
     NameParts parts = splitLastComponent(c.name);
     EXPECT_EQ(parts.directory, c.directory) << c.name;
     EXPECT_EQ(parts.last, c.last) << c.name;
+  }
+}
+
+// What a lookup tells of the entry it resolved stands in for a stat the
+// disk host no longer makes, so it must never claim more than it saw: a
+// file under another spelling, behind a missing directory or named with a
+// trailing separator is unknown, and only a name looked at directly is
+// missing or present.
+TEST_F(NameLookupTest, TellsWhatItSawOfTheResolvedEntry) {
+  using State = NameLookup::Entry::State;
+  ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
+  struct Case {
+    const char* typed;
+    State state;
+    bool regular;  // when Present: a regular file, not a link
+  };
+  const Case cases[] = {
+      {"plain", State::Present, true},
+      {"In.dat", State::Present, true},
+      {"IN.DAT", State::Unknown, false},  // found as In.dat in the listing
+      {"link", State::Present, false},
+      {"Sub", State::Present, false},
+      {"new.txt", State::Missing, false},
+      {"SUB/NEW.TXT", State::Missing, false},
+      {"nodir/new.txt", State::Unknown, false},
+      {"Sub/", State::Unknown, false},
+      {"Sub/..", State::Unknown, false},
+  };
+  for (const Case& c : cases) {
+    NameLookup names;
+    for (int round = 0; round < 2; ++round) {  // a kept listing tells alike
+      NameLookup::Entry entry;
+      std::optional<std::string> path = names.resolve(dir / c.typed, &entry);
+      ASSERT_TRUE(path) << c.typed;
+      EXPECT_EQ(entry.state, c.state) << c.typed << " round " << round;
+      if (entry.state != State::Present) continue;
+      struct stat seen;
+      ASSERT_EQ(::lstat(path->c_str(), &seen), 0) << c.typed;
+      EXPECT_EQ(entry.info.st_ino, seen.st_ino) << c.typed;
+      EXPECT_EQ(S_ISREG(entry.info.st_mode), c.regular) << c.typed;
+    }
   }
 }
 

@@ -64,6 +64,8 @@ IndexRecord threadIndexRecord(std::string_view inputName,
           header.subject,     messageCount};
 }
 
+namespace {
+
 void writeIndexRecord(TextWriter& index, const IndexRecord& record) {
   if (record.threadCount) {
     index.templateLine("&&&&&&&&&&####",
@@ -86,6 +88,8 @@ void writeIndexRecord(TextWriter& index, const IndexRecord& record) {
 }  // namespace kestron
 
 namespace kestron {
+
+}  // namespace
 
 std::string indexLine(const IndexRecord& record, OutputEncoding encoding) {
   std::string line;

@@ -14,7 +14,6 @@
 
 namespace kestron {
 
-class TextWriter;
 struct StoreHeader;
 struct EmailItem;
 struct ForumMessageItem;
@@ -51,9 +50,8 @@ IndexRecord indexRecordOf(std::string_view inputName,
 IndexRecord threadIndexRecord(std::string_view inputName,
                               const StoreHeader& header, int32_t messageCount);
 
-void writeIndexRecord(TextWriter& index, const IndexRecord& record);
-// The record's line as writeIndexRecord writes it, line end included, in
-// `encoding`, to be appended in one piece.
+// The record's line, line end included, in `encoding`, to be appended in
+// one piece: a thread's as the template line, a single item's as text.
 std::string indexLine(const IndexRecord& record,
                       OutputEncoding encoding = OutputEncoding::CodePage437);
 

@@ -34,6 +34,8 @@ struct Run {
   // The documents written so far, by output name, with their input names:
   // a later input whose output name is one of them is refused.
   std::map<std::string, std::string> written;
+  // The store readers' window, allocated once for the whole run.
+  ReadBuffer readBuffer;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -124,7 +126,7 @@ void convertFile(Run& run, const FileNames& names) {
     run.fail(ConsoleMessage::InputEmptyOrMissing);
     return;
   }
-  StoreReader reader(*input);
+  StoreReader reader(*input, run.readBuffer);
   std::optional<StoreHeader> header = readStoreHeader(reader, input->size());
   if (reader.readFailed()) {
     // The header may be sound where it could not be read: say so rather
@@ -222,7 +224,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output

@@ -7,10 +7,30 @@
 
 namespace kestron {
 
-StoreReader::StoreReader(InputFile& file)
+namespace {
+
+int64_t wholeOrWindow(int64_t fileSize) {
+  if (fileSize > kWholeFileLimit) return kWindowSize;
+  return std::max<int64_t>(fileSize, 1);
+}
+
+}  // namespace
+
+uint8_t* ReadBuffer::bytes(int64_t capacity) {
+  if (capacity > capacity_) {
+    bytes_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+    capacity_ = capacity;
+  }
+  return bytes_.get();
+}
+
+StoreReader::StoreReader(InputFile& file) : StoreReader(file, ownBuffer_) {}
+
+StoreReader::StoreReader(InputFile& file, ReadBuffer& buffer)
     : file_(file),
       size_(file.size()),
-      window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowSize)) {}
+      capacity_(wholeOrWindow(size_)),
+      window_(buffer.bytes(capacity_)) {}
 
 int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
   int64_t n = file_.readAt(offset, out, count);
@@ -22,7 +42,7 @@ int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
 void StoreReader::loadWindow(int64_t offset, int64_t length) {
   windowStart_ = offset;
   windowLength_ = std::max<int64_t>(
-      readFile(offset, window_.get(), std::clamp<int64_t>(length, 1, kWindowSize)),
+      readFile(offset, window_, std::clamp<int64_t>(length, 1, capacity_)),
       0);
 }
 
@@ -30,14 +50,14 @@ const uint8_t* StoreReader::windowAt(int64_t offset, int64_t& length) {
   // A short read inside the file is asked again for the rest, which either
   // delivers it or reports why not.
   if (offset < windowStart_ || offset >= windowStart_ + windowLength_) {
-    loadWindow(offset, kWindowSize);
+    loadWindow(offset, capacity_);
   }
   length = windowStart_ + windowLength_ - offset;
   if (length <= 0) {
     length = 0;
     return nullptr;
   }
-  return window_.get() + (offset - windowStart_);
+  return window_ + (offset - windowStart_);
 }
 
 template <typename Take>
@@ -61,7 +81,7 @@ bool StoreReader::holds(int64_t offset, int64_t length) const {
 
 void StoreReader::readAhead(int64_t offset, int64_t length) {
   if (offset < 0 || offset >= size_ || length <= 0) return;
-  length = std::min(length, kWindowSize);
+  length = std::min(length, capacity_);
   if (holds(offset, length)) return;
   loadWindow(offset, std::min(length, size_ - offset));
 }
@@ -75,7 +95,7 @@ int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
   // Most fields lie inside the window.
   if (count > 0 && position_ >= windowStart_ &&
       position_ + count <= windowStart_ + windowLength_) {
-    std::memcpy(out, window_.get() + (position_ - windowStart_),
+    std::memcpy(out, window_ + (position_ - windowStart_),
                 static_cast<size_t>(count));
     position_ += count;
     endFlag_ = false;

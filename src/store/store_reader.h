@@ -6,10 +6,14 @@
 // A read error is met the same way (the bytes it kept from the reader are
 // zeros, texts stop there), so a damaged disk converts like a cut-off file;
 // the reader remembers that it happened, for whoever has to say so.
-// Reads go through one window of positioned reads, never byte by byte: a
-// window read that misses loads the next kWindowSize bytes, so a small file
-// is read by one system call, and a caller that knows where its next reads
-// lie can ask for just those bytes (readAhead).
+// Reads go through one window of positioned reads, never byte by byte. A
+// file of up to kWholeFileLimit bytes is read whole by the first read, so
+// a thread, whose table must be complete before its first message is
+// written, is still read only once. A larger file goes through a window of
+// kWindowSize bytes: a read that misses loads the next window, and a caller
+// that knows where its next reads lie can ask for just those bytes
+// (readAhead). A run lends its readers one ReadBuffer, so the window is
+// allocated once per run, not once per file.
 #ifndef KESTRON_STORE_STORE_READER_H_
 #define KESTRON_STORE_STORE_READER_H_
 
@@ -26,15 +30,38 @@ class InputFile;
 // of 65,534 bytes behind a header of at most 32,767), so that one window
 // read serves a whole message.
 inline constexpr int64_t kWindowSize = 128 * 1024;
+// The largest file held whole: memory stays a few MB whatever the file's
+// size, while the files a run usually meets are read by one call.
+inline constexpr int64_t kWholeFileLimit = 4 * 1024 * 1024;
 
 // Six bytes: second, minute, hour, day, month, year minus 1970.
 using StoreTimestamp = std::array<uint8_t, 6>;
 
+// Storage for the window of one reader after another.
+class ReadBuffer {
+ public:
+  // At least `capacity` bytes, kept for the next reader; their contents
+  // are whatever the last reader left.
+  uint8_t* bytes(int64_t capacity);
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  int64_t capacity_ = 0;
+};
+
 class StoreReader {
  public:
+  // A reader with a window of its own.
   explicit StoreReader(InputFile& file);
+  // A reader whose window lives in `buffer`, which must outlive it and
+  // serves no other reader meanwhile.
+  StoreReader(InputFile& file, ReadBuffer& buffer);
+  StoreReader(const StoreReader&) = delete;
+  StoreReader& operator=(const StoreReader&) = delete;
 
   int64_t size() const { return size_; }
+  // The most bytes one window read loads.
+  int64_t windowCapacity() const { return capacity_; }
   InputFile& file() const { return file_; }
   int64_t position() const { return position_; }
   void seek(int64_t offset) { position_ = offset; }
@@ -59,7 +86,7 @@ class StoreReader {
 
   // Makes the window hold [offset, offset + length) when the file has those
   // bytes: when it does not hold them all, one positioned read of `length`
-  // bytes (at most kWindowSize) at `offset` replaces it. Moves nothing and
+  // bytes (at most the window's capacity) at `offset` replaces it. Moves nothing and
   // reports nothing; a read error is met again by the read that needs the
   // bytes.
   void readAhead(int64_t offset, int64_t length);
@@ -93,8 +120,11 @@ class StoreReader {
   int64_t position_ = 0;
   bool endFlag_ = false;
   bool readFailed_ = false;
+  // The whole file when it is small enough, else kWindowSize.
+  int64_t capacity_;
+  ReadBuffer ownBuffer_;
   // Not cleared when allocated: only bytes read into it are ever used.
-  std::unique_ptr<uint8_t[]> window_;
+  uint8_t* window_;
   int64_t windowStart_ = 0;
   int64_t windowLength_ = 0;
 };

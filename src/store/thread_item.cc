@@ -60,7 +60,7 @@ void ThreadItem::fetchFrom(size_t entry) {
     int64_t at = positions[k];
     int64_t atEnd = recordEnds_[k];
     if (at < start || at > end + kLargestGapReadThrough ||
-        atEnd - start > kWindowSize) {
+        atEnd - start > reader_.windowCapacity()) {
       break;
     }
     end = std::max(end, atEnd);

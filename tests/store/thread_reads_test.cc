@@ -1,7 +1,8 @@
-// How a thread's file is read: the scan and the messages together read the
-// file about once when bodies are long (they are stepped over by the scan),
-// and in few window reads when they are short; the messages decoded through
-// the thread's runs of reads are the ones a fresh reader decodes.
+// How a thread's file is read: a file the reader holds whole is read by one
+// call in any order; a larger one is read about once when bodies are long
+// (the scan steps over them), and in few window reads when they are short;
+// the messages decoded through the thread's runs of reads are the ones a
+// fresh reader decodes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,18 +103,31 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
   return {file.reads, file.bytes, file.size()};
 }
 
+TEST(ThreadReads, AFileHeldWholeIsReadByOneCallInEitherOrder) {
+  std::string bytes = threadFile(1000, 1500, 4);
+  ASSERT_LE(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
+  for (bool shuffled : {false, true}) {
+    ReadCount count = readThread(bytes, shuffled);
+    EXPECT_EQ(count.reads, 1) << shuffled;
+    EXPECT_EQ(count.bytes, count.size) << shuffled;
+  }
+}
+
+// The files of the following tests are too large to be held whole.
 TEST(ThreadReads, LongBodiesAreReadOnceInEitherOrder) {
-  std::string bytes = threadFile(200, 20000, 1);
+  std::string bytes = threadFile(250, 20000, 1);
+  ASSERT_GT(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
   for (bool shuffled : {false, true}) {
     ReadCount count = readThread(bytes, shuffled);
     // The scan reads the head of each record, the messages their records.
     EXPECT_LE(count.bytes, count.size * 105 / 100) << shuffled;
-    EXPECT_LE(count.reads, 2 * 200 + 2) << shuffled;
+    EXPECT_LE(count.reads, 2 * 250 + 2) << shuffled;
   }
 }
 
 TEST(ThreadReads, ShortBodiesInNumberOrderTakeAWindowPerRead) {
-  std::string bytes = threadFile(1000, 1500, 2);
+  std::string bytes = threadFile(3000, 1500, 2);
+  ASSERT_GT(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
   ReadCount count = readThread(bytes, false);
   int64_t windows = (count.size + kWindowSize - 1) / kWindowSize;
   // The scan reads through, then the messages in runs of a window.
@@ -122,12 +136,13 @@ TEST(ThreadReads, ShortBodiesInNumberOrderTakeAWindowPerRead) {
 }
 
 TEST(ThreadReads, ScatteredShortBodiesReadEachRecordOnce) {
-  std::string bytes = threadFile(1000, 1500, 3);
+  std::string bytes = threadFile(3000, 1500, 3);
+  ASSERT_GT(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
   ReadCount count = readThread(bytes, true);
   // Each message at most one read of about its record, and the gaps
   // between records read together stay short.
   int64_t windows = (count.size + kWindowSize - 1) / kWindowSize;
-  EXPECT_LE(count.reads, windows + 1000 + 2);
+  EXPECT_LE(count.reads, windows + 3000 + 2);
   EXPECT_LE(count.bytes, count.size + count.size * 3 / 2);
 }
 

@@ -74,6 +74,8 @@ void TextWriter::emit(std::string_view bytes) {
 // decided on the code page 437 bytes, so they are the same with and
 // without /U.
 void TextWriter::flush() {
+  countColumns();
+  countedTo_ = 0;
   // Bytes written after the channel was closed reach no file.
   if (used_ > 0 && !closed_) {
     std::string_view bytes(buffer_.get(), used_);
@@ -103,26 +105,32 @@ bool TextWriter::close() {
 void TextWriter::discard() {
   if (closed_) return;
   used_ = 0;
+  countedTo_ = 0;
   closed_ = true;
   sink_.discard();
 }
 
 std::string TextWriter::failureReason() const { return sink_.failureReason(); }
 
+void TextWriter::countColumns() const {
+  if (kind_ == ChannelKind::Console || countedTo_ >= used_) return;
+  // A CR sets the column to 0, printable bytes count one each, other
+  // control bytes (LF among them) leave it unchanged: only the bytes
+  // behind the last CR count.
+  std::string_view counted(buffer_.get() + countedTo_, used_ - countedTo_);
+  size_t cr = counted.rfind('\r');
+  if (cr != std::string_view::npos) {
+    column_ = 0;
+    counted.remove_prefix(cr + 1);
+  }
+  column_ += std::count_if(counted.begin(), counted.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 32;
+  });
+  countedTo_ = used_;
+}
+
 void TextWriter::put(std::string_view bytes) {
   if (kind_ != ChannelKind::Console) {
-    // A CR sets the column to 0, printable bytes count one each, other
-    // control bytes (LF among them) leave it unchanged: only the bytes
-    // behind the last CR count.
-    std::string_view counted = bytes;
-    size_t cr = bytes.rfind('\r');
-    if (cr != std::string_view::npos) {
-      column_ = 0;
-      counted.remove_prefix(cr + 1);
-    }
-    column_ += std::count_if(counted.begin(), counted.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= 32;
-    });
     emit(bytes);
     return;
   }
@@ -167,6 +175,7 @@ void TextWriter::number(int64_t value) {
 void TextWriter::lineEnd() {
   emit("\r\n");
   column_ = 0;
+  countedTo_ = used_;
 }
 
 void TextWriter::slowTextLine(std::string_view bytes) {
@@ -179,6 +188,7 @@ void TextWriter::slowTextLine(std::string_view bytes) {
 }
 
 void TextWriter::moveToColumn(int column) {
+  countColumns();
   int64_t target = column - 1;
   if (column_ > target) {
     lineEnd();
@@ -187,8 +197,10 @@ void TextWriter::moveToColumn(int column) {
 }
 
 void TextWriter::prompt(std::string_view bytes) {
+  countColumns();
   emit(bytes);
   column_ += static_cast<int64_t>(bytes.size());
+  countedTo_ = used_;
 }
 
 void TextWriter::templateLine(std::string_view pattern,

@@ -64,6 +64,7 @@ class TextWriter {
       end[bytes.size() + 1] = '\n';
       used_ += bytes.size() + 2;
       column_ = 0;
+      countedTo_ = used_;
       return;
     }
     slowTextLine(bytes);
@@ -80,7 +81,10 @@ class TextWriter {
   // question prompt.
   void prompt(std::string_view bytes);
 
-  int64_t column() const { return column_; }
+  int64_t column() const {
+    countColumns();
+    return column_;
+  }
   // The console is opened before the command line is read; bytes already
   // written keep the encoding they were written in.
   void setEncoding(OutputEncoding encoding);
@@ -101,6 +105,8 @@ class TextWriter {
   void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);
   void put(std::string_view bytes);    // counts columns, no width rule
+  // Brings the column of a file channel up to date with the buffer.
+  void countColumns() const;
   void emit(std::string_view bytes);   // into the buffer, no counting
 
   ChannelKind kind_;
@@ -108,7 +114,11 @@ class TextWriter {
   // Allocated once at its full size; `used_` bytes of it are waiting.
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  int64_t column_ = 0;
+  // A file's column is counted only when asked for or before the buffer
+  // goes to the sink, since few lines ever ask: the buffer's bytes from
+  // countedTo_ on are not counted yet. The console counts as it writes.
+  mutable int64_t column_ = 0;
+  mutable size_t countedTo_ = 0;
   OutputEncoding encoding_;
   // The UTF-8 form of the buffer, kept to reuse its allocation.
   std::string encoded_;

@@ -1,10 +1,10 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <optional>
+
+#include "text/byte_scan.h"
 
 namespace kestron {
 namespace {
@@ -19,36 +19,6 @@ constexpr char kNulMarker = '\0';
 
 bool isDelimiter(char c) {
   return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
-}
-
-// The position of the first byte below 11 (a NUL marker, a TAB, an LF or
-// a rarer control byte) from `from` on, or `length`. Eight bytes at a time:
-// the lowest byte flagged by the borrow test is exact.
-size_t firstLowByte(const char* bytes, size_t from, size_t length) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  size_t at = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= length; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
-      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low) / 8);
-    }
-  }
-  for (; at < length; ++at) {
-    if (static_cast<unsigned char>(bytes[at]) < 11) break;
-  }
-  return at;
-}
-
-// The position of the last blank among the first `length` bytes, or
-// `length` when there is none.
-size_t lastBlank(const char* bytes, size_t length) {
-  for (size_t at = length; at > 0; --at) {
-    if (bytes[at - 1] == kBlank) return at - 1;
-  }
-  return length;
 }
 
 std::string_view withoutTrailingBlanks(std::string_view line) {
@@ -247,9 +217,10 @@ bool LineBuilder::placeNulMarker(int64_t d) {
 // case of typed text. Its columns are its positions, so every blank before
 // the window's end or its LF fits, and the line is the window's first
 // bytes: only where it ends has to be found.
-std::string_view plainLine(std::string_view body, int64_t start,
-                           int64_t width, int64_t windowLength,
-                           int64_t lineFeed, int32_t& remaining) {
+// Inlined: it is the whole of most lines' work.
+[[gnu::always_inline]] inline std::string_view plainLine(
+    std::string_view body, int64_t start, int64_t width, int64_t windowLength,
+    int64_t lineFeed, int32_t& remaining) {
   const char* window = body.data() + start;
   auto use = [&remaining](int64_t bytes) {
     remaining = static_cast<int32_t>(remaining - bytes);
@@ -320,6 +291,26 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
   return bodyLength - remaining;
 }
 
+// The line that starts at body position `start` (0-based), given the
+// position of the first NUL marker, TAB or LF at or after it (or any
+// position at or beyond the window's end when the window holds none).
+std::string_view fillAt(std::string_view body, int32_t width, int32_t tabWidth,
+                        int64_t start, int64_t runEnd, int32_t& remaining,
+                        std::string& scratch) {
+  int64_t windowLength =
+      std::min<int64_t>(static_cast<int64_t>(body.size()) - start, width);
+  int64_t plain = runEnd - start;
+  if (plain >= windowLength) {
+    return plainLine(body, start, width, windowLength, -1, remaining);
+  }
+  if (body[static_cast<size_t>(runEnd)] == kLineFeed) {
+    // Only the bytes before the first LF can hold a TAB or a marker that
+    // matters to this line.
+    return plainLine(body, start, width, windowLength, plain, remaining);
+  }
+  return builtLine(body, start, width, tabWidth, plain, remaining, scratch);
+}
+
 }  // namespace
 
 std::string_view fillLine(std::string_view body, int32_t width,
@@ -329,29 +320,52 @@ std::string_view fillLine(std::string_view body, int32_t width,
   tabWidth = usableTabWidth(tabWidth);
   int64_t start = lineStart(body, remaining);
   if (start < 0) return {};
-  int64_t windowLength =
-      std::min<int64_t>(static_cast<int64_t>(body.size()) - start, width);
-  const char* window = body.data() + start;
-  // Only the bytes before the first LF can hold a TAB or a marker that
-  // matters to this line.
-  size_t length = static_cast<size_t>(windowLength);
-  int64_t lineFeed = -1;
-  size_t plain = length;
-  for (size_t at = 0; (at = firstLowByte(window, at, length)) < length; ++at) {
-    if (window[at] == kLineFeed) {
-      lineFeed = static_cast<int64_t>(at);
-      break;
+  // A single line looks no further than its window.
+  size_t windowEnd =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), start + width));
+  int64_t runEnd = static_cast<int64_t>(
+      firstRunEnd(body.data(), static_cast<size_t>(start), windowEnd));
+  return fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
+}
+
+int32_t fillLines(std::string_view body, int32_t width, int32_t tabWidth,
+                  std::string& scratch, LineSink& sink) {
+  width = usableWidth(width);
+  tabWidth = usableTabWidth(tabWidth);
+  const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
+                                         std::numeric_limits<int32_t>::max());
+  body = body.substr(0, static_cast<size_t>(size));
+  auto remaining = static_cast<int32_t>(size);
+  // No NUL marker, TAB or LF lies between the line's start and runEnd,
+  // which is one or the body's end. Lines start further on with every
+  // call, so one search serves every line that starts before it.
+  int64_t runEnd = -1;
+  while (true) {
+    if (remaining <= 0) {
+      // An empty body still gives its one empty line.
+      if (size == 0) sink.line({});
+      return remaining;
     }
-    if (window[at] == kTab || window[at] == kNulMarker) {
-      plain = at;
-      break;
+    int32_t before = remaining;
+    int64_t start = size - remaining;
+    int64_t windowLength = std::min<int64_t>(size - start, width);
+    if (start > runEnd) {
+      runEnd = static_cast<int64_t>(firstRunEnd(
+          body.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
     }
+    int64_t plain = runEnd - start;
+    if (plain >= windowLength) {
+      sink.line(plainLine(body, start, width, windowLength, -1, remaining));
+    } else if (body[static_cast<size_t>(runEnd)] == kLineFeed) {
+      sink.line(plainLine(body, start, width, windowLength, plain, remaining));
+    } else {
+      sink.line(builtLine(body, start, width, tabWidth, plain, remaining,
+                          scratch));
+    }
+    // The filler uses at least one byte per line while any remain; this
+    // only guards the loop.
+    if (remaining >= before) return remaining;
   }
-  if (plain == length) {
-    return plainLine(body, start, width, windowLength, lineFeed, remaining);
-  }
-  return builtLine(body, start, width, tabWidth, static_cast<int64_t>(plain),
-                   remaining, scratch);
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/memory_host.h"
 
 namespace kestron {
@@ -88,6 +91,45 @@ TEST(TextWriter, FileColumnsCountPrintableBytesAndRestartAtCr) {
                       w.lineEnd();
                     }),
             std::string(200, '\xe9') + "\r\n");
+}
+
+// A file's column is counted late, from the bytes waiting in the buffer:
+// it must come out the same when the line's bytes reach the sink in
+// between, when a CR sits in an earlier item, and after a line end.
+TEST(TextWriter, FileColumnsHoldAcrossItemsLineEndsAndFullBuffers) {
+  const std::string big(70000, 'b');  // more than the writer's buffer
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;  // "\r\n" stands for a line end
+    std::string move;                // what the move to column 30 writes
+  };
+  const Case cases[] = {
+      {"items add up", {"ab", "cd", std::string(10, 'e')}, std::string(15, ' ')},
+      {"a CR in an earlier item", {std::string(50, 'a') + "\r", "bcd"},
+       std::string(26, ' ')},
+      {"a line longer than the buffer", {big}, "\r\n" + std::string(29, ' ')},
+      {"a CR behind a full buffer", {big + "\rxy"}, std::string(27, ' ')},
+      {"a few bytes behind a full buffer", {std::string(65536 + 5, 'b')},
+       "\r\n" + std::string(29, ' ')},
+      {"a line end resets", {std::string(50, 'a'), "\r\n", "abc"},
+       std::string(26, ' ')},
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    std::string out = written(ChannelKind::CreatedFile, [&](TextWriter& w) {
+      for (const std::string& item : c.items) {
+        if (item == "\r\n") {
+          w.lineEnd();
+        } else {
+          w.text(item);
+        }
+        expected += item;
+      }
+      w.moveToColumn(30);
+      w.text("X");
+    });
+    EXPECT_TRUE(out == expected + c.move + "X") << c.name;
+  }
 }
 
 TEST(TextWriter, TemplateLines) {

@@ -104,6 +104,87 @@ TEST(FillerModel, GivesTheWorkedExamples) {
             (std::vector<std::string>{"", letters(27)}));
 }
 
+// Fills `body` with the model and with the three ways the filler is
+// called (nextLine and fillLine line by line, fillLines over the whole
+// body), and describes the first line where any differs from the model,
+// or where a view points outside the body and the scratch buffer. Counts
+// the lines given as views into the body.
+struct Agreement {
+  std::optional<std::string> difference;
+  int views = 0;
+};
+
+bool within(std::string_view view, const std::string& storage) {
+  return view.data() >= storage.data() &&
+         view.data() + view.size() <= storage.data() + storage.size();
+}
+
+// The lines fillLines gives, each copied while its view is valid.
+class CollectedLines final : public LineSink {
+ public:
+  CollectedLines(const std::string& body, const std::string& scratch)
+      : body_(body), scratch_(scratch) {}
+  void line(std::string_view text) override {
+    lines.emplace_back(text);
+    inPlace = inPlace && (text.empty() || within(text, body_) ||
+                          within(text, scratch_));
+  }
+  std::vector<std::string> lines;
+  bool inPlace = true;
+
+ private:
+  const std::string& body_;
+  const std::string& scratch_;
+};
+
+Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
+  Agreement result;
+  int32_t modelRemaining = static_cast<int32_t>(body.size());
+  int32_t remaining = modelRemaining;
+  int32_t viewRemaining = modelRemaining;
+  std::string scratch;
+  std::string fillerScratch;
+  CollectedLines filled(body, fillerScratch);
+  int32_t filledRemaining = fillLines(body, w, b, fillerScratch, filled);
+  auto describe = [&](int call, const std::string& expected,
+                      const std::string& actual, std::string_view view) {
+    std::string got = call < static_cast<int>(filled.lines.size())
+                          ? filled.lines[static_cast<size_t>(call)]
+                          : "(none)";
+    return "width " + std::to_string(w) + " tab width " + std::to_string(b) +
+           " body [" + visible(body) + "] call " + std::to_string(call) +
+           ": expected [" + visible(expected) + "] remaining " +
+           std::to_string(modelRemaining) + ", got [" + visible(actual) +
+           "] remaining " + std::to_string(remaining) + ", view [" +
+           visible(std::string(view)) + "] remaining " +
+           std::to_string(viewRemaining) + ", fillLines [" + visible(got) +
+           "] finally " + std::to_string(filledRemaining) +
+           (filled.inPlace ? "" : ", a view outside body and scratch");
+  };
+  int call = 0;
+  do {
+    std::string expected = modelNextLine(body, w, b, modelRemaining);
+    std::string actual = nextLine(body, w, b, remaining);
+    std::string_view view = fillLine(body, w, b, viewRemaining, scratch);
+    bool inPlace = view.empty() || within(view, body) || within(view, scratch);
+    result.views += !view.empty() && within(view, body);
+    bool sameFilled = call < static_cast<int>(filled.lines.size()) &&
+                      filled.lines[static_cast<size_t>(call)] == expected;
+    if (expected != actual || modelRemaining != remaining ||
+        expected != view || modelRemaining != viewRemaining || !inPlace ||
+        !sameFilled || !filled.inPlace) {
+      result.difference = describe(call, expected, actual, view);
+      return result;
+    }
+  } while (++call < maxCalls && modelRemaining > 0);
+  if (modelRemaining <= 0 &&
+      (filled.lines.size() != static_cast<size_t>(call) ||
+       filledRemaining != modelRemaining)) {
+    result.difference = describe(call, "(end)", "(end)", {});
+  }
+  return result;
+}
+
 // Bodies made mostly of TABs and markers, where the examined byte and the
 // window's growth matter most.
 TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
@@ -118,21 +199,9 @@ TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
         std::string body;
         size_t length = random() % static_cast<unsigned>(2 * w);
         while (body.size() < length) body += pieces[random() % 10];
-        int32_t modelRemaining = static_cast<int32_t>(body.size());
-        int32_t remaining = modelRemaining;
-        for (int call = 0; call < 2000 && modelRemaining > 0; ++call) {
-          std::string expected = modelNextLine(body, w, b, modelRemaining);
-          std::string actual = nextLine(body, w, b, remaining);
-          if (expected != actual || modelRemaining != remaining) {
-            if (++differences <= 5) {
-              ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
-                            << visible(body) << "] call " << call
-                            << ": expected [" << visible(expected)
-                            << "] remaining " << modelRemaining << ", got ["
-                            << visible(actual) << "] remaining " << remaining;
-            }
-            break;
-          }
+        Agreement agreement = agreeWithModel(body, w, b, 2000);
+        if (agreement.difference && ++differences <= 5) {
+          ADD_FAILURE() << *agreement.difference;
         }
       }
     }
@@ -149,22 +218,9 @@ TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
     for (int b = 2; b <= w - 1; ++b) {
       for (int round = 0; round < 3; ++round) {
         std::string body = randomBody(random, w);
-        int32_t modelRemaining = static_cast<int32_t>(body.size());
-        int32_t remaining = modelRemaining;
-        for (int call = 0; call < 2000; ++call) {
-          std::string expected = modelNextLine(body, w, b, modelRemaining);
-          std::string actual = nextLine(body, w, b, remaining);
-          if (expected != actual || modelRemaining != remaining) {
-            if (++differences <= 5) {
-              ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
-                            << visible(body) << "] call " << call
-                            << ": expected [" << visible(expected)
-                            << "] remaining " << modelRemaining << ", got ["
-                            << visible(actual) << "] remaining " << remaining;
-            }
-            break;
-          }
-          if (modelRemaining <= 0) break;
+        Agreement agreement = agreeWithModel(body, w, b, 2000);
+        if (agreement.difference && ++differences <= 5) {
+          ADD_FAILURE() << *agreement.difference;
         }
       }
     }
@@ -175,7 +231,7 @@ TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
 // Long stretches of text without TAB and marker, where the filler takes
 // its shortcut, now and then broken by one; with the control bytes next to
 // LF in value, CR, and high bytes, so that every byte value meets the
-// eight-byte scan at every place in a word. Both ways of asking for a line
+// wide scans at every place in a word. Every way of asking for a line
 // must agree with the model, and a line that is a run of the body must be
 // a view into it.
 std::string randomPlainBody(std::mt19937& random, int width) {
@@ -211,33 +267,10 @@ TEST(FillerModel, AgreesOnLongPlainRunsAndGivesViews) {
     for (int round = 0; round < 12; ++round) {
       int b = 2 + static_cast<int>(random() % static_cast<unsigned>(w - 2));
       std::string body = randomPlainBody(random, w);
-      int32_t modelRemaining = static_cast<int32_t>(body.size());
-      int32_t remaining = modelRemaining;
-      int32_t viewRemaining = modelRemaining;
-      std::string scratch;
-      for (int call = 0; call < 4000 && modelRemaining > 0; ++call) {
-        std::string expected = modelNextLine(body, w, b, modelRemaining);
-        std::string actual = nextLine(body, w, b, remaining);
-        std::string_view view = fillLine(body, w, b, viewRemaining, scratch);
-        bool inBody = view.empty() || (view.data() >= body.data() &&
-                                       view.data() + view.size() <= body.data() + body.size());
-        bool inScratch = view.empty() || (view.data() >= scratch.data() &&
-                                          view.data() + view.size() <= scratch.data() + scratch.size());
-        views += inBody && !view.empty();
-        if (expected != actual || modelRemaining != remaining ||
-            expected != view || modelRemaining != viewRemaining ||
-            !(inBody || inScratch)) {
-          if (++differences <= 5) {
-            ADD_FAILURE() << "width " << w << " tab width " << b << " body ["
-                          << visible(body) << "] call " << call
-                          << ": expected [" << visible(expected)
-                          << "] remaining " << modelRemaining << ", got ["
-                          << visible(actual) << "] remaining " << remaining
-                          << ", view [" << visible(std::string(view))
-                          << "] remaining " << viewRemaining;
-          }
-          break;
-        }
+      Agreement agreement = agreeWithModel(body, w, b, 4000);
+      views += agreement.views;
+      if (agreement.difference && ++differences <= 5) {
+        ADD_FAILURE() << *agreement.difference;
       }
     }
   }

@@ -1,0 +1,100 @@
+// The two searches the line filler spends its time in, sixteen bytes at a
+// time where the processor has SSE2 and eight at a time elsewhere: the
+// first byte that ends a run of plain text (a NUL marker, a TAB or an LF),
+// and the last blank of a window. Both give exactly the position a byte
+// by byte loop gives; only the speed differs.
+#ifndef KESTRON_TEXT_BYTE_SCAN_H_
+#define KESTRON_TEXT_BYTE_SCAN_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestron {
+
+// A NUL marker, a TAB or an LF: the bytes that stop a plain run.
+inline bool endsPlainRun(char c) { return c == '\0' || c == '\t' || c == '\n'; }
+
+// The position of the first NUL, TAB or LF in [from, to), or `to`.
+inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+#if defined(__SSE2__)
+  // A byte is at most 10 when the unsigned minimum with 10 leaves it as it
+  // is; the rarer control bytes among those are passed over one by one.
+  // Two vectors a step: plain text runs for hundreds of bytes.
+  const __m128i ten = _mm_set1_epi8(10);
+  auto lowBytes = [&ten](const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_cmpeq_epi8(_mm_min_epu8(v, ten), v);
+  };
+  while (at + 16 <= to) {
+    if (at + 32 <= to) {
+      __m128i low = _mm_or_si128(lowBytes(bytes + at), lowBytes(bytes + at + 16));
+      if (_mm_movemask_epi8(low) == 0) {
+        at += 32;
+        continue;
+      }
+    }
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(lowBytes(bytes + at)));
+    if (mask == 0) {
+      at += 16;
+      continue;
+    }
+    size_t first = at + static_cast<size_t>(std::countr_zero(mask));
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+#else
+  // Bytes below 11 are flagged by the borrow test, exactly at the lowest
+  // one; the rarer control bytes among them are passed over one by one.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (at + 8 <= to) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
+      if (low == 0) {
+        at += 8;
+        continue;
+      }
+      size_t first = at + static_cast<size_t>(std::countr_zero(low) / 8);
+      for (; at <= first; ++at) {
+        if (endsPlainRun(bytes[at])) return at;
+      }
+    }
+  }
+#endif
+  for (; at < to; ++at) {
+    if (endsPlainRun(bytes[at])) return at;
+  }
+  return to;
+}
+
+// The position of the last blank among the first `length` bytes, or
+// `length` when there is none.
+inline size_t lastBlank(const char* bytes, size_t length) {
+  size_t end = length;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; end >= 16; end -= 16) {
+    __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    if (mask != 0) return end - 16 + static_cast<size_t>(31 - std::countl_zero(mask));
+  }
+#endif
+  for (; end > 0; --end) {
+    if (bytes[end - 1] == ' ') return end - 1;
+  }
+  return length;
+}
+
+}  // namespace kestron
+
+#endif  // KESTRON_TEXT_BYTE_SCAN_H_

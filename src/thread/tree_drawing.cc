@@ -5,7 +5,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "output/text_writer.h"
@@ -22,11 +22,14 @@ constexpr char kBar = static_cast<char>(179);
 // that stands between the slot's root and the slot itself; -1 otherwise
 // (for roots, and for a reply drawn below a later root).
 std::vector<int32_t> joinedParents(const MessageTree& tree) {
-  std::unordered_map<int32_t, size_t> slotOf;
-  slotOf.reserve(tree.size() * 2);
+  // The slots by message number, the first slot first where a number
+  // repeats: a sorted list, not a node per message.
+  std::vector<std::pair<int32_t, size_t>> slotOf;
+  slotOf.reserve(tree.size());
   for (size_t s = 0; s < tree.size(); ++s) {
-    slotOf.emplace(tree[s].messageNumber, s);
+    slotOf.emplace_back(tree[s].messageNumber, s);
   }
+  std::sort(slotOf.begin(), slotOf.end());
   std::vector<int32_t> joined(tree.size(), -1);
   size_t lastRoot = 0;
   for (size_t g = 0; g < tree.size(); ++g) {
@@ -34,9 +37,11 @@ std::vector<int32_t> joinedParents(const MessageTree& tree) {
       lastRoot = g;
       continue;
     }
-    auto parent = slotOf.find(tree[g].parentNumber);
-    if (parent != slotOf.end() && parent->second >= lastRoot &&
-        parent->second < g) {
+    auto parent = std::lower_bound(
+        slotOf.begin(), slotOf.end(),
+        std::pair<int32_t, size_t>(tree[g].parentNumber, 0));
+    if (parent != slotOf.end() && parent->first == tree[g].parentNumber &&
+        parent->second >= lastRoot && parent->second < g) {
       joined[g] = static_cast<int32_t>(parent->second);
     }
   }
@@ -63,8 +68,10 @@ std::string_view numberDigits(int32_t number, std::array<char, 16>& buffer) {
 
 // A vertical bar stands in the column of every depth at which a slot drawn
 // since the last root still has replies to come below. Those slots are
-// counted per depth as the lines go by, so a line costs work in proportion
-// to its own length, not to the number of lines above it.
+// counted per depth as the lines go by, and the bars they call for are
+// kept drawn in one run of columns that changes only where a count comes
+// to or leaves 0, so a line costs work in proportion to its own length,
+// not to the number of lines above it or to its depth times its length.
 void drawMessageTree(const MessageTree& tree, TextWriter& document) {
   document.text("Message tree");
   document.lineEnd();
@@ -77,13 +84,19 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
   std::vector<int32_t> joined = joinedParents(tree);
   std::vector<int32_t> openReplies = drawnReplies(joined);
   // Per depth, the slots since the last root with replies to come; depths
-  // up to `deepest` may be non-zero.
+  // up to `deepest` may be non-zero. `bars` holds a bar in column 2 x d
+  // (from 0) for each depth d whose count is above 0, blanks elsewhere.
   std::vector<int32_t> openAtDepth(tree.size() + 1, 0);
   size_t deepest = 0;
+  std::string bars;
+  auto drawBar = [&bars](size_t depth, char c) {
+    if (bars.size() < 2 * depth + 1) bars.resize(2 * depth + 1, ' ');
+    bars[2 * depth] = c;
+  };
   auto joinRange = [&](size_t slot) {
     if (openReplies[slot] <= 0) return;
     size_t depth = static_cast<size_t>(tree[slot].depth);
-    ++openAtDepth[depth];
+    if (++openAtDepth[depth] == 1) drawBar(depth, kBar);
     deepest = std::max(deepest, depth);
   };
   if (!tree.empty()) joinRange(0);
@@ -94,19 +107,21 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
     if (depth == 0) {
       // A root starts a new range: nothing above it draws a bar below it.
       std::fill(openAtDepth.begin(), openAtDepth.begin() + static_cast<std::ptrdiff_t>(deepest) + 1, 0);
+      std::fill(bars.begin(), bars.end(), ' ');
       deepest = 0;
     }
     if (joined[g] >= 0) {
       size_t h = static_cast<size_t>(joined[g]);
-      if (--openReplies[h] == 0) --openAtDepth[static_cast<size_t>(tree[h].depth)];
+      size_t parentDepth = static_cast<size_t>(tree[h].depth);
+      if (--openReplies[h] == 0 && --openAtDepth[parentDepth] == 0) {
+        drawBar(parentDepth, ' ');
+      }
       connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
     }
     // The number starts in column 2 x depth + 1 and is followed by one
     // blank; a bar stands only in the indentation, never over the number.
-    line.assign(2 * depth, ' ');
-    for (size_t d = 0; d < depth && d <= deepest; ++d) {
-      if (openAtDepth[d] > 0) line[2 * d] = kBar;
-    }
+    line.assign(bars, 0, std::min(bars.size(), 2 * depth));
+    line.resize(2 * depth, ' ');
     if (depth > 0) line.replace(2 * depth - 2, 2, connector);
     line.append(numberDigits(tree[g].messageNumber, digits));
     line.push_back(' ');

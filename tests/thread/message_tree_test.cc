@@ -179,7 +179,8 @@ TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
 
 // Mostly forests whose replies come later in a random order of creation,
 // so that many replies carry lower numbers than their parents; now and then
-// links at random, with cycles and replies to themselves.
+// links at random, with cycles and replies to themselves, and a number that
+// two messages share (a damaged store can hold one).
 std::vector<std::pair<int32_t, int32_t>> randomLinks(std::mt19937& random) {
   auto below = [&](int limit) {
     return std::uniform_int_distribution<int>(0, limit - 1)(random);
@@ -189,6 +190,7 @@ std::vector<std::pair<int32_t, int32_t>> randomLinks(std::mt19937& random) {
   for (int32_t v = -3; v <= 14; ++v) pool.push_back(v);
   std::shuffle(pool.begin(), pool.end(), random);
   pool.resize(static_cast<size_t>(n));
+  if (below(6) == 0) pool[static_cast<size_t>(below(n))] = pool[static_cast<size_t>(below(n))];
   bool anyLinks = below(5) == 0;
   std::vector<std::pair<int32_t, int32_t>> links;
   for (int i = 0; i < n; ++i) {

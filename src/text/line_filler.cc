@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "output/text_writer.h"
 #include "text/byte_scan.h"
 
 namespace kestron {
@@ -328,8 +329,9 @@ std::string_view fillLine(std::string_view body, int32_t width,
   return fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
 }
 
-int32_t fillLines(std::string_view body, int32_t width, int32_t tabWidth,
-                  std::string& scratch, LineSink& sink) {
+int32_t writeFilledLines(std::string_view body, int32_t width,
+                         int32_t tabWidth, std::string& scratch,
+                         TextWriter& document) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
@@ -343,7 +345,7 @@ int32_t fillLines(std::string_view body, int32_t width, int32_t tabWidth,
   while (true) {
     if (remaining <= 0) {
       // An empty body still gives its one empty line.
-      if (size == 0) sink.line({});
+      if (size == 0) document.textLine({});
       return remaining;
     }
     int32_t before = remaining;
@@ -354,14 +356,15 @@ int32_t fillLines(std::string_view body, int32_t width, int32_t tabWidth,
           body.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
     }
     int64_t plain = runEnd - start;
+    std::string_view line;
     if (plain >= windowLength) {
-      sink.line(plainLine(body, start, width, windowLength, -1, remaining));
+      line = plainLine(body, start, width, windowLength, -1, remaining);
     } else if (body[static_cast<size_t>(runEnd)] == kLineFeed) {
-      sink.line(plainLine(body, start, width, windowLength, plain, remaining));
+      line = plainLine(body, start, width, windowLength, plain, remaining);
     } else {
-      sink.line(builtLine(body, start, width, tabWidth, plain, remaining,
-                          scratch));
+      line = builtLine(body, start, width, tabWidth, plain, remaining, scratch);
     }
+    document.textLine(line);
     // The filler uses at least one byte per line while any remain; this
     // only guards the loop.
     if (remaining >= before) return remaining;

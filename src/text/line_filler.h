@@ -13,6 +13,8 @@
 
 namespace kestron {
 
+class TextWriter;
+
 // Returns the next line, trailing blanks removed, and lowers `remaining`
 // (body bytes not yet used; body.size() before the first call) by what it
 // used. The line starts at body position body.size() - remaining + 1,
@@ -32,22 +34,15 @@ std::string_view fillLine(std::string_view body, int32_t width,
                           int32_t tabWidth, int32_t& remaining,
                           std::string& scratch);
 
-// Receives the lines of a body one by one; a view lasts only for the call.
-class LineSink {
- public:
-  virtual void line(std::string_view text) = 0;
-
- protected:
-  ~LineSink() = default;
-};
-
-// Fills the whole body as the writer asks for it: one line, then more
-// while body bytes remain; each line goes to `sink` as fillLine gives it,
-// with `remaining` starting at the body's length. Returns what is left of
-// `remaining` at the end (0 or -1). A body's bytes are searched for NUL
-// markers, TABs and LFs once, not once per line.
-int32_t fillLines(std::string_view body, int32_t width, int32_t tabWidth,
-                  std::string& scratch, LineSink& sink);
+// Writes the lines of the whole body to `document`, each closed by a line
+// end, as the writer asks for them: one line, then more while body bytes
+// remain, each as fillLine gives it with `remaining` starting at the
+// body's length. Returns what is left of `remaining` at the end (0 or
+// -1). A body's bytes are searched for NUL markers, TABs and LFs once,
+// not once per line.
+int32_t writeFilledLines(std::string_view body, int32_t width,
+                         int32_t tabWidth, std::string& scratch,
+                         TextWriter& document);
 
 }  // namespace kestron
 

@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::string_view kThreadMessageEnd = "\r\n";
 
-// Each filled line, closed by a line end.
-class DocumentLines final : public LineSink {
- public:
-  explicit DocumentLines(TextWriter& document) : document_(document) {}
-  void line(std::string_view text) override { document_.textLine(text); }
-
- private:
-  TextWriter& document_;
-};
-
 // Filled output: one line from the filler per call, each with a line end,
 // while body bytes remain; an empty body gives one empty line.
 void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
@@ -30,8 +20,7 @@ void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
   // bytes); the lines are views into the body, or into the scratch buffer
   // for the lines with TABs or markers.
   if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
-  DocumentLines lines(document);
-  fillLines(text.chunk1, width, tabWidth, scratch, lines);
+  writeFilledLines(text.chunk1, width, tabWidth, scratch, document);
 }
 
 // Unfilled output: each chunk as it is, NUL markers included, followed by

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "output/text_writer.h"
+#include "platform/memory_host.h"
 #include "text/line_filler.h"
 #include "text/message_text.h"
 #include "filler_model.h"
@@ -105,10 +107,10 @@ TEST(FillerModel, GivesTheWorkedExamples) {
 }
 
 // Fills `body` with the model and with the three ways the filler is
-// called (nextLine and fillLine line by line, fillLines over the whole
-// body), and describes the first line where any differs from the model,
-// or where a view points outside the body and the scratch buffer. Counts
-// the lines given as views into the body.
+// called (nextLine and fillLine line by line, writeFilledLines over the
+// whole body into a document), and describes the first line where any
+// differs from the model, or where a view points outside the body and the
+// scratch buffer. Counts the lines given as views into the body.
 struct Agreement {
   std::optional<std::string> difference;
   int views = 0;
@@ -119,23 +121,31 @@ bool within(std::string_view view, const std::string& storage) {
          view.data() + view.size() <= storage.data() + storage.size();
 }
 
-// The lines fillLines gives, each copied while its view is valid.
-class CollectedLines final : public LineSink {
- public:
-  CollectedLines(const std::string& body, const std::string& scratch)
-      : body_(body), scratch_(scratch) {}
-  void line(std::string_view text) override {
-    lines.emplace_back(text);
-    inPlace = inPlace && (text.empty() || within(text, body_) ||
-                          within(text, scratch_));
-  }
+// The lines writeFilledLines writes, and what it leaves of `remaining`. A
+// line never holds an LF, so each CR LF ends one.
+struct WrittenLines {
   std::vector<std::string> lines;
-  bool inPlace = true;
-
- private:
-  const std::string& body_;
-  const std::string& scratch_;
+  int32_t remaining;
 };
+
+WrittenLines writtenLines(const std::string& body, int w, int b) {
+  MemoryHost host;
+  std::string scratch;
+  int32_t remaining = 0;
+  {
+    TextWriter document(ChannelKind::CreatedFile, host.createFile("OUT").file);
+    remaining = writeFilledLines(body, w, b, scratch, document);
+  }
+  WrittenLines result{{}, remaining};
+  const std::string written = host.file("OUT");
+  std::string_view bytes = written;
+  for (size_t end; (end = bytes.find("\r\n")) != std::string_view::npos;) {
+    result.lines.emplace_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 2);
+  }
+  if (!bytes.empty()) result.lines.emplace_back("(unended) " + std::string(bytes));
+  return result;
+}
 
 Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   Agreement result;
@@ -143,9 +153,8 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   int32_t remaining = modelRemaining;
   int32_t viewRemaining = modelRemaining;
   std::string scratch;
-  std::string fillerScratch;
-  CollectedLines filled(body, fillerScratch);
-  int32_t filledRemaining = fillLines(body, w, b, fillerScratch, filled);
+  WrittenLines filled = writtenLines(body, w, b);
+  int32_t filledRemaining = filled.remaining;
   auto describe = [&](int call, const std::string& expected,
                       const std::string& actual, std::string_view view) {
     std::string got = call < static_cast<int>(filled.lines.size())
@@ -157,9 +166,8 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
            std::to_string(modelRemaining) + ", got [" + visible(actual) +
            "] remaining " + std::to_string(remaining) + ", view [" +
            visible(std::string(view)) + "] remaining " +
-           std::to_string(viewRemaining) + ", fillLines [" + visible(got) +
-           "] finally " + std::to_string(filledRemaining) +
-           (filled.inPlace ? "" : ", a view outside body and scratch");
+           std::to_string(viewRemaining) + ", written [" + visible(got) +
+           "] finally " + std::to_string(filledRemaining);
   };
   int call = 0;
   do {
@@ -172,7 +180,7 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
                       filled.lines[static_cast<size_t>(call)] == expected;
     if (expected != actual || modelRemaining != remaining ||
         expected != view || modelRemaining != viewRemaining || !inPlace ||
-        !sameFilled || !filled.inPlace) {
+        !sameFilled) {
       result.difference = describe(call, expected, actual, view);
       return result;
     }

@@ -135,12 +135,13 @@ class ReplacingFile : public OutputFile {
     if (done_) return committed_;
     done_ = true;
     if (::close(fd_) != 0) fail(errno);
-    SignalBlock block;
     if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
     committed_ = reason_.empty();
     if (!committed_) ::unlink(temporary_.c_str());
+    // Only now is the temporary name gone; a signal before this finds
+    // nothing under it, or our file, never the document.
     forgetTemporary();
     if (committed_) names_.remember(lookupName_);
     return committed_;
@@ -150,7 +151,6 @@ class ReplacingFile : public OutputFile {
     if (done_) return;
     done_ = true;
     ::close(fd_);
-    SignalBlock block;
     ::unlink(temporary_.c_str());
     forgetTemporary();
   }
@@ -393,17 +393,18 @@ Opened<OutputFile> openDocument(const std::string& path,
   }
   // Hidden, so that no wildcard search of a later file picks it up.
   std::string prefix = directoryOf(target) + temporaries.processTag;
-  SignalBlock block;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = prefix + std::to_string(temporaries.serial++);
+    // Named for the interrupt handler before it exists, so that no moment
+    // passes with a file on disk the handler does not know of.
+    if (!rememberTemporary(temporary)) return {nullptr, systemReason(ENAMETOOLONG)};
     int fd = ::open(temporary.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {nullptr, systemReason(errno)};
-    if (!rememberTemporary(temporary)) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return {nullptr, systemReason(ENAMETOOLONG)};
+    if (fd < 0) {
+      int error = errno;
+      forgetTemporary();
+      if (error == EEXIST) continue;
+      return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
     return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),

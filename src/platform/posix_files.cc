@@ -143,7 +143,10 @@ class ReplacingFile : public OutputFile {
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
     forgetTemporary();
-    if (committed_) names_.remember(lookupName_);
+    // A name that was no link now names the regular file just renamed in.
+    if (committed_) {
+      names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
+    }
     return committed_;
   }
 
@@ -357,13 +360,39 @@ int64_t readSome(int fd, char* buffer, size_t count) {
   }
 }
 
+namespace {
+
+// Opens `path` for reading when it is a regular file, as far as `entry`
+// and a look where it tells nothing can say: looked at before opening, so
+// that a device is never even opened; a name a listing gave as a regular
+// file is opened at once. -1 otherwise.
+int openIfRegular(const std::string& path, const NameLookup::Entry& entry) {
+  struct stat info;
+  if (entry.state != NameLookup::Entry::State::Listed &&
+      (!statResolved(path, entry, info) || !S_ISREG(info.st_mode))) {
+    return -1;
+  }
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
+                      uint8_t* buffer, int64_t count) {
+  int fd = openIfRegular(path, entry);
+  if (fd < 0) return 0;
+  // What stands there now is not looked at again: a FIFO swapped in
+  // meanwhile gives nothing to a read that does not wait.
+  int64_t n = readFullyAt(fd, 0, buffer, count);
+  ::close(fd);
+  return std::max<int64_t>(n, 0);
+}
+
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry) {
-  struct stat info;
-  // Looked at before opening, so that a device is never even opened.
-  if (!statResolved(path, entry, info) || !S_ISREG(info.st_mode)) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openIfRegular(path, entry);
   if (fd < 0) return nullptr;
+  struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return nullptr;
@@ -376,6 +405,7 @@ Opened<OutputFile> openDocument(const std::string& path,
                                 NameLookup& names, TemporaryNames& temporaries) {
   // A name the lookup saw missing, or saw as no link, is its own target.
   bool direct = entry.state == NameLookup::Entry::State::Missing ||
+                entry.state == NameLookup::Entry::State::Listed ||
                 (entry.state == NameLookup::Entry::State::Present &&
                  !S_ISLNK(entry.info.st_mode));
   std::string target = direct ? path : followLinks(path);

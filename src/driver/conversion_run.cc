@@ -131,6 +131,9 @@ void convertFile(Run& run, const FileNames& names) {
   const ConversionOptions& options = run.options;
   std::string inputPath = run.inputDirectory + names.inputName;
   FileLooks looks = lookAtNames(run.host, names, inputPath);
+  // Opened before the name checks, which then compare the file opened
+  // instead of looking at its name again; what they refuse is not read.
+  std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
   if (std::optional<ConsoleMessage> failure =
           failedNameCheck(run, names, looks)) {
     run.fail(*failure);
@@ -143,7 +146,6 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
   if (!input || input->size() <= 0) {
     run.fail(ConsoleMessage::InputEmptyOrMissing);
     return;

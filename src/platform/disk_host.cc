@@ -48,7 +48,19 @@ NameLook DiskHost::lookAt(const std::string& name) {
 
 std::unique_ptr<InputFile> DiskHost::openLooked(NameLook& look) {
   if (!look.path) return nullptr;
-  return openRegularInput(*look.path, look.entry);
+  if (look.entry.state != NameLookup::Entry::State::Listed) {
+    return openRegularInput(*look.path, look.entry);
+  }
+  // The look at the open file settles the listed name: it is the file any
+  // question about the name is then about (a link that appeared meanwhile
+  // leads to it as well).
+  struct stat opened;
+  std::unique_ptr<InputFile> file = openRegularInput(*look.path, look.entry, &opened);
+  if (file) {
+    look.entry.state = NameLookup::Entry::State::Present;
+    look.entry.info = opened;
+  }
+  return file;
 }
 
 Opened<OutputFile> DiskHost::createLooked(NameLook& look) {

@@ -389,7 +389,8 @@ int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
 }
 
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
-                                            const NameLookup::Entry& entry) {
+                                            const NameLookup::Entry& entry,
+                                            struct stat* opened) {
   int fd = openIfRegular(path, entry);
   if (fd < 0) return nullptr;
   struct stat info;
@@ -397,6 +398,7 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
     ::close(fd);
     return nullptr;
   }
+  if (opened != nullptr) *opened = info;
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 

@@ -48,9 +48,11 @@ int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
 // or a device is refused, not waited for, and never opened) and takes its
 // size. `entry` is what the name lookup learned of `path`: a regular file
 // it saw or its listing gave, or a name it found missing, needs no further
-// look before the open (the open itself is then looked at).
+// look before the open (the open itself is then looked at). `opened`, if
+// given, receives that look.
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
-                                            const NameLookup::Entry& entry = {});
+                                            const NameLookup::Entry& entry = {},
+                                            struct stat* opened = nullptr);
 
 // A new document for `path`. When `path` is, or through symbolic links
 // leads to, a regular file or nothing, the bytes go to a hidden temporary

@@ -67,6 +67,9 @@ Opened<OutputFile> DiskHost::createLooked(NameLook& look) {
   // Names left with "*" or "?" (an output pattern with two "*") are not
   // created: no later wildcard search could name them back.
   if (!look.path || hasWildcard(look.name)) return {};
+  // A listed name may have become a link since: where the document goes
+  // needs a look at what stands there now (the name checks took it already).
+  look.entry.settle(*look.path);
   return openDocument(*look.path, look.entry, names_, temporaries_);
 }
 

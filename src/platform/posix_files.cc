@@ -407,7 +407,6 @@ Opened<OutputFile> openDocument(const std::string& path,
                                 NameLookup& names, TemporaryNames& temporaries) {
   // A name the lookup saw missing, or saw as no link, is its own target.
   bool direct = entry.state == NameLookup::Entry::State::Missing ||
-                entry.state == NameLookup::Entry::State::Listed ||
                 (entry.state == NameLookup::Entry::State::Present &&
                  !S_ISLNK(entry.info.st_mode));
   std::string target = direct ? path : followLinks(path);

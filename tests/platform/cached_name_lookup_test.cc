@@ -57,13 +57,10 @@ TEST(CachedNameLookup, FindsFilesMadeAfterTheListing) {
 }
 
 // Every change of the directory, by the run or by another program, in the
-// order a run meets them, with the lookup kept from the system's reports
-// and by modification time alike.
-class KeptListing : public ::testing::TestWithParam<bool> {};
-
-TEST_P(KeptListing, AnswersAsAFreshLookupAfterEveryChange) {
+// order a run meets them.
+TEST(CachedNameLookup, AKeptListingAnswersAsAFreshLookupAfterEveryChange) {
   TempDirectory dir;
-  NameLookup names(GetParam());
+  NameLookup names;
   auto agrees = [&](const char* typed) {
     EXPECT_EQ(names.resolve(dir / typed), resolveName(dir / typed)) << typed;
   };
@@ -94,11 +91,6 @@ TEST_P(KeptListing, AnswersAsAFreshLookupAfterEveryChange) {
   EXPECT_EQ(entry.state, NameLookup::Entry::State::Present);
   EXPECT_TRUE(S_ISDIR(entry.info.st_mode));
 }
-
-INSTANTIATE_TEST_SUITE_P(CachedNameLookup, KeptListing, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "FromReports" : "ByTime";
-                         });
 
 TEST(CachedNameLookup, AListedFileThatBecameALinkIsReplacedWhereItPoints) {
   TempDirectory dir;

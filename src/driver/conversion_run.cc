@@ -34,6 +34,9 @@ struct Run {
   // The documents written so far, by output name, with their input names:
   // a later input whose output name is one of them is refused.
   std::map<std::string, std::string> written;
+  // The look at the index once it is open: what the run appends to stays
+  // that file, whatever happens to its name meanwhile.
+  std::optional<NameLook> indexLook;
   // The store readers' window, allocated once for the whole run.
   ReadBuffer readBuffer;
 
@@ -51,6 +54,18 @@ struct FileNames {
   // The output name is the command line's second name.
   bool outputGiven = false;
 };
+
+// One look at each name of the file, taken once and handed to every check
+// that follows, so that no name is looked at twice for one file.
+struct FileLooks {
+  NameLook input;
+  NameLook output;
+};
+
+FileLooks lookAtNames(Host& host, const FileNames& names,
+                      const std::string& inputPath) {
+  return {host.lookAt(inputPath), host.lookAt(names.outputName)};
+}
 
 // The two identification lines (three for a forum thread).
 void printIdentification(TextWriter& console, const StoreHeader& header,
@@ -77,21 +92,29 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
 
 // The name checks that come before the input is opened; the first that
 // fails.
+// The output comes first in each comparison: a name not there yet (the
+// usual output) settles it without a look at the other.
 std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               const FileNames& names,
-                                              const std::string& inputPath) {
+                                              FileLooks& looks) {
   const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
   const std::string& output = names.outputName;
   if (!input.empty() &&
-      (input == output || run.host.sameFile(inputPath, output))) {
+      (input == output || run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex &&
-      (input == o.indexName || output == o.indexName ||
-       run.host.sameFile(inputPath, o.indexName) ||
-       run.host.sameFile(output, o.indexName))) {
+  if (o.writeIndex && (input == o.indexName || output == o.indexName)) {
     return ConsoleMessage::IndexFileAsInput;
+  }
+  if (o.writeIndex) {
+    NameLook unopened;
+    NameLook& index = run.indexLook ? *run.indexLook
+                                    : (unopened = run.host.lookAt(o.indexName));
+    if (run.host.sameLooked(index, looks.input) ||
+        run.host.sameLooked(looks.output, index)) {
+      return ConsoleMessage::IndexFileAsInput;
+    }
   }
   if (input.empty()) return ConsoleMessage::InputNotFound;
   return std::nullopt;
@@ -109,8 +132,12 @@ FileNames namesOf(const Run& run, std::string inputName,
 void convertFile(Run& run, const FileNames& names) {
   const ConversionOptions& options = run.options;
   std::string inputPath = run.inputDirectory + names.inputName;
+  FileLooks looks = lookAtNames(run.host, names, inputPath);
+  // Opened before the name checks, which then compare the file opened
+  // instead of looking at its name again; what they refuse is not read.
+  std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
   if (std::optional<ConsoleMessage> failure =
-          failedNameCheck(run, names, inputPath)) {
+          failedNameCheck(run, names, looks)) {
     run.fail(*failure);
     return;
   }
@@ -121,7 +148,6 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  std::unique_ptr<InputFile> input = run.host.openInput(inputPath);
   if (!input || input->size() <= 0) {
     run.fail(ConsoleMessage::InputEmptyOrMissing);
     return;
@@ -147,7 +173,8 @@ void convertFile(Run& run, const FileNames& names) {
 
   ItemResult result = convertItem({run.host, run.console, run.index.get(),
                                    options, names.inputName, names.outputName,
-                                   reader, *header, names.outputGiven});
+                                   reader, *header, names.outputGiven,
+                                   &looks.output});
   if (!result.converted) {
     run.outcome.failed = true;
     return;
@@ -195,6 +222,7 @@ bool openIndex(Run& run, bool refuseStoreFile) {
     return false;
   }
   run.index = std::move(index.file);
+  run.indexLook = run.host.lookAt(name);
   return true;
 }
 
@@ -224,7 +252,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output
@@ -243,9 +271,12 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches.push_back({o.inputName, {}});
   }
 
-  bool nameChecksRefuse =
-      !wildcardRun && failedNameCheck(run, namesOf(run, o.inputName, o.outputName),
-                                      o.inputName);
+  bool nameChecksRefuse = false;
+  if (!wildcardRun) {
+    FileNames names = namesOf(run, o.inputName, o.outputName);
+    FileLooks looks = lookAtNames(host, names, o.inputName);
+    nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
+  }
   if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
     if (wildcardRun) printRunTotals(console, run.outcome.totals);
     return run.outcome;

@@ -28,8 +28,11 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
 bool createOutput(const ItemConversion& c,
                   std::unique_ptr<TextWriter>& document) {
   if (c.options.indexOnly) return true;
+  NameLook fresh;
+  if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
-      createDocument(c.host, c.outputName, c.outputNameGiven,
+      createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
+                     c.outputNameGiven,
                      c.options.encoding);
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
@@ -121,16 +124,18 @@ ItemResult convertThread(const ItemConversion& c) {
 
 }  // namespace
 
-bool isStoreFile(Host& host, const std::string& name) {
-  std::unique_ptr<InputFile> existing = host.openInput(name);
-  if (!existing) return false;
+bool isStoreFile(Host& host, NameLook& look) {
   uint8_t signature[3] = {0, 0, 0};
-  return existing->readAt(0, signature, 3) == 3 && signature[0] == 'V' &&
+  return host.readStart(look, signature, 3) == 3 && signature[0] == 'V' &&
          signature[1] == 'I' && signature[2] == 'S';
 }
 
-CreatedDocument createDocument(Host& host, const std::string& name,
-                               bool nameWasGiven,
+bool isStoreFile(Host& host, const std::string& name) {
+  NameLook look = host.lookAt(name);
+  return isStoreFile(host, look);
+}
+
+CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
                                OutputEncoding encoding) {
   if (isStoreFile(host, name)) {
     return {nullptr,
@@ -138,7 +143,7 @@ CreatedDocument createDocument(Host& host, const std::string& name,
                          : ConsoleMessage::OutputIsStoreFile,
             {}};
   }
-  Opened<OutputFile> file = host.createFile(name);
+  Opened<OutputFile> file = host.createLooked(name);
   if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
                                        std::move(file.file), encoding),

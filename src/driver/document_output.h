@@ -20,6 +20,7 @@ namespace kestron {
 
 class Host;
 class IndexFile;
+struct NameLook;
 class StoreReader;
 class TextWriter;
 struct ConversionOptions;
@@ -27,6 +28,7 @@ struct StoreHeader;
 
 // True when `name` is an existing store file (it begins with "VIS").
 bool isStoreFile(Host& host, const std::string& name);
+bool isStoreFile(Host& host, NameLook& look);
 
 // A created output document, or why there is none.
 struct CreatedDocument {
@@ -41,7 +43,7 @@ struct CreatedDocument {
 // overwritten as the output); `nameWasGiven` says the name came from the
 // command line, where the refusal also tells how to quote a pattern.
 CreatedDocument createDocument(
-    Host& host, const std::string& name, bool nameWasGiven = false,
+    Host& host, NameLook& name, bool nameWasGiven = false,
     OutputEncoding encoding = OutputEncoding::CodePage437);
 
 // What the conversion of one file uses: the reader stands right behind
@@ -57,6 +59,8 @@ struct ItemConversion {
   const StoreHeader& header;
   // The output name is the command line's second name.
   bool outputNameGiven = false;
+  // The look the name checks took at the output name; null to look anew.
+  NameLook* outputLook = nullptr;
 };
 
 struct ItemResult {

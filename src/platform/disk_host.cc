@@ -16,12 +16,12 @@ namespace {
 // Standard input is read in blocks of this size.
 constexpr size_t kAnswerBlock = 4096;
 
-// Names left with "*" or "?" (an output pattern with two "*") are not
-// created: no later wildcard search could name them back.
-std::optional<std::string> outputPath(NameLookup& names, const std::string& name,
-                                      NameLookup::Entry* entry = nullptr) {
-  if (hasWildcard(name)) return std::nullopt;
-  return names.resolve(name, entry);
+// The stat of what `look` names (links followed); what it learns stays in
+// the look. False where there is no file.
+bool statLooked(NameLook& look, struct stat& info) {
+  if (!look.path) return false;
+  look.entry.settle(*look.path);
+  return statResolved(*look.path, look.entry, info);
 }
 
 // The listing says what most entries are; a link, or a file system that
@@ -40,22 +40,64 @@ DiskHost::DiskHost()
       console_(standardOutputSink()) {}
 DiskHost::~DiskHost() = default;
 
+NameLook DiskHost::lookAt(const std::string& name) {
+  NameLook look{name, {}, {}};
+  look.path = names_.resolve(name, &look.entry);
+  return look;
+}
+
+std::unique_ptr<InputFile> DiskHost::openLooked(NameLook& look) {
+  if (!look.path) return nullptr;
+  if (look.entry.state != NameLookup::Entry::State::Listed) {
+    return openRegularInput(*look.path, look.entry);
+  }
+  // The look at the open file settles the listed name: it is the file any
+  // question about the name is then about (a link that appeared meanwhile
+  // leads to it as well).
+  struct stat opened;
+  std::unique_ptr<InputFile> file = openRegularInput(*look.path, look.entry, &opened);
+  if (file) {
+    look.entry.state = NameLookup::Entry::State::Present;
+    look.entry.info = opened;
+  }
+  return file;
+}
+
+Opened<OutputFile> DiskHost::createLooked(NameLook& look) {
+  // Names left with "*" or "?" (an output pattern with two "*") are not
+  // created: no later wildcard search could name them back.
+  if (!look.path || hasWildcard(look.name)) return {};
+  // A listed name may have become a link since: where the document goes
+  // needs a look at what stands there now (the name checks took it already).
+  look.entry.settle(*look.path);
+  return openDocument(*look.path, look.entry, names_, temporaries_);
+}
+
+bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
+  struct stat infoA, infoB;
+  // A first name that leads nowhere needs no look at the second.
+  return statLooked(a, infoA) && statLooked(b, infoB) &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+int64_t DiskHost::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
+  if (!look.path) return 0;
+  return readFileStart(*look.path, look.entry, buffer, count);
+}
+
 std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
-  NameLookup::Entry entry;
-  std::optional<std::string> path = names_.resolve(name, &entry);
-  if (!path) return nullptr;
-  return openRegularInput(*path, entry);
+  NameLook look = lookAt(name);
+  return openLooked(look);
 }
 
 Opened<OutputFile> DiskHost::createFile(const std::string& name) {
-  NameLookup::Entry entry;
-  std::optional<std::string> path = outputPath(names_, name, &entry);
-  if (!path) return {};
-  return openDocument(*path, entry, names_, temporaries_);
+  NameLook look = lookAt(name);
+  return createLooked(look);
 }
 
 Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
-  std::optional<std::string> path = outputPath(names_, name);
+  if (hasWildcard(name)) return {};
+  std::optional<std::string> path = names_.resolve(name);
   if (!path) return {};
   Opened<AppendedFile> file = openAppended(*path);
   if (file) names_.remember(*path);
@@ -63,15 +105,12 @@ Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
 }
 
 bool DiskHost::sameFile(const std::string& a, const std::string& b) {
-  NameLookup::Entry entryA, entryB;
-  std::optional<std::string> pathA = names_.resolve(a, &entryA);
-  if (!pathA) return false;
-  struct stat infoA, infoB;
+  NameLook lookA = lookAt(a);
+  struct stat info;
   // A first name that leads nowhere needs no look at the second.
-  if (!statResolved(*pathA, entryA, infoA)) return false;
-  std::optional<std::string> pathB = names_.resolve(b, &entryB);
-  return pathB && statResolved(*pathB, entryB, infoB) &&
-         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+  if (!statLooked(lookA, info)) return false;
+  NameLook lookB = lookAt(b);
+  return sameLooked(lookA, lookB);
 }
 
 bool DiskHost::directoryExists(const std::string& name) {
@@ -87,8 +126,8 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
       parts.directory.empty() ? std::optional<std::string>("")
                               : names_.resolve(parts.directory);
   if (!directory) return {};
-  std::optional<std::vector<ListedEntry>> entries =
-      listDirectoryEntries(*directory);
+  // Through the run's listing, which the lookups of the matches then use.
+  std::optional<std::vector<ListedEntry>> entries = names_.list(*directory);
   if (!entries) return {};
   std::vector<std::string> matching;
   for (ListedEntry& entry : *entries) {

@@ -27,6 +27,12 @@ class DiskHost : public Host {
   DiskHost();
   ~DiskHost() override;
 
+  NameLook lookAt(const std::string& name) override;
+  std::unique_ptr<InputFile> openLooked(NameLook& look) override;
+  Opened<OutputFile> createLooked(NameLook& look) override;
+  bool sameLooked(NameLook& a, NameLook& b) override;
+  int64_t readStart(NameLook& look, uint8_t* buffer, int64_t count) override;
+
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;

@@ -30,6 +30,12 @@ std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries) {
   return found;
 }
 
+int64_t Host::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
+  std::unique_ptr<InputFile> file = openLooked(look);
+  if (!file) return 0;
+  return std::max<int64_t>(file->readAt(0, buffer, count), 0);
+}
+
 std::vector<std::string> Host::findFiles(const std::string& pattern) {
   std::vector<std::string> names;
   for (FoundFile& file : findMatches(pattern)) names.push_back(std::move(file.name));

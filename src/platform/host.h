@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_lookup.h"
+
 namespace kestron {
 
 // An input file opened for reading only. Reads are positioned: they never
@@ -112,9 +114,38 @@ struct FoundFile {
 // in ascending order.
 std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries);
 
+// One look at a name, kept by the caller for the questions it asks about
+// that name while it converts one file, so that the host answers them from
+// what it saw instead of asking the system again. A look stays good until
+// the caller creates a file under the name; the host may complete it as it
+// learns more (hence the questions take it by reference).
+struct NameLook {
+  std::string name;
+  // Hosts on a disk: the path the name resolved to, and what was seen there.
+  std::optional<std::string> path;
+  NameLookup::Entry entry;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
+
+  // A look at `name` for the questions below. Hosts that have nothing to
+  // keep answer them by name.
+  virtual NameLook lookAt(const std::string& name) { return {name, {}, {}}; }
+  // openInput, createFile and sameFile for looked-at names.
+  virtual std::unique_ptr<InputFile> openLooked(NameLook& look) {
+    return openInput(look.name);
+  }
+  virtual Opened<OutputFile> createLooked(NameLook& look) {
+    return createFile(look.name);
+  }
+  virtual bool sameLooked(NameLook& a, NameLook& b) {
+    return sameFile(a.name, b.name);
+  }
+  // Up to `count` bytes from the start of the regular file `look` names,
+  // into `buffer`: the number read, 0 where there is no such file.
+  virtual int64_t readStart(NameLook& look, uint8_t* buffer, int64_t count);
 
   // Opens an existing regular file for reading; never creates one.
   // Returns nullptr when there is no such file.

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -10,7 +11,9 @@ namespace kestron {
 namespace {
 
 // The slot (see the header for why it has to be global). `armed` is set
-// only after `path` is complete and cleared before it changes.
+// only after `path` is complete and cleared before it changes; the fences
+// keep the compiler from moving the copy of the name across either store,
+// which is all a handler running on this thread needs.
 struct TemporarySlot {
   char path[PATH_MAX];
   volatile std::sig_atomic_t armed;
@@ -62,21 +65,21 @@ InterruptCleanup::~InterruptCleanup() {
   ::sigaction(SIGPIPE, &savedPipe_, nullptr);
 }
 
-SignalBlock::SignalBlock() {
-  sigset_t set = handledSignals();
-  ::sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-
 bool rememberTemporary(const std::string& path) {
   temporarySlot.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   if (path.size() >= sizeof temporarySlot.path) return false;
   std::memcpy(temporarySlot.path, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   temporarySlot.armed = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   return true;
 }
 
-void forgetTemporary() { temporarySlot.armed = 0; }
+void forgetTemporary() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  temporarySlot.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 }  // namespace kestron

@@ -12,9 +12,12 @@
 // file that exists at any time, in a fixed buffer that the handler only
 // reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in
 // the handler allocates; it calls unlink, signal and raise, which are safe
-// there. The three signals are blocked while the slot is filled or emptied
-// (SignalBlock), and the temporary file is created and removed inside such
-// a block, so a signal never meets a file the slot does not name.
+// there. No signal is ever blocked: the name is published before the file
+// is created (O_EXCL) and withdrawn only after the file is renamed away or
+// removed, so a signal at any moment either removes the temporary file or
+// finds its name already gone. The names carry the process number, so the
+// one file of that name the handler could meet besides our own is one left
+// by an earlier process of that number, itself a leftover temporary file.
 #ifndef KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 #define KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 
@@ -42,23 +45,11 @@ class InterruptCleanup {
   struct sigaction savedPipe_;
 };
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that arrives
-// meanwhile is delivered when it ends.
-class SignalBlock {
- public:
-  SignalBlock();
-  ~SignalBlock();
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // Names `path` as the temporary file to remove on a signal; false when the
-// name is too long for the slot. Call inside a SignalBlock.
+// name is too long for the slot. Call before the file is created.
 bool rememberTemporary(const std::string& path);
-// The slot names no file any more. Call inside a SignalBlock.
+// The slot names no file any more. Call once the file is renamed or
+// removed (or was never created).
 void forgetTemporary();
 
 }  // namespace kestron

@@ -72,8 +72,17 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
   return names;
 }
 
-void NameLookup::Listing::add(const std::string& name) {
-  names.insert(name);
+void NameLookup::Entry::settle(const std::string& path) {
+  if (state != State::Listed) return;
+  if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    state = State::Present;
+  } else {
+    state = errno == ENOENT ? State::Missing : State::Unknown;
+  }
+}
+
+void NameLookup::Listing::add(const std::string& name, unsigned char type) {
+  names.insert_or_assign(name, type);
   auto [lowest, added] = lowestByUpper.try_emplace(upperCased(name), name);
   if (!added && name < lowest->second) lowest->second = name;
 }
@@ -88,9 +97,10 @@ std::optional<NameLookup::Listing>& NameLookup::currentListing(
     return cached->second;
   }
   std::optional<Listing> listing;
-  if (std::optional<std::vector<std::string>> entries = listDirectory(directory)) {
+  if (std::optional<std::vector<ListedEntry>> entries =
+          listDirectoryEntries(directory)) {
     listing.emplace();
-    for (const std::string& entry : *entries) listing->add(entry);
+    for (const ListedEntry& entry : *entries) listing->add(entry.name, entry.type);
     if (time) {
       listing->seconds = time->first;
       listing->nanoseconds = time->second;
@@ -107,6 +117,17 @@ std::optional<NameLookup::Listing>& NameLookup::currentListing(
 std::optional<std::string> NameLookup::findComponent(
     const std::string& directory, const std::string& component, Entry& entry) {
   entry = Entry();
+  // A regular file the kept listing names is taken at its word: whoever
+  // opens it looks at what it is then, and one that went meanwhile is not
+  // found by that open either.
+  auto cached = listings_.find(directory);
+  if (cached != listings_.end() && cached->second) {
+    auto listed = cached->second->names.find(component);
+    if (listed != cached->second->names.end() && listed->second == DT_REG) {
+      entry.state = Entry::State::Listed;
+      return component;
+    }
+  }
   if (::fstatat(AT_FDCWD, joinPath(directory, component).c_str(), &entry.info,
                 AT_SYMLINK_NOFOLLOW) == 0) {
     entry.state = Entry::State::Present;
@@ -154,14 +175,25 @@ std::optional<std::string> NameLookup::resolve(std::string_view name,
   return path;
 }
 
-void NameLookup::remember(const std::string& path) {
+std::optional<std::vector<ListedEntry>> NameLookup::list(std::string directory) {
+  // Kept under the name resolve builds for it: without a trailing "/".
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::optional<Listing>& listing = currentListing(directory);
+  if (!listing) return std::nullopt;
+  std::vector<ListedEntry> entries;
+  entries.reserve(listing->names.size());
+  for (const auto& [name, type] : listing->names) entries.push_back({name, type});
+  return entries;
+}
+
+void NameLookup::remember(const std::string& path, unsigned char type) {
   size_t cut = path.rfind('/');
   std::string directory = cut == std::string::npos ? std::string()
                           : cut == 0               ? std::string("/")
                                                    : path.substr(0, cut);
   auto cached = listings_.find(directory);
   if (cached == listings_.end() || !cached->second) return;
-  cached->second->add(path.substr(cut == std::string::npos ? 0 : cut + 1));
+  cached->second->add(path.substr(cut == std::string::npos ? 0 : cut + 1), type);
   // The directory changed by the run's own hand: the listing still tells
   // all, so it keeps serving.
   if (std::optional<std::pair<int64_t, int64_t>> time = modificationTime(directory)) {

@@ -9,6 +9,7 @@
 #ifndef KESTRON_PLATFORM_NAME_LOOKUP_H_
 #define KESTRON_PLATFORM_NAME_LOOKUP_H_
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kestron {
@@ -25,6 +25,13 @@ namespace kestron {
 // it absolute; empty components are dropped; a trailing separator is kept
 // (as "/"). nullopt for an empty name or one holding a byte 0.
 std::optional<std::string> resolveName(std::string_view name);
+
+// One name of a listing with what the listing says of its type: a
+// DT_ value of <dirent.h>, DT_UNKNOWN where the file system does not tell.
+struct ListedEntry {
+  std::string name;
+  unsigned char type;
+};
 
 // resolveName for a whole run: a directory is listed the first time a
 // component in it is not found under its exact name, and the listing is
@@ -38,27 +45,38 @@ class NameLookup {
  public:
   // What the lookup learned of the entry the resolved path names, so that
   // the caller need not ask the system again: its lstat when it was found
-  // under its exact name, or that nothing stands there. Unknown when it was
-  // found under another spelling, or could not be looked at.
+  // under its exact name, or that nothing stands there. Listed when a kept
+  // listing names a regular file there, which nobody has looked at since
+  // (settle takes that look when it is needed). Unknown when it was found
+  // under another spelling, or could not be looked at.
   struct Entry {
-    enum class State { Unknown, Missing, Present };
+    enum class State { Unknown, Missing, Present, Listed };
     State state = State::Unknown;
     struct stat info {};  // the lstat, when Present
+    // Turns Listed into what an lstat of `path` tells now.
+    void settle(const std::string& path);
   };
   std::optional<std::string> resolve(std::string_view name,
                                      Entry* last = nullptr);
-  // `path`, as resolve gave it, now names a file.
-  void remember(const std::string& path);
+  // `path`, as resolve gave it, now names a file; `type` is the DT_ value
+  // of <dirent.h> for it (a regular file the run renamed into place is
+  // trusted as one until a look says otherwise).
+  void remember(const std::string& path, unsigned char type = DT_UNKNOWN);
+  // The entries of `directory` (as a resolved path; "" is the current
+  // one), listed anew only when it changed since its kept listing was
+  // taken; nullopt when it cannot be listed.
+  std::optional<std::vector<ListedEntry>> list(std::string directory);
 
  private:
   struct Listing {
-    std::unordered_set<std::string> names;
+    // Each name with the DT_ type the listing gave it.
+    std::unordered_map<std::string, unsigned char> names;
     // Upper-cased name -> the lowest (byte order) entry spelled so.
     std::unordered_map<std::string, std::string> lowestByUpper;
     // The directory's modification time when it was listed.
     int64_t seconds = 0;
     int64_t nanoseconds = 0;
-    void add(const std::string& name);
+    void add(const std::string& name, unsigned char type);
   };
   std::optional<std::string> findComponent(const std::string& directory,
                                            const std::string& component,
@@ -83,12 +101,6 @@ NameParts splitLastComponent(std::string_view name);
 // current directory.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
-// One name of a listing with what the listing says of its type: a
-// DT_ value of <dirent.h>, DT_UNKNOWN where the file system does not tell.
-struct ListedEntry {
-  std::string name;
-  unsigned char type;
-};
 // listDirectory with the types.
 std::optional<std::vector<ListedEntry>> listDirectoryEntries(
     const std::string& path);

@@ -135,14 +135,18 @@ class ReplacingFile : public OutputFile {
     if (done_) return committed_;
     done_ = true;
     if (::close(fd_) != 0) fail(errno);
-    SignalBlock block;
     if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
     committed_ = reason_.empty();
     if (!committed_) ::unlink(temporary_.c_str());
+    // Only now is the temporary name gone; a signal before this finds
+    // nothing under it, or our file, never the document.
     forgetTemporary();
-    if (committed_) names_.remember(lookupName_);
+    // A name that was no link now names the regular file just renamed in.
+    if (committed_) {
+      names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
+    }
     return committed_;
   }
 
@@ -150,7 +154,6 @@ class ReplacingFile : public OutputFile {
     if (done_) return;
     done_ = true;
     ::close(fd_);
-    SignalBlock block;
     ::unlink(temporary_.c_str());
     forgetTemporary();
   }
@@ -357,17 +360,45 @@ int64_t readSome(int fd, char* buffer, size_t count) {
   }
 }
 
-std::unique_ptr<InputFile> openRegularInput(const std::string& path,
-                                            const NameLookup::Entry& entry) {
+namespace {
+
+// Opens `path` for reading when it is a regular file, as far as `entry`
+// and a look where it tells nothing can say: looked at before opening, so
+// that a device is never even opened; a name a listing gave as a regular
+// file is opened at once. -1 otherwise.
+int openIfRegular(const std::string& path, const NameLookup::Entry& entry) {
   struct stat info;
-  // Looked at before opening, so that a device is never even opened.
-  if (!statResolved(path, entry, info) || !S_ISREG(info.st_mode)) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (entry.state != NameLookup::Entry::State::Listed &&
+      (!statResolved(path, entry, info) || !S_ISREG(info.st_mode))) {
+    return -1;
+  }
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
+                      uint8_t* buffer, int64_t count) {
+  int fd = openIfRegular(path, entry);
+  if (fd < 0) return 0;
+  // What stands there now is not looked at again: a FIFO swapped in
+  // meanwhile gives nothing to a read that does not wait.
+  int64_t n = readFullyAt(fd, 0, buffer, count);
+  ::close(fd);
+  return std::max<int64_t>(n, 0);
+}
+
+std::unique_ptr<InputFile> openRegularInput(const std::string& path,
+                                            const NameLookup::Entry& entry,
+                                            struct stat* opened) {
+  int fd = openIfRegular(path, entry);
   if (fd < 0) return nullptr;
+  struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return nullptr;
   }
+  if (opened != nullptr) *opened = info;
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 
@@ -393,17 +424,18 @@ Opened<OutputFile> openDocument(const std::string& path,
   }
   // Hidden, so that no wildcard search of a later file picks it up.
   std::string prefix = directoryOf(target) + temporaries.processTag;
-  SignalBlock block;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = prefix + std::to_string(temporaries.serial++);
+    // Named for the interrupt handler before it exists, so that no moment
+    // passes with a file on disk the handler does not know of.
+    if (!rememberTemporary(temporary)) return {nullptr, systemReason(ENAMETOOLONG)};
     int fd = ::open(temporary.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {nullptr, systemReason(errno)};
-    if (!rememberTemporary(temporary)) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return {nullptr, systemReason(ENAMETOOLONG)};
+    if (fd < 0) {
+      int error = errno;
+      forgetTemporary();
+      if (error == EEXIST) continue;
+      return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
     return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),

@@ -38,12 +38,21 @@ bool writeAll(int fd, std::string_view bytes);
 // One read(2) of at most `count` bytes; 0 at the end of input, -1 on error.
 int64_t readSome(int fd, char* buffer, size_t count);
 
+// Reads up to `count` bytes from the start of the regular file `path`
+// (looked at as openRegularInput does); the number read, 0 where there is
+// no regular file or it cannot be read.
+int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
+                      uint8_t* buffer, int64_t count);
+
 // Opens an existing regular file for reading without ever blocking (a FIFO
 // or a device is refused, not waited for, and never opened) and takes its
 // size. `entry` is what the name lookup learned of `path`: a regular file
-// it saw, or a name it found missing, needs no further look before the open.
+// it saw or its listing gave, or a name it found missing, needs no further
+// look before the open (the open itself is then looked at). `opened`, if
+// given, receives that look.
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
-                                            const NameLookup::Entry& entry = {});
+                                            const NameLookup::Entry& entry = {},
+                                            struct stat* opened = nullptr);
 
 // A new document for `path`. When `path` is, or through symbolic links
 // leads to, a regular file or nothing, the bytes go to a hidden temporary

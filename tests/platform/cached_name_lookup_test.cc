@@ -2,6 +2,9 @@
 // names resolveName gives, also for files that appear after the listing was
 // taken, whether the run created them or something else did.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/disk_host.h"
 #include "platform/name_lookup.h"
@@ -51,6 +54,59 @@ TEST(CachedNameLookup, FindsFilesMadeAfterTheListing) {
   names.remember(dir / "MADE.txt");
   EXPECT_EQ(names.resolve(dir / "made.TXT"), dir / "MADE.txt");
   EXPECT_EQ(names.resolve(dir / "made.TXT"), resolveName(dir / "made.TXT"));
+}
+
+// Every change of the directory, by the run or by another program, in the
+// order a run meets them.
+TEST(CachedNameLookup, AKeptListingAnswersAsAFreshLookupAfterEveryChange) {
+  TempDirectory dir;
+  NameLookup names;
+  auto agrees = [&](const char* typed) {
+    EXPECT_EQ(names.resolve(dir / typed), resolveName(dir / typed)) << typed;
+  };
+  writeFile(dir / "keep.txt", "x");
+  agrees("NEW.TXT");  // lists the directory
+  // The run's own change, then another program's right behind it.
+  writeFile(dir / "Made.txt", "x");
+  names.remember(dir / "Made.txt");
+  writeFile(dir / "other.txt", "x");
+  agrees("OTHER.TXT");
+  agrees("MADE.TXT");
+  // Names that go: the next spelling takes over, the last leaves none.
+  writeFile(dir / "made.TXT", "x");
+  agrees("MADE.TXT");
+  std::filesystem::remove(dir / "Made.txt");
+  agrees("MADE.TXT");
+  std::filesystem::remove(dir / "made.TXT");
+  agrees("MADE.TXT");
+  std::filesystem::rename(dir / "keep.txt", dir / "Moved.txt");
+  agrees("KEEP.TXT");
+  agrees("MOVED.TXT");
+  // A name listed as a file that is a directory now.
+  std::filesystem::remove(dir / "other.txt");
+  makeDirectory(dir / "other.txt");
+  NameLookup::Entry entry;
+  EXPECT_EQ(names.resolve(dir / "other.txt", &entry), dir / "other.txt");
+  entry.settle(dir / "other.txt");
+  EXPECT_EQ(entry.state, NameLookup::Entry::State::Present);
+  EXPECT_TRUE(S_ISDIR(entry.info.st_mode));
+}
+
+TEST(CachedNameLookup, AListedFileThatBecameALinkIsReplacedWhereItPoints) {
+  TempDirectory dir;
+  DiskHost host;
+  writeFile(dir / "OUT.TXT", "old");
+  writeFile(dir / "target.txt", "target");
+  // The search lists OUT.TXT as a regular file.
+  ASSERT_EQ(host.findFiles(dir / "*.TXT").size(), 2u);
+  std::filesystem::remove(dir / "OUT.TXT");
+  std::filesystem::create_symlink("target.txt", dir / "OUT.TXT");
+  auto document = host.createFile(dir / "OUT.TXT");
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(document->write("new"));
+  ASSERT_TRUE(document->close());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "OUT.TXT"));
+  EXPECT_EQ(testing::readFile(dir / "target.txt"), "new");
 }
 
 TEST(CachedNameLookup, TheDiskHostFindsTheDocumentsItCreated) {

@@ -1,5 +1,7 @@
 #include "document/thread_document.h"
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "document/document_settings.h"
@@ -33,42 +35,61 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
   document.lineEnd();
 }
 
+// The digits of `value`, a "-" before them when it is negative.
+void appendNumber(std::string& line, int64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  line.append(digits, result.ptr);
+}
+
+// The two header lines of every message are built whole in `line` and
+// written as one: a thousand messages make two thousand lines, and a line
+// written item by item costs a call per item. The bytes are those the
+// items give one after the other in a document.
 void writeMessageHeaderLine(const ThreadMessageItem& message,
                             int16_t replyCount, bool showDates,
-                            TextWriter& document) {
-  document.text("#");
-  document.text(trimmedNumberText(message.messageNumber));
-  if ((message.flags & kPrivateFlag) != 0) document.text(" [P]");
+                            std::string& line, TextWriter& document) {
+  line.clear();
+  line.push_back('#');
+  appendNumber(line, message.messageNumber);
+  if ((message.flags & kPrivateFlag) != 0) line.append(" [P]");
   if (message.parentNumber != 0) {
-    document.text("   Reply to #");
-    document.text(trimmedNumberText(message.parentNumber));
+    line.append("   Reply to #");
+    appendNumber(line, message.parentNumber);
   }
   if (replyCount > 0) {
-    document.text("  ");
-    document.number(replyCount);
-    document.text(replyCount == 1 ? "Reply" : "Replies");
+    // A number item: its sign position (a blank here) and a blank behind.
+    line.append("   ");
+    appendNumber(line, replyCount);
+    line.append(replyCount == 1 ? " Reply" : " Replies");
   }
   if (showDates) {
     TimestampTexts stamp = formatTimestamp(message.posted);
-    document.text("   ");
-    document.text(stamp.date);
-    document.text("   ");
-    document.text(stamp.time);
+    line.append("   ");
+    line.append(stamp.date);
+    line.append("   ");
+    line.append(stamp.time);
   }
-  document.lineEnd();
+  document.textLine(line);
 }
 
-void writeAddressLines(const ThreadMessageItem& message,
+void writeAddressLines(const ThreadMessageItem& message, std::string& line,
                        TextWriter& document) {
-  document.templateLine("&&, &",
-                        {"From: ", message.fromName, message.fromAddress});
-  document.text("To:   ");
-  document.text(message.toName);
+  line.clear();
+  line.append("From: ");
+  line.append(message.fromName);
+  line.append(", ");
+  line.append(message.fromAddress);
+  document.textLine(line);
+  line.clear();
+  line.append("To:   ");
+  line.append(message.toName);
   if (!message.toAddress.empty()) {
-    document.text(", ");
-    document.text(message.toAddress);
+    line.append(", ");
+    line.append(message.toAddress);
   }
-  document.text("\r\n");
+  document.textLine(line);
+  // The address block ends with an empty line.
   document.lineEnd();
 }
 
@@ -83,12 +104,13 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
   }
   MessageTextWriter bodies(
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
+  std::string line;
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
     ThreadMessageItem* message = thread.message(j);
     if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
-                           document);
-    writeAddressLines(*message, document);
+                           line, document);
+    writeAddressLines(*message, line, document);
     bodies.write(message->text, document);
   }
 }

@@ -32,14 +32,13 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return _mm_cmpeq_epi8(_mm_min_epu8(v, ten), v);
   };
-  while (at + 16 <= to) {
-    if (at + 32 <= to) {
-      __m128i low = _mm_or_si128(lowBytes(bytes + at), lowBytes(bytes + at + 16));
-      if (_mm_movemask_epi8(low) == 0) {
-        at += 32;
-        continue;
-      }
+  while (true) {
+    while (at + 32 <= to &&
+           _mm_movemask_epi8(_mm_or_si128(lowBytes(bytes + at),
+                                          lowBytes(bytes + at + 16))) == 0) {
+      at += 32;
     }
+    if (at + 16 > to) break;
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(lowBytes(bytes + at)));
     if (mask == 0) {
       at += 16;

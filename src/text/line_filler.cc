@@ -362,7 +362,10 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
     } else if (body[static_cast<size_t>(runEnd)] == kLineFeed) {
       line = plainLine(body, start, width, windowLength, plain, remaining);
     } else {
-      line = builtLine(body, start, width, tabWidth, plain, remaining, scratch);
+      // Through a copy, so that `remaining` itself can stay in a register.
+      int32_t left = remaining;
+      line = builtLine(body, start, width, tabWidth, plain, left, scratch);
+      remaining = left;
     }
     document.textLine(line);
     // The filler uses at least one byte per line while any remain; this

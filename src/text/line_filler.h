@@ -1,9 +1,10 @@
 // The line filler cuts a message body into lines of at most `width`
 // columns: it breaks at blanks, ends a line at every LF, expands TABs to
 // stops every `tabWidth` columns, gives NUL markers no column, and cuts a
-// word longer than the line at the line's end. Each call looks only at a
-// window of the body as long as a line (plus one byte per NUL marker), so
-// a line costs work in proportion to the width.
+// word longer than the line at the line's end. A single line (fillLine)
+// looks only at a window of the body as long as a line (plus one byte per
+// NUL marker); a whole body (writeFilledLines) looks at each byte about
+// once, so a line costs work in proportion to the width either way.
 #ifndef KESTRON_TEXT_LINE_FILLER_H_
 #define KESTRON_TEXT_LINE_FILLER_H_
 

@@ -12,13 +12,12 @@ namespace {
 
 constexpr std::string_view kThreadMessageEnd = "\r\n";
 
-// Filled output: one line from the filler per call, each with a line end,
-// while body bytes remain; an empty body gives one empty line.
+// Filled output: the filler's lines, each with a line end; an empty body
+// gives one empty line.
 void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
                  std::string& scratch, TextWriter& document) {
   // Only a body of two chunks needs them joined (the filler sees one run of
-  // bytes); the lines are views into the body, or into the scratch buffer
-  // for the lines with TABs or markers.
+  // bytes); lines with TABs or markers are built in the scratch buffer.
   if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
   writeFilledLines(text.chunk1, width, tabWidth, scratch, document);
 }

@@ -1,6 +1,5 @@
 #include "document/thread_document.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -35,13 +34,6 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
   document.lineEnd();
 }
 
-// The digits of `value`, a "-" before them when it is negative.
-void appendNumber(std::string& line, int64_t value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  line.append(digits, result.ptr);
-}
-
 // The two header lines of every message are built whole in `line` and
 // written as one: a thousand messages make two thousand lines, and a line
 // written item by item costs a call per item. The bytes are those the
@@ -51,16 +43,16 @@ void writeMessageHeaderLine(const ThreadMessageItem& message,
                             std::string& line, TextWriter& document) {
   line.clear();
   line.push_back('#');
-  appendNumber(line, message.messageNumber);
+  line.append(trimmedNumberText(message.messageNumber));
   if ((message.flags & kPrivateFlag) != 0) line.append(" [P]");
   if (message.parentNumber != 0) {
     line.append("   Reply to #");
-    appendNumber(line, message.parentNumber);
+    line.append(trimmedNumberText(message.parentNumber));
   }
   if (replyCount > 0) {
-    // A number item: its sign position (a blank here) and a blank behind.
-    line.append("   ");
-    appendNumber(line, replyCount);
+    // A number item: its sign position, its digits and a blank.
+    line.append("  ");
+    line.append(numberText(replyCount));
     line.append(replyCount == 1 ? " Reply" : " Replies");
   }
   if (showDates) {

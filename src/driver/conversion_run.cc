@@ -90,10 +90,9 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
   console.lineEnd();
 }
 
-// The name checks that come before the input is opened; the first that
-// fails.
-// The output comes first in each comparison: a name not there yet (the
-// usual output) settles it without a look at the other.
+// The name checks that come before the input is read; the first that
+// fails. The output comes first in each comparison: a name not there yet
+// (the usual output) settles it without a look at the other.
 std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               const FileNames& names,
                                               FileLooks& looks) {

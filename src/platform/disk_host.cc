@@ -106,9 +106,6 @@ Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
 
 bool DiskHost::sameFile(const std::string& a, const std::string& b) {
   NameLook lookA = lookAt(a);
-  struct stat info;
-  // A first name that leads nowhere needs no look at the second.
-  if (!statLooked(lookA, info)) return false;
   NameLook lookB = lookAt(b);
   return sameLooked(lookA, lookB);
 }

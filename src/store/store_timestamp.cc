@@ -21,35 +21,22 @@ char* putTwoDigits(char* at, int n) {
   return at;
 }
 
-// a, separator, b, separator, c into `out`, which has room for them.
-char* putJoined(char* out, int a, int b, int c, char separator) {
-  out = putTwoDigits(out, a);
-  *out++ = separator;
-  out = putTwoDigits(out, b);
-  *out++ = separator;
-  return putTwoDigits(out, c);
-}
-
 }  // namespace
 
-std::string joinTwoDigits(int a, int b, int c, std::string_view separator) {
-  char first[10];
-  char second[10];
-  char third[10];
-  std::string out(first, putTwoDigits(first, a));
-  out += separator;
-  out.append(second, putTwoDigits(second, b));
-  out += separator;
-  out.append(third, putTwoDigits(third, c));
-  return out;
+std::string joinTwoDigits(int a, int b, int c, char separator) {
+  // Three numbers of at most ten digits and two separators.
+  char text[32];
+  char* end = putTwoDigits(text, a);
+  *end++ = separator;
+  end = putTwoDigits(end, b);
+  *end++ = separator;
+  end = putTwoDigits(end, c);
+  return std::string(text, end);
 }
 
 TimestampTexts formatTimestamp(const StoreTimestamp& stamp) {
-  char date[32];
-  char time[32];
-  char* dateEnd = putJoined(date, stamp[4], stamp[3], stamp[5] + 70, '/');
-  char* timeEnd = putJoined(time, stamp[2], stamp[1], stamp[0], ':');
-  return {std::string(date, dateEnd), std::string(time, timeEnd)};
+  return {joinTwoDigits(stamp[4], stamp[3], stamp[5] + 70, '/'),
+          joinTwoDigits(stamp[2], stamp[1], stamp[0], ':')};
 }
 
 }  // namespace kestron

@@ -4,7 +4,6 @@
 #define KESTRON_STORE_STORE_TIMESTAMP_H_
 
 #include <string>
-#include <string_view>
 
 #include "store/store_reader.h"
 
@@ -16,7 +15,7 @@ struct TimestampTexts {
 };
 
 // a, separator, b, separator, c; a number below 10 gets a leading "0".
-std::string joinTwoDigits(int a, int b, int c, std::string_view separator);
+std::string joinTwoDigits(int a, int b, int c, char separator);
 TimestampTexts formatTimestamp(const StoreTimestamp& stamp);
 
 }  // namespace kestron

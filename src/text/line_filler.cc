@@ -295,9 +295,11 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
 // The line that starts at body position `start` (0-based), given the
 // position of the first NUL marker, TAB or LF at or after it (or any
 // position at or beyond the window's end when the window holds none).
-std::string_view fillAt(std::string_view body, int32_t width, int32_t tabWidth,
-                        int64_t start, int64_t runEnd, int32_t& remaining,
-                        std::string& scratch) {
+// Inlined into the loop over a whole body, whose remaining count then
+// stays in a register: the out-of-line builder gets a copy of it.
+[[gnu::always_inline]] inline std::string_view fillAt(
+    std::string_view body, int32_t width, int32_t tabWidth, int64_t start,
+    int64_t runEnd, int32_t& remaining, std::string& scratch) {
   int64_t windowLength =
       std::min<int64_t>(static_cast<int64_t>(body.size()) - start, width);
   int64_t plain = runEnd - start;
@@ -309,7 +311,11 @@ std::string_view fillAt(std::string_view body, int32_t width, int32_t tabWidth,
     // matters to this line.
     return plainLine(body, start, width, windowLength, plain, remaining);
   }
-  return builtLine(body, start, width, tabWidth, plain, remaining, scratch);
+  int32_t left = remaining;
+  std::string_view line =
+      builtLine(body, start, width, tabWidth, plain, left, scratch);
+  remaining = left;
+  return line;
 }
 
 }  // namespace
@@ -350,24 +356,12 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
     }
     int32_t before = remaining;
     int64_t start = size - remaining;
-    int64_t windowLength = std::min<int64_t>(size - start, width);
     if (start > runEnd) {
       runEnd = static_cast<int64_t>(firstRunEnd(
           body.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
     }
-    int64_t plain = runEnd - start;
-    std::string_view line;
-    if (plain >= windowLength) {
-      line = plainLine(body, start, width, windowLength, -1, remaining);
-    } else if (body[static_cast<size_t>(runEnd)] == kLineFeed) {
-      line = plainLine(body, start, width, windowLength, plain, remaining);
-    } else {
-      // Through a copy, so that `remaining` itself can stay in a register.
-      int32_t left = remaining;
-      line = builtLine(body, start, width, tabWidth, plain, left, scratch);
-      remaining = left;
-    }
-    document.textLine(line);
+    document.textLine(
+        fillAt(body, width, tabWidth, start, runEnd, remaining, scratch));
     // The filler uses at least one byte per line while any remain; this
     // only guards the loop.
     if (remaining >= before) return remaining;

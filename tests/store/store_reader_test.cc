@@ -169,7 +169,7 @@ TEST(FormatTimestamp, DateAndTimeTexts) {
     EXPECT_EQ(texts.date, c.date);
     EXPECT_EQ(texts.time, c.time);
   }
-  EXPECT_EQ(joinTwoDigits(5, 10, 123, "-"), "05-10-123");
+  EXPECT_EQ(joinTwoDigits(5, 10, 123, '-'), "05-10-123");
 }
 
 TEST_F(StoreReaderTest, RecipientListsWriteOneLinePerEntry) {

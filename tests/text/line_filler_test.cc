@@ -13,23 +13,12 @@
 namespace kestron {
 namespace {
 
+using testing::FillCase;
+using testing::FillCases;
 using testing::fillBody;
 using namespace std::string_literals;
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
-
-struct FillCase {
-  const char* name;
-  std::string body;
-  int32_t width;
-  int32_t tabWidth;
-  std::vector<std::string> lines;
-  int32_t finalRemaining;
-};
-
-void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
-
-class FillCases : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillCases, GivesTheLinesByteForByte) {
   const FillCase& c = GetParam();

@@ -32,6 +32,8 @@ using reference::modelDocument;
 using reference::modelNextLine;
 using testing::BodyRun;
 using testing::crlfLines;
+using testing::FillCase;
+using testing::FillCases;
 using testing::fillBody;
 using testing::settingsFor;
 using testing::writeBody;
@@ -328,28 +330,8 @@ TEST(FillerTabStops, ColumnsOfTheExampleWithTabWidthFive) {
   }
 }
 
-struct FillCase {
-  const char* name;
-  std::string body;
-  int32_t width;
-  int32_t tabWidth;
-  std::vector<std::string> lines;
-  int32_t finalRemaining;
-};
-
-void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
-
-class ConformanceFill : public ::testing::TestWithParam<FillCase> {};
-
-TEST_P(ConformanceFill, GivesTheLinesAndTheRemainingCount) {
-  const FillCase& c = GetParam();
-  testing::FilledBody filled = fillBody(c.body, c.width, c.tabWidth);
-  EXPECT_EQ(filled.lines, c.lines);
-  EXPECT_EQ(filled.finalRemaining, c.finalRemaining);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Conformance, ConformanceFill,
+    Conformance, FillCases,
     ::testing::Values(
         // Two TABs (B 5): tabFill 10, the byte examined is window byte 23.
         // A word ending at byte 22 is placed at column 11; one more letter

@@ -5,7 +5,10 @@
 #ifndef KESTRON_TESTS_TEXT_TEXT_TEST_HELPERS_H_
 #define KESTRON_TESTS_TEXT_TEXT_TEST_HELPERS_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,23 @@ inline FilledBody fillBody(std::string_view body, int32_t width,
   result.finalRemaining = remaining;
   return result;
 }
+
+// One row of a table of filler cases: a body with the width and tab width
+// to fill it at, and the lines and final remaining count fillBody must give.
+struct FillCase {
+  const char* name;
+  std::string body;
+  int32_t width;
+  int32_t tabWidth;
+  std::vector<std::string> lines;
+  int32_t finalRemaining;
+};
+
+inline void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
+
+// The suite the tables are instantiated in (its one test stands in
+// line_filler_test.cc).
+class FillCases : public ::testing::TestWithParam<FillCase> {};
 
 struct BodyRun {
   std::string document;

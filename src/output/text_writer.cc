@@ -187,6 +187,12 @@ void TextWriter::slowTextLine(std::string_view bytes) {
   lineEnd();
 }
 
+TextWriter::LineSpace TextWriter::lineSpace(size_t least) {
+  if (kind_ == ChannelKind::Console || least > kFlushSize) return {nullptr, nullptr};
+  if (least > kFlushSize - used_) flush();
+  return {buffer_.get() + used_, buffer_.get() + kFlushSize};
+}
+
 void TextWriter::moveToColumn(int column) {
   countColumns();
   int64_t target = column - 1;

@@ -69,6 +69,25 @@ class TextWriter {
     }
     slowTextLine(bytes);
   }
+  // The free part of a file channel's buffer, for a caller that writes
+  // many whole lines in a row (the filler) straight into it: at least
+  // `least` bytes from `next` to `end`, the buffer handed to the sink first
+  // when fewer are free. Both are null on the console, whose lines keep to
+  // textLine, and when `least` is more than the buffer holds.
+  struct LineSpace {
+    char* next;
+    char* end;
+  };
+  LineSpace lineSpace(size_t least);
+  // The space from lineSpace is used up to `next`, each line written into
+  // it closed by CR LF. Nothing else may be written between the two calls.
+  void linesWritten(const char* next) {
+    size_t used = static_cast<size_t>(next - buffer_.get());
+    if (used == used_) return;
+    used_ = used;
+    column_ = 0;
+    countedTo_ = used_;
+  }
   // Moves so that the next character lands in `column` (counted from 1),
   // starting a new line when the current column is already past it.
   void moveToColumn(int column);

@@ -1,6 +1,7 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -318,6 +319,141 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
   return line;
 }
 
+// Where a line ends in a window of plain bytes followed by at least one
+// more plain byte: the line's length without trailing blanks and the body
+// bytes it uses. The same choices as plainLine, in the same order.
+struct PlainCut {
+  size_t length;
+  int64_t used;
+};
+
+[[gnu::always_inline]] inline size_t trimmedLength(const char* window,
+                                                   size_t length) {
+  while (length > 0 && window[length - 1] == kBlank) --length;
+  return length;
+}
+
+[[gnu::always_inline]] inline PlainCut cutPlainWindow(const char* window,
+                                                      int64_t width) {
+  auto last = static_cast<size_t>(width - 1);
+  if (window[last] == kBlank) {
+    // A blank in the line's last column ends the line.
+    return {trimmedLength(window, last), width};
+  }
+  size_t blank = lastBlank(window, last);
+  if (blank == last) {
+    // One word fills the window: it is cut at the line's end.
+    return {static_cast<size_t>(width), width};
+  }
+  if (window[width] == kBlank) {
+    // The word at the window's end is complete; the blank behind it is
+    // used up with it.
+    return {static_cast<size_t>(width), width + 1};
+  }
+  return {trimmedLength(window, blank), static_cast<int64_t>(blank) + 1};
+}
+
+// The same cut for a width of at least 16, from one look at the window's
+// last 15 bytes and the byte behind it: a word is rarely longer than 14
+// bytes, so the last blank lies among them and the three choices are
+// read off one mask; a longer word takes the general way.
+[[gnu::always_inline]] inline PlainCut cutWideWindow(const char* window,
+                                                     int64_t width) {
+  constexpr uint32_t kBehind = 1u << 15;
+  constexpr uint32_t kLast = 1u << 14;
+  uint32_t blanks = blankMask16(window + width - 15);
+  if ((blanks & kLast) != 0) {
+    return {trimmedLength(window, static_cast<size_t>(width - 1)), width};
+  }
+  uint32_t inside = blanks & (kLast - 1);
+  if (inside == 0) return cutPlainWindow(window, width);
+  if ((blanks & kBehind) != 0) return {static_cast<size_t>(width), width + 1};
+  auto blank = static_cast<size_t>(width - 15 + 31 - std::countl_zero(inside));
+  return {trimmedLength(window, blank), static_cast<int64_t>(blank) + 1};
+}
+
+// The lines of a body written straight into the document's buffer: the
+// write position stays in a register instead of going through the writer
+// for every line. The console has no such space; its lines go through
+// textLine.
+class LineOutput {
+ public:
+  // `body` is the run of bytes most lines are taken from, none longer
+  // than `width`.
+  LineOutput(TextWriter& document, std::string_view body, int64_t width)
+      : document_(document),
+        bodyEnd_(body.data() + body.size()),
+        copyLength_((static_cast<size_t>(width) + kCopyStep - 1) / kCopyStep * kCopyStep) {}
+  LineOutput(const LineOutput&) = delete;
+  LineOutput& operator=(const LineOutput&) = delete;
+
+  // Body lines are copied in steps of a fixed size, which compile to a few
+  // vector moves instead of a call: at most copyLength() bytes, read from
+  // the body and written into the buffer, where the excess is overwritten
+  // by the next line or never handed on.
+  size_t copyLength() const { return copyLength_; }
+  // Whether the buffer has room for the copy of any body line and its end.
+  bool hasRoom() const { return static_cast<size_t>(end_ - next_) >= copyLength_ + 2; }
+  // A body line where hasRoom() holds and the body holds copyLength()
+  // bytes from `bytes` on.
+  void copyBodyLine(const char* bytes, size_t length) {
+    for (size_t done = 0; done < length; done += kCopyStep) {
+      std::memcpy(next_ + done, bytes + done, kCopyStep);
+    }
+    next_[length] = '\r';
+    next_[length + 1] = '\n';
+    next_ += length + 2;
+  }
+  // A body line anywhere.
+  void bodyLine(const char* bytes, size_t length) {
+    if (!hasRoom() && !makeRoom(copyLength_ + 2)) {
+      document_.textLine({bytes, length});
+      return;
+    }
+    if (static_cast<size_t>(bodyEnd_ - bytes) < copyLength_) {
+      line(bytes, length);
+      return;
+    }
+    copyBodyLine(bytes, length);
+  }
+  // Any line.
+  void line(const char* bytes, size_t length) {
+    if (static_cast<size_t>(end_ - next_) < length + 2) {
+      if (!makeRoom(length + 2)) {
+        document_.textLine({bytes, length});
+        return;
+      }
+    }
+    if (length != 0) std::memcpy(next_, bytes, length);
+    next_[length] = '\r';
+    next_[length + 1] = '\n';
+    next_ += length + 2;
+  }
+  void line(std::string_view bytes) { line(bytes.data(), bytes.size()); }
+  // Hands the lines written so far to the writer.
+  void finish() {
+    if (next_ != nullptr) document_.linesWritten(next_);
+    next_ = end_ = nullptr;
+  }
+
+ private:
+  static constexpr size_t kCopyStep = 64;
+
+  [[gnu::noinline]] bool makeRoom(size_t least) {
+    finish();
+    TextWriter::LineSpace space = document_.lineSpace(least);
+    next_ = space.next;
+    end_ = space.end;
+    return next_ != nullptr;
+  }
+
+  TextWriter& document_;
+  const char* bodyEnd_;
+  size_t copyLength_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
 }  // namespace
 
 std::string_view fillLine(std::string_view body, int32_t width,
@@ -343,29 +479,61 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
                                          std::numeric_limits<int32_t>::max());
   body = body.substr(0, static_cast<size_t>(size));
-  auto remaining = static_cast<int32_t>(size);
-  // No NUL marker, TAB or LF lies between the line's start and runEnd,
-  // which is one or the body's end. Lines start further on with every
-  // call, so one search serves every line that starts before it.
+  LineOutput out(document, body, width);
+  if (size == 0) {
+    // An empty body still gives its one empty line.
+    out.line(body.data(), 0);
+    out.finish();
+    return 0;
+  }
+  const char* bytes = body.data();
+  RunEndFinder runEnds(bytes, static_cast<size_t>(size));
+  // Lines that start before this may be copied in whole steps.
+  const int64_t copyEnd = size - static_cast<int64_t>(out.copyLength());
+  // The next line starts at body position `start` (0-based); no NUL
+  // marker, TAB or LF lies between it and runEnd, which is one or the
+  // body's end. Lines start further on with every line, so one search
+  // serves every line that starts before it.
+  int64_t start = 0;
   int64_t runEnd = -1;
-  while (true) {
-    if (remaining <= 0) {
-      // An empty body still gives its one empty line.
-      if (size == 0) document.textLine({});
-      return remaining;
-    }
-    int32_t before = remaining;
-    int64_t start = size - remaining;
+  while (start < size) {
     if (start > runEnd) {
-      runEnd = static_cast<int64_t>(firstRunEnd(
-          body.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
+      runEnd = static_cast<int64_t>(runEnds.next(static_cast<size_t>(start)));
     }
-    document.textLine(
-        fillAt(body, width, tabWidth, start, runEnd, remaining, scratch));
+    int64_t plain = runEnd - start;
+    if (plain > width) {
+      // The window and the byte behind it lie inside the run: the lines of
+      // a paragraph, written without any further check while the buffer
+      // has room.
+      if (width >= 16) {
+        int64_t stop = std::min(runEnd - width, copyEnd);
+        while (start < stop && out.hasRoom()) {
+          PlainCut cut = cutWideWindow(bytes + start, width);
+          out.copyBodyLine(bytes + start, cut.length);
+          start += cut.used;
+        }
+        if (start + width >= runEnd) continue;
+      }
+      PlainCut cut = cutPlainWindow(bytes + start, width);
+      out.bodyLine(bytes + start, cut.length);
+      start += cut.used;
+      continue;
+    }
+    if (plain < width && runEnd < size && bytes[runEnd] == kLineFeed) {
+      // The line ends at the LF, which is used up with it.
+      out.bodyLine(bytes + start, trimmedLength(bytes + start, static_cast<size_t>(plain)));
+      start = runEnd + 1;
+      continue;
+    }
+    auto remaining = static_cast<int32_t>(size - start);
+    out.line(fillAt(body, width, tabWidth, start, runEnd, remaining, scratch));
     // The filler uses at least one byte per line while any remain; this
     // only guards the loop.
-    if (remaining >= before) return remaining;
+    if (size - remaining <= start) break;
+    start = size - remaining;
   }
+  out.finish();
+  return static_cast<int32_t>(size - start);
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

@@ -98,12 +98,14 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   std::string line;
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    ThreadMessageItem* message = thread.message(j);
+    // The body is filled where the reader holds it.
+    std::string_view text;
+    ThreadMessageItem* message = thread.messageInPlace(j, text);
     if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
                            line, document);
     writeAddressLines(*message, line, document);
-    bodies.write(message->text, document);
+    bodies.write(text, document);
   }
 }
 

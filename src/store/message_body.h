@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestron {
 
@@ -23,6 +24,11 @@ std::string readMessageBody(StoreReader& reader, int32_t statedLength);
 // The same into `body`, which keeps its storage for the next body.
 void readMessageBody(StoreReader& reader, int32_t statedLength,
                      std::string& body);
+
+// The same body without a copy where the reader's window holds it whole
+// (see StoreReader::viewText); `storage` holds it otherwise.
+std::string_view viewMessageBody(StoreReader& reader, int32_t statedLength,
+                                 std::string& storage);
 
 }  // namespace kestron
 

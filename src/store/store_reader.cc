@@ -172,6 +172,21 @@ void StoreReader::readText(int64_t count, std::string& text) {
   endFlag_ = present < count;
 }
 
+std::string_view StoreReader::viewText(int64_t count, std::string& storage) {
+  int64_t present = available(count);
+  if (present > 0 && position_ >= windowStart_ &&
+      position_ + present <= windowStart_ + windowLength_) {
+    std::string_view view(
+        reinterpret_cast<const char*>(window_ + (position_ - windowStart_)),
+        static_cast<size_t>(present));
+    position_ += present;
+    endFlag_ = present < count;
+    return view;
+  }
+  readText(count, storage);
+  return storage;
+}
+
 std::string StoreReader::readCountedString() {
   uint8_t length = readByte();
   return readText(length);

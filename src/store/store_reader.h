@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestron {
 
@@ -80,6 +81,10 @@ class StoreReader {
   std::string readText(int64_t count);
   // The same into `text`, which keeps its storage for the next text.
   void readText(int64_t count, std::string& text);
+  // The same bytes without a copy where the window holds them all: a view
+  // into the window, valid until the next read. Elsewhere they are read
+  // into `storage` and the view shows them there.
+  std::string_view viewText(int64_t count, std::string& storage);
   // One length byte n, then n bytes of text.
   std::string readCountedString();
   void readCountedString(std::string& text);

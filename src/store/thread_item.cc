@@ -1,6 +1,7 @@
 #include "store/thread_item.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "store/message_body.h"
@@ -12,13 +13,14 @@ namespace {
 // bytes between them would cost more to copy than one more system call.
 constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 
-}  // namespace
-
-bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
-                       ThreadMessageItem& item) {
+// The fields before the text; the text's stated length, or none when not
+// even the record's first length can be read any more.
+std::optional<int16_t> readMessageFields(StoreReader& reader,
+                                         int32_t recordPosition,
+                                         ThreadMessageItem& item) {
   reader.seek(recordPosition);
   reader.read16();  // the header length; the fields are read in sequence
-  if (reader.atEnd()) return false;
+  if (reader.atEnd()) return std::nullopt;
   item.messageNumber = reader.read32();
   item.parentNumber = reader.read32();
   reader.skip(8);
@@ -30,8 +32,16 @@ bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
   reader.readCountedString(item.toName);
   reader.readCountedString(item.toAddress);
   item.flags = reader.readByte();
-  int16_t textLength = reader.read16();
-  readMessageBody(reader, textLength, item.text);
+  return reader.read16();
+}
+
+}  // namespace
+
+bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+                       ThreadMessageItem& item) {
+  std::optional<int16_t> textLength = readMessageFields(reader, recordPosition, item);
+  if (!textLength) return false;
+  readMessageBody(reader, *textLength, item.text);
   return true;
 }
 
@@ -66,6 +76,16 @@ void ThreadItem::fetchFrom(size_t entry) {
     end = std::max(end, atEnd);
   }
   reader_.readAhead(start, end - start);
+}
+
+ThreadMessageItem* ThreadItem::messageInPlace(size_t entry,
+                                              std::string_view& text) {
+  fetchFrom(entry);
+  std::optional<int16_t> textLength =
+      readMessageFields(reader_, table_.recordPosition[entry], message_);
+  if (!textLength) return nullptr;
+  text = viewMessageBody(reader_, *textLength, message_.text);
+  return &message_;
 }
 
 ThreadMessageItem* ThreadItem::message(size_t entry) {

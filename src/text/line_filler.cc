@@ -46,7 +46,9 @@ class LineBuilder {
         line_(line) {
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
-    line_.clear();
+    // A line is never longer than the width; the buffer keeps that size
+    // from line to line and the line is its first lineLength_ bytes.
+    if (line_.size() < static_cast<size_t>(width_)) line_.resize(static_cast<size_t>(width_));
   }
 
   // Places the words before window position `end` (1-based, exclusive) at
@@ -69,11 +71,18 @@ class LineBuilder {
   }
   // Whether k bytes fit at the current column.
   bool fits(int64_t k) const { return lineColumn_ + k - 1 <= width_; }
-  // Copies the k window bytes from windowPos on at the current column.
+  // Copies the k window bytes from windowPos on at the current column;
+  // the columns a TAB skipped before it are blanks.
   void copy(int64_t k) {
-    line_.resize(static_cast<size_t>(lineColumn_ - 1), kBlank);
-    line_.append(body_.substr(static_cast<size_t>(start_ + windowPos_ - 1),
-                              static_cast<size_t>(k)));
+    auto at = static_cast<size_t>(lineColumn_ - 1);
+    auto length = static_cast<size_t>(k);
+    if (at + length > line_.size()) line_.resize(at + length);
+    char* line = line_.data();
+    if (at > lineLength_) std::memset(line + lineLength_, kBlank, at - lineLength_);
+    if (length != 0) {
+      std::memcpy(line + at, body_.data() + start_ + windowPos_ - 1, length);
+    }
+    lineLength_ = at + length;
   }
   void use(int64_t bytes) {
     remaining_ = static_cast<int32_t>(remaining_ - bytes);
@@ -106,6 +115,7 @@ class LineBuilder {
   int64_t tabFill_ = 0;
   std::optional<char> checkChar_;
   std::string& line_;
+  size_t lineLength_ = 0;
 };
 
 void LineBuilder::placePlainWords(int64_t end) {
@@ -113,7 +123,8 @@ void LineBuilder::placePlainWords(int64_t end) {
   size_t blank = lastBlank(window, static_cast<size_t>(end - 1));
   if (blank == static_cast<size_t>(end - 1)) return;
   int64_t placed = static_cast<int64_t>(blank) + 1;
-  line_.assign(window, static_cast<size_t>(placed));
+  std::memcpy(line_.data(), window, static_cast<size_t>(placed));
+  lineLength_ = static_cast<size_t>(placed);
   lineColumn_ = windowPos_ = placed + 1;
   use(placed);
 }
@@ -142,7 +153,7 @@ std::string_view LineBuilder::build() {
         break;
     }
   }
-  return withoutTrailingBlanks(line_);
+  return withoutTrailingBlanks({line_.data(), lineLength_});
 }
 
 void LineBuilder::placeRestOfWindow() {

@@ -67,6 +67,20 @@ void repairSeam(std::string& chunk1, std::string& chunk2) {
   chunk1.resize(tail);
 }
 
+bool holdsMarkupCode(std::string_view chunk) {
+  const size_t length = chunk.size();
+  size_t at = 0;
+  while (at + 1 < length) {
+    const void* found = std::memchr(chunk.data() + at, '@', length - 1 - at);
+    if (found == nullptr) return false;
+    at = static_cast<size_t>(static_cast<const char*>(found) - chunk.data());
+    char second = chunk[at + 1];
+    if (second == 'b' || second == 'l' || second == '@') return true;
+    ++at;
+  }
+  return false;
+}
+
 int16_t resolveMarkupCodes(MessageText& text, const TextSettings& settings) {
   int16_t currentWidth = settings.textWidth;
   applyMarkupCodes(text.chunk1, settings.itemType, currentWidth);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "store/item_type.h"
 
@@ -33,6 +34,11 @@ void repairSeam(std::string& chunk1, std::string& chunk2);
 // between them) and returns the body's width, `textWidth` unless a code or
 // the item type switched it to 80; 0 means unfilled output.
 int16_t resolveMarkupCodes(MessageText& text, const TextSettings& settings);
+
+// Whether the markup step can change anything in `chunk` but the width of
+// a display article: an "@" followed by "b", "l" or "@". A chunk without
+// one comes out of the step as it went in.
+bool holdsMarkupCode(std::string_view chunk);
 
 }  // namespace kestron
 

@@ -69,12 +69,35 @@ void MessageTextWriter::write(std::string& body, TextWriter& document) {
   } else {
     writeUnfilled(text_, document);
   }
+  writeMessageEnd(document);
+  // The storage goes back to the caller for the next body.
+  body.swap(text_.chunk1);
+}
+
+void MessageTextWriter::write(std::string_view body, TextWriter& document) {
+  if (body.size() > static_cast<size_t>(kChunkCapacity) || holdsMarkupCode(body)) {
+    copy_.assign(body);
+    write(copy_, document);
+    return;
+  }
+  // One chunk that the markup step would leave as it is.
+  int16_t width = settings_.itemType == ItemType::DisplayArticle
+                      ? kMarkupWidth
+                      : settings_.textWidth;
+  if (width != 0) {
+    writeFilledLines(body, width, settings_.tabWidth, scratch_, document);
+  } else {
+    document.text(body);
+    document.lineEnd();
+  }
+  writeMessageEnd(document);
+}
+
+void MessageTextWriter::writeMessageEnd(TextWriter& document) const {
   if (settings_.itemType == ItemType::ForumThread) {
     document.text(kThreadMessageEnd);
     document.lineEnd();
   }
-  // The storage goes back to the caller for the next body.
-  body.swap(text_.chunk1);
 }
 
 }  // namespace kestron

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "store/item_type.h"
 #include "store/message_body.h"
@@ -52,10 +53,18 @@ class MessageTextWriter {
   // place, so it comes back changed; its storage stays the caller's, to be
   // filled with the next body.
   void write(std::string& body, TextWriter& document);
+  // The same for a body held elsewhere (a store file's window), which
+  // stays as it is: a body the markup step leaves unchanged is filled
+  // where it lies, any other is copied first.
+  void write(std::string_view body, TextWriter& document);
 
  private:
+  void writeMessageEnd(TextWriter& document) const;
+
   TextSettings settings_;
   MessageText text_;
+  // A body from elsewhere that the markup step changes is copied here.
+  std::string copy_;
   // The lines with TABs or NUL markers are built here.
   std::string scratch_;
 };

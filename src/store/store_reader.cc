@@ -114,25 +114,22 @@ int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
   return present;
 }
 
-uint8_t StoreReader::readByte() {
+uint8_t StoreReader::readByteElsewhere() {
   uint8_t b = 0;
   readInto(&b, 1);
   return b;
 }
 
-int16_t StoreReader::read16() {
+int16_t StoreReader::read16Elsewhere() {
   uint8_t b[2] = {0, 0};
   readInto(b, 2);
   return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
 }
 
-int32_t StoreReader::read32() {
+int32_t StoreReader::read32Elsewhere() {
   uint8_t b[4] = {0, 0, 0, 0};
   readInto(b, 4);
-  uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-               (static_cast<uint32_t>(b[2]) << 16) |
-               (static_cast<uint32_t>(b[3]) << 24);
-  return static_cast<int32_t>(v);
+  return littleEndian32(b);
 }
 
 StoreTimestamp StoreReader::readTimestamp() {
@@ -155,6 +152,10 @@ std::string StoreReader::readText(int64_t count) {
 }
 
 void StoreReader::readText(int64_t count, std::string& text) {
+  if (count > 0 && inWindow(count)) {
+    text.assign(reinterpret_cast<const char*>(take(count)), static_cast<size_t>(count));
+    return;
+  }
   text.clear();
   if (count <= 0) return;
   int64_t wanted = available(count);
@@ -192,7 +193,7 @@ std::string StoreReader::readCountedString() {
   return readText(length);
 }
 
-void StoreReader::readCountedString(std::string& text) {
+void StoreReader::readCountedStringElsewhere(std::string& text) {
   uint8_t length = readByte();
   readText(length, text);
 }

@@ -532,8 +532,18 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
     }
     if (plain < width && runEnd < size && bytes[runEnd] == kLineFeed) {
       // The line ends at the LF, which is used up with it.
-      out.bodyLine(bytes + start, trimmedLength(bytes + start, static_cast<size_t>(plain)));
+      size_t length = trimmedLength(bytes + start, static_cast<size_t>(plain));
+      if (start < copyEnd && out.hasRoom()) {
+        out.copyBodyLine(bytes + start, length);
+      } else {
+        out.bodyLine(bytes + start, length);
+      }
       start = runEnd + 1;
+      // The empty lines between paragraphs: an LF right behind an LF.
+      while (start < size && bytes[start] == kLineFeed && out.hasRoom()) {
+        out.copyBodyLine(bytes + start, 0);
+        ++start;
+      }
       continue;
     }
     auto remaining = static_cast<int32_t>(size - start);

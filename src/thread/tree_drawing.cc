@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,7 +101,9 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
     deepest = std::max(deepest, depth);
   };
   if (!tree.empty()) joinRange(0);
-  std::string connector = {kCorner, kStroke};
+  char connector[2] = {kCorner, kStroke};
+  // Each line is built in place in `line`, which only ever grows: its
+  // first 2 x depth bytes are the indentation, then the number and a blank.
   std::string line;
   for (size_t g = 1; g < tree.size(); ++g) {
     size_t depth = static_cast<size_t>(tree[g].depth);
@@ -116,16 +119,21 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
       if (--openReplies[h] == 0 && --openAtDepth[parentDepth] == 0) {
         drawBar(parentDepth, ' ');
       }
-      connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
+      connector[0] = openReplies[h] > 0 ? kTee : kCorner;
     }
     // The number starts in column 2 x depth + 1 and is followed by one
     // blank; a bar stands only in the indentation, never over the number.
-    line.assign(bars, 0, std::min(bars.size(), 2 * depth));
-    line.resize(2 * depth, ' ');
-    if (depth > 0) line.replace(2 * depth - 2, 2, connector);
-    line.append(numberDigits(tree[g].messageNumber, digits));
-    line.push_back(' ');
-    document.textLine(line);
+    size_t indent = 2 * depth;
+    if (line.size() < indent + digits.size() + 1) line.resize(indent + digits.size() + 1);
+    char* out = line.data();
+    size_t barred = std::min(bars.size(), indent);
+    std::memcpy(out, bars.data(), barred);
+    std::memset(out + barred, ' ', indent - barred);
+    if (depth > 0) std::memcpy(out + indent - 2, connector, 2);
+    std::string_view number = numberDigits(tree[g].messageNumber, digits);
+    std::memcpy(out + indent, number.data(), number.size());
+    out[indent + number.size()] = ' ';
+    document.textLine({out, indent + number.size() + 1});
     joinRange(g);
   }
   document.text("\r\n");

@@ -1,6 +1,7 @@
 #include "document/thread_document.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "document/document_settings.h"
@@ -41,18 +42,19 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
 void writeMessageHeaderLine(const ThreadMessageItem& message,
                             int16_t replyCount, bool showDates,
                             std::string& line, TextWriter& document) {
+  NumberBuffer number;
   line.clear();
   line.push_back('#');
-  line.append(trimmedNumberText(message.messageNumber));
+  line.append(trimmedNumberText(message.messageNumber, number));
   if ((message.flags & kPrivateFlag) != 0) line.append(" [P]");
   if (message.parentNumber != 0) {
     line.append("   Reply to #");
-    line.append(trimmedNumberText(message.parentNumber));
+    line.append(trimmedNumberText(message.parentNumber, number));
   }
   if (replyCount > 0) {
     // A number item: its sign position, its digits and a blank.
     line.append("  ");
-    line.append(numberText(replyCount));
+    line.append(numberText(replyCount, number));
     line.append(replyCount == 1 ? " Reply" : " Replies");
   }
   if (showDates) {
@@ -99,13 +101,13 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
   std::string line;
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
     // The body is filled where the reader holds it.
-    std::string_view text;
+    std::span<char> text;
     ThreadMessageItem* message = thread.messageInPlace(j, text);
     if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
                            line, document);
     writeAddressLines(*message, line, document);
-    bodies.write(text, document);
+    bodies.writeLent(text, document);
   }
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 // The sign position (when asked for) and the digits, made in one go: the
 // header of every message of a thread has a few of these.
-std::string signAndDigits(int64_t value, bool signPosition) {
-  char digits[24];
-  char* end = digits + sizeof digits;
+std::string_view signAndDigits(int64_t value, bool signPosition,
+                               NumberBuffer& digits) {
+  char* end = digits.data() + digits.size();
   char* begin = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
@@ -26,15 +26,27 @@ std::string signAndDigits(int64_t value, bool signPosition) {
   } else if (signPosition) {
     *--begin = ' ';
   }
-  return std::string(begin, end);
+  return {begin, static_cast<size_t>(end - begin)};
 }
 
 }  // namespace
 
-std::string numberText(int64_t value) { return signAndDigits(value, true); }
+std::string numberText(int64_t value) {
+  NumberBuffer buffer;
+  return std::string(signAndDigits(value, true, buffer));
+}
 
 std::string trimmedNumberText(int64_t value) {
-  return signAndDigits(value, false);
+  NumberBuffer buffer;
+  return std::string(signAndDigits(value, false, buffer));
+}
+
+std::string_view numberText(int64_t value, NumberBuffer& buffer) {
+  return signAndDigits(value, true, buffer);
+}
+
+std::string_view trimmedNumberText(int64_t value, NumberBuffer& buffer) {
+  return signAndDigits(value, false, buffer);
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,

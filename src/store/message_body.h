@@ -6,8 +6,8 @@
 #define KESTRON_STORE_MESSAGE_BODY_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace kestron {
 
@@ -25,10 +25,10 @@ std::string readMessageBody(StoreReader& reader, int32_t statedLength);
 void readMessageBody(StoreReader& reader, int32_t statedLength,
                      std::string& body);
 
-// The same body without a copy where the reader's window holds it whole
-// (see StoreReader::viewText); `storage` holds it otherwise.
-std::string_view viewMessageBody(StoreReader& reader, int32_t statedLength,
-                                 std::string& storage);
+// The same body lent without a copy where the reader's window holds it
+// whole (see StoreReader::lendText); `storage` holds it otherwise.
+std::span<char> lendMessageBody(StoreReader& reader, int32_t statedLength,
+                                std::string& storage);
 
 }  // namespace kestron
 

@@ -173,16 +173,14 @@ void StoreReader::readText(int64_t count, std::string& text) {
   endFlag_ = present < count;
 }
 
-std::string_view StoreReader::viewText(int64_t count, std::string& storage) {
+std::span<char> StoreReader::lendText(int64_t count, std::string& storage) {
   int64_t present = available(count);
-  if (present > 0 && position_ >= windowStart_ &&
-      position_ + present <= windowStart_ + windowLength_) {
-    std::string_view view(
-        reinterpret_cast<const char*>(window_ + (position_ - windowStart_)),
-        static_cast<size_t>(present));
+  if (present > 0 && inWindow(present)) {
+    std::span<char> lent(reinterpret_cast<char*>(window_ + (position_ - windowStart_)),
+                         static_cast<size_t>(present));
     position_ += present;
     endFlag_ = present < count;
-    return view;
+    return lent;
   }
   readText(count, storage);
   return storage;

@@ -20,8 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace kestron {
 
@@ -94,10 +94,12 @@ class StoreReader {
   std::string readText(int64_t count);
   // The same into `text`, which keeps its storage for the next text.
   void readText(int64_t count, std::string& text);
-  // The same bytes without a copy where the window holds them all: a view
-  // into the window, valid until the next read. Elsewhere they are read
-  // into `storage` and the view shows them there.
-  std::string_view viewText(int64_t count, std::string& storage);
+  // The same bytes lent without a copy where the window holds them all:
+  // the window's own bytes, valid until the next read. Elsewhere they are
+  // read into `storage` and lent from there. A borrower may change them
+  // while it holds them, and puts them back as they were before the next
+  // read, so the window still holds the file.
+  std::span<char> lendText(int64_t count, std::string& storage);
   // One length byte n, then n bytes of text.
   std::string readCountedString();
   void readCountedString(std::string& text) {

@@ -51,7 +51,8 @@ ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header,
 
 void ThreadItem::findRecordEnds() {
   std::vector<int32_t> inFile = table_.recordPosition;
-  std::sort(inFile.begin(), inFile.end());
+  // In number order the records mostly stand in file order already.
+  if (!std::is_sorted(inFile.begin(), inFile.end())) std::sort(inFile.begin(), inFile.end());
   recordEnds_.clear();
   recordEnds_.reserve(inFile.size());
   for (int32_t position : table_.recordPosition) {
@@ -79,12 +80,12 @@ void ThreadItem::fetchFrom(size_t entry) {
 }
 
 ThreadMessageItem* ThreadItem::messageInPlace(size_t entry,
-                                              std::string_view& text) {
+                                              std::span<char>& text) {
   fetchFrom(entry);
   std::optional<int16_t> textLength =
       readMessageFields(reader_, table_.recordPosition[entry], message_);
   if (!textLength) return nullptr;
-  text = viewMessageBody(reader_, *textLength, message_.text);
+  text = lendMessageBody(reader_, *textLength, message_.text);
   return &message_;
 }
 

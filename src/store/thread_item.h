@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "store/store_reader.h"
@@ -52,11 +52,11 @@ class ThreadItem {
   // buffer: it lasts until the next call, and its text may be changed in
   // place on its way out.
   ThreadMessageItem* message(size_t entry);
-  // The same message without a copy of its text: `text` shows the body
-  // where the reader's window holds it (else in the message's own text)
-  // and lasts until the next call; the message's `text` is then left as
-  // it is or used as that storage.
-  ThreadMessageItem* messageInPlace(size_t entry, std::string_view& text);
+  // The same message without a copy of its text: `text` is the body lent
+  // from the reader's window where it lies there whole (else from the
+  // message's own text) until the next call, with the reader's rule: bytes
+  // changed in it are put back before then.
+  ThreadMessageItem* messageInPlace(size_t entry, std::span<char>& text);
 
  private:
   // For every entry, where its record ends at the latest: where the next

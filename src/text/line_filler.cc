@@ -498,7 +498,6 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
     return 0;
   }
   const char* bytes = body.data();
-  RunEndFinder runEnds(bytes, static_cast<size_t>(size));
   // Lines that start before this may be copied in whole steps.
   const int64_t copyEnd = size - static_cast<int64_t>(out.copyLength());
   // The next line starts at body position `start` (0-based); no NUL
@@ -509,7 +508,8 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   int64_t runEnd = -1;
   while (start < size) {
     if (start > runEnd) {
-      runEnd = static_cast<int64_t>(runEnds.next(static_cast<size_t>(start)));
+      runEnd = static_cast<int64_t>(firstRunEnd(bytes, static_cast<size_t>(start),
+                                                static_cast<size_t>(size)));
     }
     int64_t plain = runEnd - start;
     if (plain > width) {

@@ -37,7 +37,8 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 
 DiskHost::DiskHost()
     : temporaries_{".kestron-" + std::to_string(::getpid()) + "-", 0},
-      console_(standardOutputSink()) {}
+      console_(standardOutputSink()),
+      errorConsole_(standardErrorSink()) {}
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
@@ -136,6 +137,12 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
 }
 
 OutputFile& DiskHost::console() { return *console_; }
+
+OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
+
+Opened<StreamDocument> DiskHost::standardOutputDocument() {
+  return lendStream(*console_);
+}
 
 std::optional<std::string> DiskHost::readAnswerLine() {
   size_t scanned = 0;

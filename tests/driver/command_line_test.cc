@@ -72,7 +72,7 @@ TEST(ParseCommandLine, NamesAndFlags) {
 }
 
 TEST(ParseCommandLine, UnknownOptionsAreIgnoredSilently) {
-  Parsed p = parse("IN.DAT /TOX /DX /?X /Q /LX");
+  Parsed p = parse("IN.DAT /TOX /DX /?X /QX /Z /LX");
   const ConversionOptions& o = p.commandLine.options;
   EXPECT_FALSE(o.showTree || o.showDates);
   EXPECT_EQ(o.indexName, "X");  // /L takes the rest of its argument

@@ -26,8 +26,8 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::TooManyFileNames:
       return "**ERROR** More than two file names given; " + quotePattern();
     case ConsoleMessage::StandardOutputAsInput:
-      return "**ERROR** \"-\" stands for standard output, not for an input "
-             "file; |a file named - is ./-";
+      return "**ERROR** \"-\" is standard output, not an input; name a file "
+             "- as ./-";
     case ConsoleMessage::TextWidthOutOfRange:
       return "& is out of valid range; must be 0 or " +
              text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
@@ -67,8 +67,7 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::CannotWriteStandardOutput:
       return "**ERROR** Cannot write & to standard output%";
     case ConsoleMessage::StandardOutputCutShort:
-      return "**ERROR** Standard output holds only the start of &; it cannot "
-             "be taken back";
+      return "**ERROR** Standard output holds only part of &";
     case ConsoleMessage::CannotReadInput:
       return "**ERROR** Cannot read input file &%";
     case ConsoleMessage::InputChanged:

@@ -69,8 +69,10 @@ struct FileLooks {
 
 FileLooks lookAtNames(const Run& run, const FileNames& names,
                       const std::string& inputPath) {
-  // Standard output is no name on the disk.
-  if (run.options.toStandardOutput) return {run.host.lookAt(inputPath), {}};
+  // Standard output has no name, but may be a file all the same.
+  if (run.options.toStandardOutput) {
+    return {run.host.lookAt(inputPath), run.host.lookAtStandardOutput()};
+  }
   return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
 
@@ -105,15 +107,17 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               FileLooks& looks) {
   const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
-  // Standard output can be neither the input nor the index by name.
+  // Standard output is compared by the file it leads to, never by name.
   std::string_view output = o.toStandardOutput
                                 ? std::string_view()
                                 : std::string_view(names.outputName);
-  if (!input.empty() && !output.empty() &&
-      (input == output || run.host.sameLooked(looks.output, looks.input))) {
+  if (!input.empty() &&
+      ((!output.empty() && input == output) ||
+       run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName || output == o.indexName)) {
+  if (o.writeIndex && (input == o.indexName ||
+                       (!output.empty() && output == o.indexName))) {
     return ConsoleMessage::IndexFileAsInput;
   }
   if (o.writeIndex) {
@@ -121,7 +125,7 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
     NameLook& index = run.indexLook ? *run.indexLook
                                     : (unopened = run.host.lookAt(o.indexName));
     if (run.host.sameLooked(index, looks.input) ||
-        (!output.empty() && run.host.sameLooked(looks.output, index))) {
+        run.host.sameLooked(looks.output, index)) {
       return ConsoleMessage::IndexFileAsInput;
     }
   }

@@ -140,6 +140,17 @@ OutputFile& DiskHost::console() { return *console_; }
 
 OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
 
+NameLook DiskHost::lookAtStandardOutput() {
+  NameLook look{"-", {}, {}};
+  struct stat info;
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return look;
+  // The look is settled: its path is never opened or looked at again.
+  look.path = "/dev/stdout";
+  look.entry.state = NameLookup::Entry::State::Present;
+  look.entry.info = info;
+  return look;
+}
+
 Opened<StreamDocument> DiskHost::standardOutputDocument() {
   return lendStream(*console_);
 }

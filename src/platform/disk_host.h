@@ -42,6 +42,7 @@ class DiskHost : public Host {
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;
+  NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
 
  private:

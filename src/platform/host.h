@@ -203,6 +203,11 @@ class Host {
   virtual OutputFile& console() = 0;
   // Standard error: the console while the documents go to standard output.
   virtual OutputFile& errorConsole() = 0;
+  // A look at what standard output leads to, for sameLooked: a regular
+  // file there (a shell's ">>") is then known as the file it is. Only
+  // sameLooked may be asked about it; where standard output is no file,
+  // it is the same as nothing.
+  virtual NameLook lookAtStandardOutput() { return {}; }
   // Standard output as the channel of the next document, in turn after the
   // documents before it. Once a write to standard output has failed (a
   // closed pipe), no further document gets it: the result then holds only

@@ -15,6 +15,13 @@ std::string runInMemory(MemoryHost& host, std::string_view commandTail) {
   return host.consoleOutput;
 }
 
+StreamedRun runStreamed(MemoryHost& host, std::string_view commandTail) {
+  host.consoleOutput.clear();
+  host.errorOutput.clear();
+  int status = runProgram(host, commandTail);
+  return {status, host.consoleOutput, host.errorOutput};
+}
+
 std::string consoleAfterBanner(const std::string& console) {
   EXPECT_EQ(console.substr(0, kBanner.size()), kBanner);
   return console.size() >= kBanner.size() ? console.substr(kBanner.size())

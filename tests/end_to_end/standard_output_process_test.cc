@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
+#include "large_thread.h"
 #include "store_builder.h"
 
 namespace kestron::testing {
@@ -32,22 +33,10 @@ int shell(const std::string& directory, std::string commandLine) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A thread of `messages` messages of about `bytes` each.
 std::string thread(std::string_view subject, int messages, size_t bytes) {
-  Thread t;
-  t.header.subject = std::string(subject);
-  std::string text;
-  for (size_t word = 0; text.size() < bytes; ++word) {
-    text += "word" + std::to_string(word % 977) + (word % 13 == 12 ? "\n" : " ");
-  }
-  for (int n = 1; n <= messages; ++n) {
-    ThreadMessage m;
-    m.number = n;
-    m.parent = n / 2;
-    m.text = text;
-    t.messages.push_back(m);
-  }
-  return buildThread(t);
+  Header header;
+  header.subject = std::string(subject);
+  return largeThread(header, messages, bytes);
 }
 
 std::string article(std::string_view subject) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "large_thread.h"
 #include "run_in_memory.h"
 #include "store_builder.h"
 
@@ -20,23 +21,11 @@ struct Item {
 
 // A thread of `messages` messages of about `bytes` each.
 std::string thread(int messages, size_t bytes) {
-  Thread t;
-  t.header.forumName = "Forum";
-  t.header.sectionName = "Sect";
-  t.header.subject = "Subj";
-  std::string text;
-  for (size_t word = 0; text.size() < bytes; ++word) {
-    text += "word" + std::to_string(word % 97) + (word % 11 == 10 ? "\n" : " ");
-  }
-  for (int n = 1; n <= messages; ++n) {
-    ThreadMessage m;
-    m.number = n;
-    m.parent = n / 2;
-    m.fromName = "Ann";
-    m.text = text;
-    t.messages.push_back(m);
-  }
-  return buildThread(t);
+  Header header;
+  header.forumName = "Forum";
+  header.sectionName = "Sect";
+  header.subject = "Subj";
+  return largeThread(header, messages, bytes);
 }
 
 // One store file of each type, in the order a wildcard run takes them.

@@ -1,6 +1,7 @@
 #include "output/text_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,18 +14,18 @@ namespace {
 // header of every message of a thread has a few of these.
 std::string_view signAndDigits(int64_t value, bool signPosition,
                                NumberBuffer& digits) {
-  char* end = digits.data() + digits.size();
-  char* begin = end;
+  // The digits go behind the sign position, two at a time by to_chars.
+  char* begin = digits.data();
+  char* first = begin + 1;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
-  do {
-    *--begin = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* end = std::to_chars(first, digits.data() + digits.size(), magnitude).ptr;
   if (value < 0) {
-    *--begin = '-';
+    *begin = '-';
   } else if (signPosition) {
-    *--begin = ' ';
+    *begin = ' ';
+  } else {
+    begin = first;
   }
   return {begin, static_cast<size_t>(end - begin)};
 }

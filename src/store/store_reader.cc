@@ -132,13 +132,13 @@ int32_t StoreReader::read32Elsewhere() {
   return littleEndian32(b);
 }
 
-StoreTimestamp StoreReader::readTimestamp() {
+StoreTimestamp StoreReader::readTimestampElsewhere() {
   StoreTimestamp t{};
   readInto(t.data(), 6);
   return t;
 }
 
-void StoreReader::skip(int64_t count) {
+void StoreReader::skipElsewhere(int64_t count) {
   if (count <= 0) return;
   int64_t present = available(count);
   position_ += present;

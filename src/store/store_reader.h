@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,9 +88,20 @@ class StoreReader {
     if (!inWindow(4)) return read32Elsewhere();
     return littleEndian32(take(4));
   }
-  StoreTimestamp readTimestamp();
+  StoreTimestamp readTimestamp() {
+    StoreTimestamp t{};
+    if (!inWindow(6)) return readTimestampElsewhere();
+    std::memcpy(t.data(), take(6), 6);
+    return t;
+  }
   // Steps over `count` bytes as a read of that many bytes would.
-  void skip(int64_t count);
+  void skip(int64_t count) {
+    if (count > 0 && inWindow(count)) {
+      take(count);
+      return;
+    }
+    skipElsewhere(count);
+  }
   // The bytes present of the next `count`, at most `count` of them.
   std::string readText(int64_t count);
   // The same into `text`, which keeps its storage for the next text.
@@ -146,6 +158,8 @@ class StoreReader {
   }
   // The field readers for fields the window does not hold whole.
   uint8_t readByteElsewhere();
+  StoreTimestamp readTimestampElsewhere();
+  void skipElsewhere(int64_t count);
   int16_t read16Elsewhere();
   int32_t read32Elsewhere();
   void readCountedStringElsewhere(std::string& text);

@@ -450,9 +450,15 @@ class LineOutput {
  private:
   static constexpr size_t kCopyStep = 64;
 
-  [[gnu::noinline]] bool makeRoom(size_t least) {
-    finish();
-    TextWriter::LineSpace space = document_.lineSpace(least);
+  // The write position goes in and out by value, so that it can stay in
+  // a register between the lines.
+  [[gnu::noinline]] static TextWriter::LineSpace handOver(TextWriter& document,
+                                                          char* next, size_t least) {
+    if (next != nullptr) document.linesWritten(next);
+    return document.lineSpace(least);
+  }
+  bool makeRoom(size_t least) {
+    TextWriter::LineSpace space = handOver(document_, next_, least);
     next_ = space.next;
     end_ = space.end;
     return next_ != nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,13 +93,19 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
   StoreReader freshReader(*fresh);
   ThreadMessageItem expected;
   for (size_t j = 0; j < positions.size(); ++j) {
-    ThreadMessageItem* message = thread.message(j);
+    // Every other message leaves its text where the reader holds it.
+    std::span<char> lent;
+    ThreadMessageItem* message = j % 2 == 0 ? thread.message(j) : thread.messageInPlace(j, lent);
     EXPECT_NE(message, nullptr) << j;
     if (message == nullptr) break;
     EXPECT_TRUE(readThreadMessage(freshReader, positions[j], expected));
     EXPECT_EQ(message->messageNumber, expected.messageNumber) << j;
     EXPECT_EQ(message->fromName, expected.fromName) << j;
-    EXPECT_EQ(message->text, expected.text) << j;
+    if (j % 2 == 0) {
+      EXPECT_EQ(message->text, expected.text) << j;
+    } else {
+      EXPECT_EQ(std::string(lent.data(), lent.size()), expected.text) << j;
+    }
   }
   return {file.reads, file.bytes, file.size()};
 }

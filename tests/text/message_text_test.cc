@@ -342,5 +342,49 @@ TEST(MessageTextSequence, OneWriterForManyBodiesWritesEachAsAFreshCall) {
   }
 }
 
+// A body lent from a store file's window is resolved where it lies: the
+// document must be the one a copy of the body gives, and every byte the
+// markup step changed must be back when the call returns, also for codes
+// at the seam of two chunks and for one writer kept for many bodies.
+TEST(MessageTextLent, WritesWhatACopyWritesAndPutsEveryByteBack) {
+  std::string filler;
+  for (int i = 0; filler.size() < 32760; ++i) filler += "w" + std::to_string(i) + " ";
+  filler.resize(32760);
+  const std::vector<std::string> bodies = {
+      "x@@y @bz @b\x01 @l tail @", "", "@", "@@", "@b", "ab\tc@@\n\n@b",
+      filler + "abcd@@efgh" + std::string(300, 'q'),  // "@@" across the seam
+      filler + "abcde@bfgh",                           // "@b" ending a chunk
+      filler + "abcdef@" + "l" + filler,                // "@l" cut by the seam
+      filler + "abc@lxyz" + filler};
+  for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage,
+                        ItemType::DisplayArticle}) {
+    for (int16_t width : {int16_t{0}, int16_t{32}, int16_t{65}}) {
+      TextSettings settings = settingsFor(type, width);
+      MemoryHost host;
+      std::string expected;
+      for (const std::string& body : bodies) {
+        auto out = host.createFile("COPY.TXT");
+        TextWriter document(ChannelKind::CreatedFile, *out);
+        writeMessageText(body, settings, document);
+        document.close();
+        expected += host.file("COPY.TXT");
+      }
+      auto out = host.createFile("LENT.TXT");
+      {
+        TextWriter document(ChannelKind::CreatedFile, *out);
+        MessageTextWriter writer(settings);
+        for (const std::string& body : bodies) {
+          std::string window = body;
+          writer.writeLent(window, document);
+          EXPECT_EQ(window, body) << "the lent bytes are put back";
+        }
+        document.close();
+      }
+      EXPECT_EQ(host.file("LENT.TXT"), expected)
+          << static_cast<int>(type) << " " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestron

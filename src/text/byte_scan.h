@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace kestron {
 
@@ -115,6 +118,45 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
   }
   return to;
 }
+
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+// The processor is asked at run time whether it has 32-byte vectors; code
+// for them is compiled for the functions that use them only.
+#define KESTRON_WIDE_SCAN 1
+
+// The bits of the bytes of at most 10 among 32 (a lambda would not be
+// compiled for the wider vectors).
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t lowBytes32(__m256i v) {
+  const __m256i ten = _mm256_set1_epi8(10);
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, ten), v)));
+}
+
+// firstRunEnd with 32-byte vectors, two a step; the last bytes go to the
+// 16-byte search.
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstRunEndWide(
+    const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  while (at + 64 <= to) {
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    if (lowBytes32(_mm256_min_epu8(v0, v1)) == 0) {
+      at += 64;
+      continue;
+    }
+    size_t base = at;
+    uint32_t mask = lowBytes32(v0);
+    if (mask == 0) {
+      base += 32;
+      mask = lowBytes32(v1);
+    }
+    size_t first = base + static_cast<size_t>(std::countr_zero(mask));
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+  return firstRunEnd(bytes, at, to);
+}
+#endif
 
 // Bit i set where bytes[i] is a blank, for the 16 bytes from `bytes` on.
 inline uint32_t blankMask16(const char* bytes) {

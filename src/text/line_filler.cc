@@ -488,11 +488,16 @@ std::string_view fillLine(std::string_view body, int32_t width,
   return fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
 }
 
-int32_t writeFilledLines(std::string_view body, int32_t width,
-                         int32_t tabWidth, std::string& scratch,
-                         TextWriter& document) {
-  width = usableWidth(width);
-  tabWidth = usableTabWidth(tabWidth);
+namespace {
+
+// The whole-body loop, with the run-end search `Scan` gives: compiled once
+// as it stands and, where the processor may have them, once more for
+// 32-byte vectors, which halve the search's steps.
+template <typename Scan>
+[[gnu::always_inline]] inline int32_t fillWholeBody(std::string_view body,
+                                                    int32_t width, int32_t tabWidth,
+                                                    std::string& scratch,
+                                                    TextWriter& document) {
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
                                          std::numeric_limits<int32_t>::max());
   body = body.substr(0, static_cast<size_t>(size));
@@ -514,8 +519,8 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   int64_t runEnd = -1;
   while (start < size) {
     if (start > runEnd) {
-      runEnd = static_cast<int64_t>(firstRunEnd(bytes, static_cast<size_t>(start),
-                                                static_cast<size_t>(size)));
+      runEnd = static_cast<int64_t>(Scan::firstRunEnd(bytes, static_cast<size_t>(start),
+                                                      static_cast<size_t>(size)));
     }
     int64_t plain = runEnd - start;
     if (plain > width) {
@@ -561,6 +566,54 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   }
   out.finish();
   return static_cast<int32_t>(size - start);
+}
+
+struct NarrowScan {
+  static size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
+    return kestron::firstRunEnd(bytes, from, to);
+  }
+};
+
+int32_t fillNarrow(std::string_view body, int32_t width, int32_t tabWidth,
+                   std::string& scratch, TextWriter& document) {
+  return fillWholeBody<NarrowScan>(body, width, tabWidth, scratch, document);
+}
+
+#if defined(KESTRON_WIDE_SCAN)
+struct WideScan {
+  [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes,
+                                                    size_t from, size_t to) {
+    return firstRunEndWide(bytes, from, to);
+  }
+};
+
+[[gnu::target("avx2")]] int32_t fillWide(std::string_view body, int32_t width,
+                                         int32_t tabWidth, std::string& scratch,
+                                         TextWriter& document) {
+  return fillWholeBody<WideScan>(body, width, tabWidth, scratch, document);
+}
+#endif
+
+}  // namespace
+
+int32_t writeFilledLines(std::string_view body, int32_t width,
+                         int32_t tabWidth, std::string& scratch,
+                         TextWriter& document) {
+  width = usableWidth(width);
+  tabWidth = usableTabWidth(tabWidth);
+#if defined(KESTRON_WIDE_SCAN)
+  if (__builtin_cpu_supports("avx2")) {
+    return fillWide(body, width, tabWidth, scratch, document);
+  }
+#endif
+  return fillNarrow(body, width, tabWidth, scratch, document);
+}
+
+int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
+                               int32_t tabWidth, std::string& scratch,
+                               TextWriter& document) {
+  return fillNarrow(body, usableWidth(width), usableTabWidth(tabWidth), scratch,
+                    document);
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

@@ -19,18 +19,46 @@ constexpr char kCorner = static_cast<char>(192);
 constexpr char kStroke = static_cast<char>(196);
 constexpr char kBar = static_cast<char>(179);
 
+// The first slot of each message number: an open table of twice the
+// slots' number or more, filled in slot order, so a number that repeats
+// keeps its first slot. Neither a sort nor a node per message.
+class FirstSlots {
+ public:
+  explicit FirstSlots(const MessageTree& tree) {
+    size_t capacity = 16;
+    while (capacity < 2 * tree.size()) capacity *= 2;
+    mask_ = capacity - 1;
+    slots_.assign(capacity, -1);
+    numbers_.resize(capacity);
+    for (size_t s = 0; s < tree.size(); ++s) {
+      size_t at = probe(tree[s].messageNumber);
+      if (slots_[at] < 0) {
+        slots_[at] = static_cast<int32_t>(s);
+        numbers_[at] = tree[s].messageNumber;
+      }
+    }
+  }
+  // The first slot of `number`, or -1.
+  int32_t find(int32_t number) const { return slots_[probe(number)]; }
+
+ private:
+  // Where `number` stands, or the free place where it would.
+  size_t probe(int32_t number) const {
+    size_t at = (static_cast<uint32_t>(number) * 2654435761u) & mask_;
+    while (slots_[at] >= 0 && numbers_[at] != number) at = (at + 1) & mask_;
+    return at;
+  }
+
+  size_t mask_ = 0;
+  std::vector<int32_t> slots_;
+  std::vector<int32_t> numbers_;
+};
+
 // The slot of the message each non-root slot is joined to: its parent, when
 // that stands between the slot's root and the slot itself; -1 otherwise
 // (for roots, and for a reply drawn below a later root).
 std::vector<int32_t> joinedParents(const MessageTree& tree) {
-  // The slots by message number, the first slot first where a number
-  // repeats: a sorted list, not a node per message.
-  std::vector<std::pair<int32_t, size_t>> slotOf;
-  slotOf.reserve(tree.size());
-  for (size_t s = 0; s < tree.size(); ++s) {
-    slotOf.emplace_back(tree[s].messageNumber, s);
-  }
-  std::sort(slotOf.begin(), slotOf.end());
+  FirstSlots slotOf(tree);
   std::vector<int32_t> joined(tree.size(), -1);
   size_t lastRoot = 0;
   for (size_t g = 0; g < tree.size(); ++g) {
@@ -38,12 +66,10 @@ std::vector<int32_t> joinedParents(const MessageTree& tree) {
       lastRoot = g;
       continue;
     }
-    auto parent = std::lower_bound(
-        slotOf.begin(), slotOf.end(),
-        std::pair<int32_t, size_t>(tree[g].parentNumber, 0));
-    if (parent != slotOf.end() && parent->first == tree[g].parentNumber &&
-        parent->second >= lastRoot && parent->second < g) {
-      joined[g] = static_cast<int32_t>(parent->second);
+    int32_t parent = slotOf.find(tree[g].parentNumber);
+    if (parent >= 0 && static_cast<size_t>(parent) >= lastRoot &&
+        static_cast<size_t>(parent) < g) {
+      joined[g] = parent;
     }
   }
   return joined;

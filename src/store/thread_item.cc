@@ -50,12 +50,23 @@ ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header,
     : reader_(reader), header_(header), table_(std::move(table)) {}
 
 void ThreadItem::findRecordEnds() {
-  std::vector<int32_t> inFile = table_.recordPosition;
-  // In number order the records mostly stand in file order already.
-  if (!std::is_sorted(inFile.begin(), inFile.end())) std::sort(inFile.begin(), inFile.end());
+  const std::vector<int32_t>& positions = table_.recordPosition;
   recordEnds_.clear();
-  recordEnds_.reserve(inFile.size());
-  for (int32_t position : table_.recordPosition) {
+  recordEnds_.reserve(positions.size());
+  if (std::is_sorted(positions.begin(), positions.end())) {
+    // In number order the records mostly stand in file order already: the
+    // next greater position is found walking back once.
+    recordEnds_.resize(positions.size());
+    int64_t greater = reader_.size();
+    for (size_t k = positions.size(); k-- > 0;) {
+      if (k + 1 < positions.size() && positions[k] < positions[k + 1]) greater = positions[k + 1];
+      recordEnds_[k] = greater;
+    }
+    return;
+  }
+  std::vector<int32_t> inFile = positions;
+  std::sort(inFile.begin(), inFile.end());
+  for (int32_t position : positions) {
     auto next = std::upper_bound(inFile.begin(), inFile.end(), position);
     recordEnds_.push_back(next == inFile.end() ? reader_.size() : *next);
   }

@@ -383,6 +383,11 @@ struct PlainCut {
   return {trimmedLength(window, blank), static_cast<int64_t>(blank) + 1};
 }
 
+// One step of a body line's copy: 64 bytes, as a few vector moves.
+struct CopyStep {
+  static void copy(char* to, const char* from) { std::memcpy(to, from, 64); }
+};
+
 // The lines of a body written straight into the document's buffer: the
 // write position stays in a register instead of going through the writer
 // for every line. The console has no such space; its lines go through
@@ -407,9 +412,11 @@ class LineOutput {
   bool hasRoom() const { return static_cast<size_t>(end_ - next_) >= copyLength_ + 2; }
   // A body line where hasRoom() holds and the body holds copyLength()
   // bytes from `bytes` on.
+  // `Step` copies one step (64 bytes).
+  template <typename Step = struct CopyStep>
   void copyBodyLine(const char* bytes, size_t length) {
     for (size_t done = 0; done < length; done += kCopyStep) {
-      std::memcpy(next_ + done, bytes + done, kCopyStep);
+      Step::copy(next_ + done, bytes + done);
     }
     next_[length] = '\r';
     next_[length + 1] = '\n';
@@ -490,9 +497,9 @@ std::string_view fillLine(std::string_view body, int32_t width,
 
 namespace {
 
-// The whole-body loop, with the run-end search `Scan` gives: compiled once
-// as it stands and, where the processor may have them, once more for
-// 32-byte vectors, which halve the search's steps.
+// The whole-body loop, with the run-end search and the copy step `Scan`
+// gives: compiled once as it stands and, where the processor may have
+// them, once more for 32-byte vectors, which halve the steps of both.
 template <typename Scan>
 [[gnu::always_inline]] inline int32_t fillWholeBody(std::string_view body,
                                                     int32_t width, int32_t tabWidth,
@@ -531,7 +538,7 @@ template <typename Scan>
         int64_t stop = std::min(runEnd - width, copyEnd);
         while (start < stop && out.hasRoom()) {
           PlainCut cut = cutWideWindow(bytes + start, width);
-          out.copyBodyLine(bytes + start, cut.length);
+          out.template copyBodyLine<typename Scan::Step>(bytes + start, cut.length);
           start += cut.used;
         }
         if (start + width >= runEnd) continue;
@@ -545,14 +552,14 @@ template <typename Scan>
       // The line ends at the LF, which is used up with it.
       size_t length = trimmedLength(bytes + start, static_cast<size_t>(plain));
       if (start < copyEnd && out.hasRoom()) {
-        out.copyBodyLine(bytes + start, length);
+        out.template copyBodyLine<typename Scan::Step>(bytes + start, length);
       } else {
         out.bodyLine(bytes + start, length);
       }
       start = runEnd + 1;
       // The empty lines between paragraphs: an LF right behind an LF.
       while (start < size && bytes[start] == kLineFeed && out.hasRoom()) {
-        out.copyBodyLine(bytes + start, 0);
+        out.template copyBodyLine<typename Scan::Step>(bytes + start, 0);
         ++start;
       }
       continue;
@@ -569,27 +576,43 @@ template <typename Scan>
 }
 
 struct NarrowScan {
+  using Step = CopyStep;
   static size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     return kestron::firstRunEnd(bytes, from, to);
   }
 };
 
-int32_t fillNarrow(std::string_view body, int32_t width, int32_t tabWidth,
-                   std::string& scratch, TextWriter& document) {
+// Both loops have every call in them inlined (flatten), the wide one so
+// that its copies and searches are compiled for the wide vectors too.
+[[gnu::flatten]] int32_t fillNarrow(std::string_view body, int32_t width,
+                                    int32_t tabWidth, std::string& scratch,
+                                    TextWriter& document) {
   return fillWholeBody<NarrowScan>(body, width, tabWidth, scratch, document);
 }
 
 #if defined(KESTRON_WIDE_SCAN)
+// A step as two 32-byte moves.
+struct WideCopyStep {
+  [[gnu::target("avx2")]] static void copy(char* to, const char* from) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+  }
+};
+
 struct WideScan {
+  using Step = WideCopyStep;
   [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes,
                                                     size_t from, size_t to) {
     return firstRunEndWide(bytes, from, to);
   }
 };
 
-[[gnu::target("avx2")]] int32_t fillWide(std::string_view body, int32_t width,
-                                         int32_t tabWidth, std::string& scratch,
-                                         TextWriter& document) {
+[[gnu::target("avx2"), gnu::flatten]] int32_t fillWide(std::string_view body,
+                                                       int32_t width, int32_t tabWidth,
+                                                       std::string& scratch,
+                                                       TextWriter& document) {
   return fillWholeBody<WideScan>(body, width, tabWidth, scratch, document);
 }
 #endif

@@ -19,8 +19,12 @@ constexpr char kTab = '\t';
 constexpr char kLineFeed = '\n';
 constexpr char kNulMarker = '\0';
 
+// One test and one bit instead of four comparisons.
 bool isDelimiter(char c) {
-  return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
+  constexpr uint64_t kDelimiters = (uint64_t{1} << kBlank) | (uint64_t{1} << kTab) |
+                                   (uint64_t{1} << kLineFeed) | (uint64_t{1} << kNulMarker);
+  auto byte = static_cast<unsigned char>(c);
+  return byte <= kBlank && ((kDelimiters >> byte) & 1) != 0;
 }
 
 std::string_view withoutTrailingBlanks(std::string_view line) {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "output/text_writer.h"
+#include "thread/first_positions.h"
 
 namespace kestron {
 namespace {
@@ -19,46 +19,11 @@ constexpr char kCorner = static_cast<char>(192);
 constexpr char kStroke = static_cast<char>(196);
 constexpr char kBar = static_cast<char>(179);
 
-// The first slot of each message number: an open table of twice the
-// slots' number or more, filled in slot order, so a number that repeats
-// keeps its first slot. Neither a sort nor a node per message.
-class FirstSlots {
- public:
-  explicit FirstSlots(const MessageTree& tree) {
-    size_t capacity = 16;
-    while (capacity < 2 * tree.size()) capacity *= 2;
-    mask_ = capacity - 1;
-    slots_.assign(capacity, -1);
-    numbers_.resize(capacity);
-    for (size_t s = 0; s < tree.size(); ++s) {
-      size_t at = probe(tree[s].messageNumber);
-      if (slots_[at] < 0) {
-        slots_[at] = static_cast<int32_t>(s);
-        numbers_[at] = tree[s].messageNumber;
-      }
-    }
-  }
-  // The first slot of `number`, or -1.
-  int32_t find(int32_t number) const { return slots_[probe(number)]; }
-
- private:
-  // Where `number` stands, or the free place where it would.
-  size_t probe(int32_t number) const {
-    size_t at = (static_cast<uint32_t>(number) * 2654435761u) & mask_;
-    while (slots_[at] >= 0 && numbers_[at] != number) at = (at + 1) & mask_;
-    return at;
-  }
-
-  size_t mask_ = 0;
-  std::vector<int32_t> slots_;
-  std::vector<int32_t> numbers_;
-};
-
 // The slot of the message each non-root slot is joined to: its parent, when
 // that stands between the slot's root and the slot itself; -1 otherwise
 // (for roots, and for a reply drawn below a later root).
 std::vector<int32_t> joinedParents(const MessageTree& tree) {
-  FirstSlots slotOf(tree);
+  FirstPositions slotOf(tree.size(), [&tree](size_t s) { return tree[s].messageNumber; });
   std::vector<int32_t> joined(tree.size(), -1);
   size_t lastRoot = 0;
   for (size_t g = 0; g < tree.size(); ++g) {

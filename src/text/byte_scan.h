@@ -78,9 +78,9 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     if (endsPlainRun(bytes[first])) return first;
     at = first + 1;
   }
-  if (at < to) {
-    // Fewer than 16 bytes are left, behind which nothing may be read:
-    // they are tested in a copy filled up with letters.
+  if (at + 8 <= to) {
+    // From 8 to 15 bytes are left, behind which nothing may be read: they
+    // are tested in a copy filled up with letters. Fewer go one by one.
     alignas(16) char tail[16];
     std::memset(tail, 'x', sizeof tail);
     std::memcpy(tail, bytes + at, to - at);

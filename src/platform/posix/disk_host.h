@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/answer_lines.h"
 #include "platform/host.h"
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/name_lookup.h"
@@ -49,8 +50,7 @@ class DiskHost : public Host {
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
-  std::string inputBuffer_;
-  bool inputEnded_ = false;
+  AnswerInput answers_;
 };
 
 }  // namespace kestron

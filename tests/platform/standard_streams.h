@@ -3,12 +3,83 @@
 #ifndef KESTRON_TESTS_PLATFORM_STANDARD_STREAMS_H_
 #define KESTRON_TESTS_PLATFORM_STANDARD_STREAMS_H_
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
 
 namespace kestron::testing {
+
+#ifdef _WIN32
+// Windows: the standard handles themselves are put on pipes; the host
+// asks for them at each read and write.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::string& input) {
+    HANDLE readEnd, writeEnd;
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return;
+    DWORD written = 0;
+    ok_ = input.empty() ||
+          (::WriteFile(writeEnd, input.data(), static_cast<DWORD>(input.size()), &written,
+                       nullptr) &&
+           written == input.size());
+    ::CloseHandle(writeEnd);
+    saved_ = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::SetStdHandle(STD_INPUT_HANDLE, readEnd);
+    readEnd_ = readEnd;
+  }
+  ~StandardInputFrom() {
+    if (readEnd_ == nullptr) return;
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_);
+    ::CloseHandle(readEnd_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+  bool ok() const { return ok_ && readEnd_ != nullptr; }
+
+ private:
+  HANDLE saved_ = nullptr;
+  HANDLE readEnd_ = nullptr;
+  bool ok_ = false;
+};
+
+class StandardOutputCapture {
+ public:
+  StandardOutputCapture() {
+    if (!::CreatePipe(&readEnd_, &writeEnd_, nullptr, 1 << 16)) return;
+    std::fflush(stdout);
+    saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, writeEnd_);
+  }
+  ~StandardOutputCapture() { finish(); }
+  StandardOutputCapture(const StandardOutputCapture&) = delete;
+  StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
+
+  std::string finish() {
+    if (writeEnd_ == nullptr) return {};
+    ::SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    ::CloseHandle(writeEnd_);
+    writeEnd_ = nullptr;
+    std::string bytes;
+    char buffer[4096];
+    DWORD n;
+    while (::ReadFile(readEnd_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      bytes.append(buffer, n);
+    }
+    ::CloseHandle(readEnd_);
+    return bytes;
+  }
+
+ private:
+  HANDLE readEnd_ = nullptr;
+  HANDLE writeEnd_ = nullptr;
+  HANDLE saved_ = nullptr;
+};
+#else
 
 // Puts the read end of a pipe holding `input` on standard input, and puts
 // the old standard input back when it goes out of scope.
@@ -74,6 +145,7 @@ class StandardOutputCapture {
   int ends_[2] = {-1, -1};
   int saved_ = -1;
 };
+#endif
 
 }  // namespace kestron::testing
 

@@ -153,28 +153,17 @@ class DirectOutput : public OutputFile {
 // another program has the target (or the temporary file) open.
 bool worthRetrying(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+         error == ERROR_ACCESS_DENIED;
 }
 
-// Puts `temporary` in place of `target`; 0 or the error. ReplaceFileW keeps
-// what the system knows of the replaced file beyond its bytes (its name as
-// spelled, access rights, creation time); MoveFileExW serves where there
-// is none, or where the file system cannot replace.
-DWORD replace(const std::wstring& temporary, const std::wstring& target, bool exists) {
+// Puts `temporary` in place of `target` in one rename; 0 or the error.
+// (ReplaceFileW would keep more of the old file, its access rights and
+// creation time, but where it fails it can leave a copy of the old file
+// under a name of its own, and it cannot serve a target not there yet.)
+DWORD replace(const std::wstring& temporary, const std::wstring& target) {
   DWORD error = 0;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kReplacePause);
-    if (exists) {
-      if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                         nullptr, nullptr)) {
-        return 0;
-      }
-      error = ::GetLastError();
-      // Gone meanwhile: nothing to replace any more.
-      if (error == ERROR_FILE_NOT_FOUND) exists = false;
-      if (worthRetrying(error) && error != ERROR_UNABLE_TO_REMOVE_REPLACED) continue;
-    }
     if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       return 0;
     }
@@ -190,11 +179,10 @@ DWORD replace(const std::wstring& temporary, const std::wstring& target, bool ex
 class ReplacingFile : public OutputFile {
  public:
   ReplacingFile(HANDLE file, std::wstring temporary, std::wstring target,
-                bool replaces, DWORD attributes)
+                DWORD attributes)
       : file_(file),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        replaces_(replaces),
         attributes_(attributes) {}
   ~ReplacingFile() override { ReplacingFile::discard(); }
   ReplacingFile(const ReplacingFile&) = delete;
@@ -224,7 +212,7 @@ class ReplacingFile : public OutputFile {
     }
     if (!::CloseHandle(file_)) fail(::GetLastError());
     if (reason_.empty()) {
-      if (DWORD error = replace(temporary_, target_, replaces_)) fail(error);
+      if (DWORD error = replace(temporary_, target_)) fail(error);
     }
     committed_ = reason_.empty();
     if (!committed_) ::DeleteFileW(temporary_.c_str());
@@ -249,7 +237,6 @@ class ReplacingFile : public OutputFile {
   HANDLE file_;
   std::wstring temporary_;
   std::wstring target_;
-  bool replaces_;
   DWORD attributes_;
   bool done_ = false;
   bool committed_ = false;
@@ -390,7 +377,7 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return {nullptr, systemReason(error)};
     }
-    return {std::make_unique<ReplacingFile>(file, temporary, target, replaces, attributes),
+    return {std::make_unique<ReplacingFile>(file, temporary, target, attributes),
             {}};
   }
   return {nullptr, systemReason(ERROR_FILE_EXISTS)};

@@ -29,8 +29,12 @@ class DiskWorld {
  public:
 #ifdef _WIN32
   static constexpr bool kCaseSensitive = false;
+  // Only a rename with POSIX semantics (Windows 10 on NTFS) replaces a
+  // file that is open; older systems and wine refuse it.
+  static constexpr bool kReplacesOpenFiles = false;
 #else
   static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
 #endif
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return dir_ / relative; }
@@ -71,6 +75,7 @@ class DiskWorld {
 class MemoryWorld {
  public:
   static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return relative; }
   void put(const std::string& relative, const std::string& content) {
@@ -209,7 +214,12 @@ TYPED_TEST(HostContract, AnInputKeepsWhatItHadWhenOpened) {
   this->world.put("grow.dat", "abc");
   auto input = this->host().openInput(this->name("GROW.DAT"));
   ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  if constexpr (TypeParam::kReplacesOpenFiles) {
+    ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  } else {
+    auto grown = this->host().appendFile(this->name("GROW.DAT"));
+    ASSERT_TRUE(grown && grown->append("defgh") && grown->close());
+  }
   EXPECT_EQ(input->size(), 3);
   uint8_t buffer[8];
   EXPECT_EQ(input->readAt(3, buffer, 8), 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "platform/windows/console_interrupt.h"
 #include "platform/windows/system_reason.h"
@@ -24,6 +25,8 @@ constexpr int kTemporaryAttempts = 100;
 // The index is locked at this byte, far past any end it will reach, so
 // that the lock keeps other runs waiting but no reader of the index out.
 constexpr uint64_t kLockOffset = 0x7FFF'FFFF'FFFF'0000ull;
+// FileRenameInfoEx (Windows 10 1607 on), which older headers leave out.
+constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // Attributes a document takes over from the file it replaces.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -156,19 +159,69 @@ bool worthRetrying(DWORD error) {
          error == ERROR_ACCESS_DENIED;
 }
 
-// Puts `temporary` in place of `target` in one rename; 0 or the error.
+// Whether a rename by handle failed because the system or the file system
+// does not know the way asked for (before Windows 10, FAT, some shares).
+bool unknownWay(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The open file `file` renamed over `target` with POSIX semantics: the old
+// file goes even while other programs hold it open (as long as they let it
+// be deleted), as a rename does on Linux; 0 or the error.
+DWORD renameOpenFile(HANDLE file, const std::wstring& target) {
+  // FILE_RENAME_INFO with its flags, spelled out: older headers have only
+  // the flag byte in front.
+  struct RenameRequest {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD nameBytes;
+    wchar_t name[1];
+  };
+  std::vector<unsigned char> buffer(sizeof(RenameRequest) + target.size() * sizeof(wchar_t));
+  auto* request = reinterpret_cast<RenameRequest*>(buffer.data());
+  request->flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  request->rootDirectory = nullptr;
+  request->nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::copy(target.begin(), target.end(), request->name);
+  if (::SetFileInformationByHandle(file, kRenameInfoEx, request,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return 0;
+  }
+  return ::GetLastError();
+}
+
+// Puts the temporary file `file` (named `temporary`) in place of `target`,
+// and closes it; 0 or the error. A rename by handle first; where the
+// system has none, the file is closed and renamed by name (MoveFileExW).
+// Either is tried again for a while when another program is in the way.
 // (ReplaceFileW would keep more of the old file, its access rights and
 // creation time, but where it fails it can leave a copy of the old file
-// under a name of its own, and it cannot serve a target not there yet.)
-DWORD replace(const std::wstring& temporary, const std::wstring& target) {
+// under a name of its own.)
+DWORD replace(HANDLE file, const std::wstring& temporary, const std::wstring& target) {
   DWORD error = 0;
+  bool byHandle = true;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kReplacePause);
+    if (byHandle) {
+      error = renameOpenFile(file, target);
+      if (error == 0) break;
+      if (!unknownWay(error)) {
+        if (worthRetrying(error)) continue;
+        break;
+      }
+      byHandle = false;
+      ::CloseHandle(file);
+      file = INVALID_HANDLE_VALUE;
+    }
     if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       return 0;
     }
     error = ::GetLastError();
     if (!worthRetrying(error)) return error;
+  }
+  if (file != INVALID_HANDLE_VALUE && !::CloseHandle(file) && error == 0) {
+    error = ::GetLastError();
   }
   return error;
 }
@@ -210,9 +263,10 @@ class ReplacingFile : public OutputFile {
         !::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic)) {
       fail(::GetLastError());
     }
-    if (!::CloseHandle(file_)) fail(::GetLastError());
-    if (reason_.empty()) {
-      if (DWORD error = replace(temporary_, target_)) fail(error);
+    if (!reason_.empty()) {
+      ::CloseHandle(file_);
+    } else if (DWORD error = replace(file_, temporary_, target_)) {
+      fail(error);
     }
     committed_ = reason_.empty();
     if (!committed_) ::DeleteFileW(temporary_.c_str());
@@ -369,7 +423,7 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
     }
     // Hidden, so that no search of a later file picks it up; removable
     // while open, so that the interrupt handler can take it away.
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();

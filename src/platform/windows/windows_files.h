@@ -1,6 +1,6 @@
 // The Win32 side of the Windows host: input files read with positioned
 // ReadFile calls, documents written to a hidden temporary file and renamed
-// over their targets with MoveFileExW,
+// over their targets (by handle with POSIX semantics, else MoveFileExW),
 // the index appended to under LockFileEx, devices and the console written
 // directly. Paths given here are system paths (wide_text.h); what to open
 // was decided before (windows_host.h).

@@ -171,6 +171,14 @@ TEST(WindowsProcess, ADocumentNamedNulIsWrittenAwayAndTheIndexStaysWhole) {
     EXPECT_EQ(finished.status, 0u) << arguments;
     EXPECT_EQ(finished.console.find("**ERROR**"), std::string::npos) << finished.console;
   }
+  // A device is never read: CON would wait for the keyboard.
+  for (const char* arguments : {"NUL", "CON.DAT OUT.TXT", "AUX"}) {
+    Finished finished = run(dir.path(), arguments);
+    EXPECT_EQ(finished.status, 1u) << arguments;
+    EXPECT_NE(finished.console.find("**ERROR** Input file is empty or does not exist\r\n"),
+              std::string::npos)
+        << finished.console;
+  }
   // An index named NUL swallows its lines too (the document is A.TXT).
   EXPECT_EQ(run(dir.path(), "A.DAT /LNUL").status, 0u);
   EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"a.dat", "A.TXT", "IX.LST"}));

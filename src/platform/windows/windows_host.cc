@@ -158,9 +158,8 @@ Opened<OutputFile> WindowsHost::createLooked(NameLook& look) {
 }
 
 bool WindowsHost::sameLooked(NameLook& a, NameLook& b) {
-  bool deviceA = devicePath(a.name).has_value();
-  bool deviceB = devicePath(b.name).has_value();
-  if (deviceA || deviceB) return deviceA && deviceB && a.path == b.path;
+  // A device is no file: it is never read, so it is the same as nothing.
+  if (devicePath(a.name) || devicePath(b.name)) return false;
   // A first name that leads nowhere needs no look at the second.
   return identify(a) && identify(b) && a.entry.volume == b.entry.volume &&
          a.entry.fileNumber == b.entry.fileNumber;

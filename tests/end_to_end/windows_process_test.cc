@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
+#include "../platform/wide_files.h"
 #include "platform/windows/wide_text.h"
-#include "store_builder.h"
+#include "process_inputs.h"
 
 namespace kestron::testing {
 namespace {
@@ -31,71 +32,6 @@ std::wstring binary() {
     if (c == L'/') c = L'\\';
   }
   return path;
-}
-
-std::string article(std::string_view subject) {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.text = "Text.";
-  return buildDisplayArticle(a);
-}
-
-std::string articleDocument(std::string_view subject) {
-  return "Display article   Subject: " + std::string(subject) + "\r\n\r\nText.\r\n";
-}
-
-std::string bigThread(int messages, size_t bytes) {
-  Thread thread;
-  thread.header.subject = "Big";
-  std::string text;
-  for (size_t word = 0; text.size() < bytes; ++word) {
-    text += "word" + std::to_string(word % 977) + (word % 13 == 12 ? "\n" : " ");
-  }
-  for (int n = 1; n <= messages; ++n) {
-    ThreadMessage m;
-    m.number = n;
-    m.parent = n / 2;
-    m.text = text;
-    thread.messages.push_back(m);
-  }
-  return buildThread(thread);
-}
-
-// Whole files through the wide-character calls, so that any name works.
-void put(const std::string& path, const std::string& bytes) {
-  HANDLE file = ::CreateFileW(systemPath(path)->c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
-}
-
-std::optional<std::string> stored(const std::string& path) {
-  HANDLE file = ::CreateFileW(systemPath(path)->c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  DWORD n = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  ::CloseHandle(file);
-  return bytes;
-}
-
-// The names in `directory`, hidden ones included, as stored.
-std::set<std::string> entriesOf(const std::string& directory) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((*systemPath(directory) + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = utf8Text(found.cFileName);
-    if (name != "." && name != "..") names.insert(name);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
 }
 
 // A kestron process in `directory` with `arguments` as a user types them;
@@ -275,13 +211,7 @@ TEST(WindowsProcess, TwoRunsAppendingToOneIndexLoseNoLine) {
     EXPECT_EQ(second.wait(), 0u);
     std::string index = stored(dir / "IDX").value_or("");
     ASSERT_EQ(index.substr(0, 5), "OLD\r\n") << trial;
-    std::multiset<std::string> lines;
-    for (size_t at = 5; at < index.size();) {
-      size_t end = index.find('\n', at);
-      end = end == std::string::npos ? index.size() : end + 1;
-      lines.insert(index.substr(at, end - at));
-      at = end;
-    }
+    std::multiset<std::string> lines = linesFrom(index, 5);
     if (lines != expected) ++lost;
   }
   EXPECT_EQ(lost, 0) << "trials out of " << kTrials << " lost or damaged lines";

@@ -10,57 +10,26 @@
 
 #include <chrono>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/windows/system_reason.h"
 #include "platform/windows/wide_text.h"
 #include "temp_directory.h"
+#include "wide_files.h"
 
 namespace kestron {
 namespace {
 
 using testing::TempDirectory;
-
-// Whole files through the wide-character calls, so that any name works.
-void put(const std::string& path, const std::string& bytes) {
-  HANDLE file = ::CreateFileW(systemPath(path)->c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(file);
-}
-
-std::optional<std::string> stored(const std::string& path) {
-  HANDLE file = ::CreateFileW(systemPath(path)->c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD n = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  ::CloseHandle(file);
-  return bytes;
-}
+using testing::entriesOf;
+using testing::put;
+using testing::stored;
+using Names = std::set<std::string>;
 
 DWORD attributesOf(const std::string& path) {
   return ::GetFileAttributesW(systemPath(path)->c_str());
-}
-
-// The names in `directory`, hidden ones included.
-std::vector<std::string> entriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((*systemPath(directory) + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = utf8Text(found.cFileName);
-    if (name != "." && name != "..") names.push_back(name);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
 }
 
 bool write(Host& host, const std::string& name, const std::string& bytes) {
@@ -115,7 +84,7 @@ TEST_F(WindowsHostTest, ADocumentNamedNulIsWrittenAwayAndLeavesNoFile) {
   EXPECT_TRUE(index->append("line\r\n"));
   index->unlock();
   EXPECT_TRUE(index->close());
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(entriesOf(dir.path()), Names{});
 }
 
 TEST_F(WindowsHostTest, ADeviceIsNeverReadAsAnInput) {
@@ -185,7 +154,7 @@ TEST_F(WindowsHostTest, ADocumentIsNotHiddenAndKeepsTheAttributesOfTheFileItRepl
   ASSERT_TRUE(write(host, dir / "KEPT.TXT", "replaced"));
   EXPECT_EQ(stored(kept), "replaced");
   EXPECT_NE(attributesOf(kept) & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"kept.txt", "NEW.TXT"}));
+  EXPECT_EQ(entriesOf(dir.path()), (Names{"kept.txt", "NEW.TXT"}));
 }
 
 TEST_F(WindowsHostTest, AReadOnlyFileIsNotReplaced) {
@@ -197,7 +166,7 @@ TEST_F(WindowsHostTest, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(output.reason, "Permission denied");
   EXPECT_EQ(stored(locked), "keep me");
   ::SetFileAttributesW(systemPath(locked)->c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"LOCKED.TXT"});
+  EXPECT_EQ(entriesOf(dir.path()), Names{"LOCKED.TXT"});
 }
 
 // Holds `path` open as a program that shares nothing would, for `hold`.
@@ -220,7 +189,7 @@ TEST_F(WindowsHostTest, ATargetHeldOpenForAMomentIsReplacedOnceItIsFree) {
   EXPECT_TRUE(write(host, target, "new"));
   holder.join();
   EXPECT_EQ(stored(target), "new");
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"HELD.TXT"});
+  EXPECT_EQ(entriesOf(dir.path()), Names{"HELD.TXT"});
 }
 
 TEST_F(WindowsHostTest, ATargetHeldTooLongKeepsItsBytesAndTheDocumentSaysWhy) {
@@ -241,7 +210,7 @@ TEST_F(WindowsHostTest, ATargetHeldTooLongKeepsItsBytesAndTheDocumentSaysWhy) {
   // The system refuses the rename as it refuses any other.
   EXPECT_TRUE(reason == "Permission denied" || reason == "Device or resource busy") << reason;
   EXPECT_EQ(stored(target), "old");
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"HELD.TXT"});
+  EXPECT_EQ(entriesOf(dir.path()), Names{"HELD.TXT"});
 }
 
 // --- The index lock ------------------------------------------------------------------

@@ -99,6 +99,34 @@ TEST_F(WindowsHostTest, ADeviceIsNeverReadAsAnInput) {
 
 // --- Long and non-ASCII names -----------------------------------------------------
 
+TEST(SystemPaths, EveryNameBecomesAFullLongPathWithDotsSettled) {
+  struct Case {
+    const char* name;
+    const wchar_t* path;
+  };
+  const Case cases[] = {
+      {"C:\\OLD\\MAIL.DAT", L"\\\\?\\C:\\OLD\\MAIL.DAT"},
+      {"C:/OLD/./SUB/../MAIL.DAT", L"\\\\?\\C:\\OLD\\MAIL.DAT"},
+      {"C:\\OLD\\", L"\\\\?\\C:\\OLD\\"},
+      {"C:\\OLD/", L"\\\\?\\C:\\OLD\\"},
+      {"\\\\SERVER\\SHARE\\MAIL.DAT", L"\\\\?\\UNC\\SERVER\\SHARE\\MAIL.DAT"},
+      {"\\\\?\\C:\\KEPT\\..\\AS IS", L"\\\\?\\C:\\KEPT\\..\\AS IS"},
+      {"C:\\Caf\xC3\xA9.DAT", L"\\\\?\\C:\\Caf\u00E9.DAT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(systemPath(c.name).value_or(L"<none>"), c.path) << c.name;
+  }
+  EXPECT_EQ(systemPath(""), std::nullopt);
+  EXPECT_EQ(systemPath(std::string("A\0B", 3)), std::nullopt);
+  // A relative name starts in the current directory.
+  wchar_t current[MAX_PATH];
+  DWORD length = ::GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_GT(length, 0u);
+  std::wstring expected = L"\\\\?\\" + std::wstring(current, length);
+  if (expected.back() != L'\\') expected += L'\\';
+  EXPECT_EQ(systemPath("MAIL.DAT"), expected + L"MAIL.DAT");
+}
+
 TEST_F(WindowsHostTest, PathsLongerThanMaxPathWork) {
   std::string deep = dir.path();
   for (int level = 0; deep.size() < 400; ++level) {

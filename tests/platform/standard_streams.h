@@ -5,6 +5,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#ifndef STDIN_FILENO
+#define STDIN_FILENO 0
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
+#endif
 #else
 #include <unistd.h>
 #endif
@@ -47,13 +52,21 @@ class StandardInputFrom {
   bool ok_ = false;
 };
 
+// The standard handle a descriptor number stands for.
+inline DWORD standardHandleOf(int fd) {
+  return fd == STDERR_FILENO ? STD_ERROR_HANDLE
+         : fd == STDIN_FILENO ? STD_INPUT_HANDLE
+                              : STD_OUTPUT_HANDLE;
+}
+
 class StandardOutputCapture {
  public:
-  StandardOutputCapture() {
+  explicit StandardOutputCapture(int fd = STDOUT_FILENO) : which_(standardHandleOf(fd)) {
     if (!::CreatePipe(&readEnd_, &writeEnd_, nullptr, 1 << 16)) return;
     std::fflush(stdout);
-    saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    ::SetStdHandle(STD_OUTPUT_HANDLE, writeEnd_);
+    std::fflush(stderr);
+    saved_ = ::GetStdHandle(which_);
+    ::SetStdHandle(which_, writeEnd_);
   }
   ~StandardOutputCapture() { finish(); }
   StandardOutputCapture(const StandardOutputCapture&) = delete;
@@ -61,7 +74,7 @@ class StandardOutputCapture {
 
   std::string finish() {
     if (writeEnd_ == nullptr) return {};
-    ::SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    ::SetStdHandle(which_, saved_);
     ::CloseHandle(writeEnd_);
     writeEnd_ = nullptr;
     std::string bytes;
@@ -75,7 +88,34 @@ class StandardOutputCapture {
   }
 
  private:
+  DWORD which_;
   HANDLE readEnd_ = nullptr;
+  HANDLE writeEnd_ = nullptr;
+  HANDLE saved_ = nullptr;
+};
+
+// Puts the write end of a pipe whose read end is closed on the standard
+// handle `fd` stands for, and puts the old one back when it goes out of
+// scope.
+class ClosedPipeOn {
+ public:
+  explicit ClosedPipeOn(int fd) : which_(standardHandleOf(fd)) {
+    HANDLE readEnd;
+    if (!::CreatePipe(&readEnd, &writeEnd_, nullptr, 0)) return;
+    ::CloseHandle(readEnd);
+    saved_ = ::GetStdHandle(which_);
+    ::SetStdHandle(which_, writeEnd_);
+  }
+  ~ClosedPipeOn() {
+    if (writeEnd_ == nullptr) return;
+    ::SetStdHandle(which_, saved_);
+    ::CloseHandle(writeEnd_);
+  }
+  ClosedPipeOn(const ClosedPipeOn&) = delete;
+  ClosedPipeOn& operator=(const ClosedPipeOn&) = delete;
+
+ private:
+  DWORD which_;
   HANDLE writeEnd_ = nullptr;
   HANDLE saved_ = nullptr;
 };
@@ -110,15 +150,17 @@ class StandardInputFrom {
   bool ok_ = false;
 };
 
-// Sends standard output into a pipe until finish() puts it back. What is
-// written meanwhile must fit in the pipe (64 KiB on Linux).
+// Sends standard output (or standard error) into a pipe until finish()
+// puts it back. What is written meanwhile must fit in the pipe (64 KiB on
+// Linux).
 class StandardOutputCapture {
  public:
-  StandardOutputCapture() {
+  explicit StandardOutputCapture(int fd = STDOUT_FILENO) : fd_(fd) {
     if (::pipe(ends_) != 0) return;
     std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    ::dup2(ends_[1], STDOUT_FILENO);
+    std::fflush(stderr);
+    saved_ = ::dup(fd_);
+    ::dup2(ends_[1], fd_);
     ::close(ends_[1]);
   }
   ~StandardOutputCapture() { finish(); }
@@ -128,7 +170,7 @@ class StandardOutputCapture {
   // Puts standard output back; returns the bytes written to it meanwhile.
   std::string finish() {
     if (saved_ < 0) return {};
-    ::dup2(saved_, STDOUT_FILENO);
+    ::dup2(saved_, fd_);
     ::close(saved_);
     saved_ = -1;
     std::string bytes;
@@ -142,7 +184,33 @@ class StandardOutputCapture {
   }
 
  private:
+  int fd_;
   int ends_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+// Puts the write end of a pipe whose read end is closed on `fd` (a reader
+// that has gone), and puts the old one back when it goes out of scope.
+class ClosedPipeOn {
+ public:
+  explicit ClosedPipeOn(int fd) : fd_(fd) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    ::close(ends[0]);
+    saved_ = ::dup(fd_);
+    ::dup2(ends[1], fd_);
+    ::close(ends[1]);
+  }
+  ~ClosedPipeOn() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+  ClosedPipeOn(const ClosedPipeOn&) = delete;
+  ClosedPipeOn& operator=(const ClosedPipeOn&) = delete;
+
+ private:
+  int fd_;
   int saved_ = -1;
 };
 #endif

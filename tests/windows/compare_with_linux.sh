@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # kestron.exe under wine against the Linux build, byte for byte: the same
 # inputs (the samples and the speed corpus of tools/make_corpus) converted
-# under each option set in two fresh directories; the console output, the
-# exit status and every file left behind must be the same.
+# under each option set in two fresh directories; standard output and
+# standard error, the exit status and every file left behind must be the
+# same.
 #
 # Usage: compare_with_linux.sh LINUX_KESTRON KESTRON_EXE MAKE_CORPUS SCRATCH
 #   (wine runs in $WINEPREFIX, by default build/windows-cross/wineprefix)
@@ -39,6 +40,9 @@ option_sets=(
   '*.DAT /C5'
   '*.DAT /B99'
   '*.DAT /Z'
+  'MAIL.DAT -'
+  '*.DAT - /T /LINDEX.LST'
+  '*.DAT /Q /LINDEX.LST'
   ''
 )
 
@@ -55,20 +59,24 @@ for inputs in samples corpus; do
       read -r -a arguments <<<"$options"
       status=0
       if [[ $side == linux ]]; then
-        (cd "$dir" && "$linux" "${arguments[@]}" > ../console.$side < /dev/null) || status=$?
+        (cd "$dir" && "$linux" "${arguments[@]}" > ../console.$side 2> ../errors.$side \
+          < /dev/null) || status=$?
       else
-        (cd "$dir" && wine "$windows" "${arguments[@]}" > ../console.$side < /dev/null) || status=$?
+        (cd "$dir" && wine "$windows" "${arguments[@]}" > ../console.$side 2> ../errors.$side \
+          < /dev/null) || status=$?
       fi
       echo "$status" > "$scratch/status.$side"
     done
     compared=$((compared + 1))
     if ! cmp -s "$scratch/console.linux" "$scratch/console.windows" ||
+       ! cmp -s "$scratch/errors.linux" "$scratch/errors.windows" ||
        ! cmp -s "$scratch/status.linux" "$scratch/status.windows" ||
        ! diff -r "$scratch/linux" "$scratch/windows" >/dev/null; then
       failures=$((failures + 1))
       echo "DIFFERENT: $inputs with '$options'" >&2
-      diff <(cat "$scratch/status.linux" "$scratch/console.linux") \
-           <(cat "$scratch/status.windows" "$scratch/console.windows") | head -20 >&2 || true
+      diff <(cat "$scratch/status.linux" "$scratch/console.linux" "$scratch/errors.linux") \
+           <(cat "$scratch/status.windows" "$scratch/console.windows" "$scratch/errors.windows") |
+        head -20 >&2 || true
       diff -r "$scratch/linux" "$scratch/windows" | head -10 >&2 || true
     fi
   done

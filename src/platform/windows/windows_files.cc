@@ -116,18 +116,18 @@ class WindowsInput : public InputFile {
   std::string reason_;
 };
 
-// Writes straight into a handle: a device, or the console (`console`: the
-// standard output as it is at each write).
+// Writes straight into a handle: a device, or a standard handle as it is
+// at each write (`standard`, STD_OUTPUT_HANDLE or STD_ERROR_HANDLE).
 class DirectOutput : public OutputFile {
  public:
   explicit DirectOutput(HANDLE file) : file_(file) {}
-  DirectOutput() : console_(true) {}
+  explicit DirectOutput(DWORD standard) : standard_(standard), console_(true) {}
   ~DirectOutput() override { DirectOutput::close(); }
   DirectOutput(const DirectOutput&) = delete;
   DirectOutput& operator=(const DirectOutput&) = delete;
 
   bool write(std::string_view bytes) override {
-    HANDLE file = console_ ? ::GetStdHandle(STD_OUTPUT_HANDLE) : file_;
+    HANDLE file = console_ ? ::GetStdHandle(standard_) : file_;
     DWORD error = ERROR_INVALID_HANDLE;
     if (file == INVALID_HANDLE_VALUE || file == nullptr ||
         !writeAll(file, bytes, console_ ? kConsoleTransfer : kMaxTransfer, false, error)) {
@@ -148,6 +148,7 @@ class DirectOutput : public OutputFile {
 
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  DWORD standard_ = 0;
   bool console_ = false;
   std::string reason_;
 };
@@ -445,7 +446,26 @@ Opened<AppendedFile> openAppended(const std::wstring& path) {
   return {std::make_unique<WindowsAppended>(file), {}};
 }
 
-std::unique_ptr<OutputFile> standardOutputSink() { return std::make_unique<DirectOutput>(); }
+std::unique_ptr<OutputFile> standardOutputSink() {
+  return std::make_unique<DirectOutput>(STD_OUTPUT_HANDLE);
+}
+
+std::unique_ptr<OutputFile> standardErrorSink() {
+  return std::make_unique<DirectOutput>(STD_ERROR_HANDLE);
+}
+
+bool standardOutputFile(uint64_t& volume, uint64_t& fileNumber) {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (output == INVALID_HANDLE_VALUE || output == nullptr || !isDisk(output) ||
+      !::GetFileInformationByHandle(output, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  volume = info.dwVolumeSerialNumber;
+  fileNumber = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
 
 int64_t readStandardInput(char* buffer, uint32_t count) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);

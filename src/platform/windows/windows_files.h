@@ -42,6 +42,12 @@ Opened<AppendedFile> openAppended(const std::wstring& path);
 
 // Standard output as it is at each write; closing it completes nothing.
 std::unique_ptr<OutputFile> standardOutputSink();
+// Standard error, in the same way.
+std::unique_ptr<OutputFile> standardErrorSink();
+
+// The identity of the regular file standard output leads to (a shell's
+// ">"); false where it leads to no such file.
+bool standardOutputFile(uint64_t& volume, uint64_t& fileNumber);
 
 // Reads at most `count` bytes from standard input; 0 at the end of input
 // (a closed pipe included), -1 on error.

@@ -106,7 +106,8 @@ std::pair<std::string, std::string> splitLast(const std::string& name) {
 
 WindowsHost::WindowsHost()
     : temporaries_{L".kestron-" + std::to_wstring(::GetCurrentProcessId()) + L"-", 0},
-      console_(standardOutputSink()) {}
+      console_(standardOutputSink()),
+      errorConsole_(standardErrorSink()) {}
 WindowsHost::~WindowsHost() = default;
 
 NameLook WindowsHost::lookAt(const std::string& name) {
@@ -231,6 +232,23 @@ std::vector<FoundFile> WindowsHost::findMatches(const std::string& pattern) {
 }
 
 OutputFile& WindowsHost::console() { return *console_; }
+
+OutputFile& WindowsHost::errorConsole() { return *errorConsole_; }
+
+NameLook WindowsHost::lookAtStandardOutput() {
+  NameLook look{"-", {}, {}};
+  uint64_t volume = 0, fileNumber = 0;
+  if (!standardOutputFile(volume, fileNumber)) return look;
+  // The look is settled: its path is never opened or looked at again.
+  look.path = "CONOUT$";
+  look.entry.state = SeenEntry::State::Present;
+  look.entry.kind = SeenEntry::Kind::Regular;
+  look.entry.volume = volume;
+  look.entry.fileNumber = fileNumber;
+  return look;
+}
+
+Opened<StreamDocument> WindowsHost::standardOutputDocument() { return lendStream(*console_); }
 
 std::optional<std::string> WindowsHost::readAnswerLine() {
   return nextAnswerLine(answers_, [](char* buffer, size_t count) {

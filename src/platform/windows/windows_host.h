@@ -2,7 +2,8 @@
 // wide-character calls as full "\\?\" paths (wide_text.h), files read with
 // positioned reads, documents written under a hidden temporary name and put
 // in place, the index appended to under a lock, the console on standard
-// output, answers from standard input. While it lives, Ctrl-C, Ctrl-Break
+// output (standard error while the documents go there), answers from
+// standard input. While it lives, Ctrl-C, Ctrl-Break
 // and closing the console remove the temporary file of the document being
 // written (console_interrupt.h). The file system ignores case itself, so a
 // name is taken as typed; a look at it learns the spelling on the disk,
@@ -41,12 +42,16 @@ class WindowsHost : public Host {
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  NameLook lookAtStandardOutput() override;
+  Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
 
  private:
   InterruptCleanup interruptCleanup_;
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
   AnswerInput answers_;
 };
 

@@ -271,6 +271,28 @@ TEST_F(WindowsHostTest, TheIndexLockKeepsOtherRunsWaitingButNoReaderOut) {
   EXPECT_EQ(stored(name), "one\r\ntwo\r\nthree\r\n");
 }
 
+// --- Standard output ------------------------------------------------------------------
+
+TEST_F(WindowsHostTest, AStandardOutputRedirectedIntoAFileIsKnownAsThatFile) {
+  const std::string name = dir / "out.txt";
+  put(name, "");
+  put(dir / "other.txt", "");
+  HANDLE file = ::CreateFileW(systemPath(name)->c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+  NameLook output = host.lookAtStandardOutput();
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  ::CloseHandle(file);
+  NameLook same = host.lookAt(dir / "OUT.TXT");
+  NameLook other = host.lookAt(dir / "OTHER.TXT");
+  EXPECT_TRUE(host.sameLooked(output, same));
+  EXPECT_TRUE(host.sameLooked(same, output));
+  EXPECT_FALSE(host.sameLooked(output, other));
+}
+
 // --- Words for system errors -----------------------------------------------------------
 
 TEST(SystemReason, WindowsErrorsReadAsTheLinuxBuildWords) {

@@ -14,7 +14,8 @@ namespace {
 
 // The largest transfer asked of one call.
 constexpr int64_t kMaxTransfer = 1 << 30;
-// The console takes smaller writes (older versions refuse large ones).
+// A console or a device is written in smaller pieces (older consoles
+// refuse large writes).
 constexpr size_t kConsoleTransfer = 32 * 1024;
 // A target another program holds (an indexer, a virus scanner) is tried
 // again this often, this many milliseconds apart: about two seconds.
@@ -130,7 +131,7 @@ class DirectOutput : public OutputFile {
     HANDLE file = console_ ? ::GetStdHandle(standard_) : file_;
     DWORD error = ERROR_INVALID_HANDLE;
     if (file == INVALID_HANDLE_VALUE || file == nullptr ||
-        !writeAll(file, bytes, console_ ? kConsoleTransfer : kMaxTransfer, false, error)) {
+        !writeAll(file, bytes, kConsoleTransfer, false, error)) {
       if (reason_.empty()) reason_ = systemReason(error);
       return false;
     }

@@ -7,7 +7,9 @@ endif()
 
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(KESTRON_WINE NAMES wine wine64)
-  if(KESTRON_WINE)
+  find_program(KESTRON_WINESERVER NAMES wineserver)
+  find_program(KESTRON_WINEBOOT NAMES wineboot)
+  if(KESTRON_WINE AND KESTRON_WINESERVER AND KESTRON_WINEBOOT)
     set(KESTRON_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/wine_run.sh.in
                    ${PROJECT_BINARY_DIR}/wine_run.sh @ONLY

@@ -74,7 +74,8 @@ TEST(DeviceNames, TheReservedNamesWithOrWithoutAnExtensionNameADevice) {
 }
 
 TEST_F(WindowsHostTest, ADocumentNamedNulIsWrittenAwayAndLeavesNoFile) {
-  for (const std::string& name : std::vector<std::string>{"NUL", "NUL.TXT", dir / "nul.txt"}) {
+  const std::vector<std::string> names = {"NUL", "NUL.TXT", dir / "nul.txt"};
+  for (const std::string& name : names) {
     EXPECT_TRUE(write(host, name, "swallowed\r\n")) << name;
   }
   Opened<AppendedFile> index = host.appendFile(dir / "NUL");
@@ -236,7 +237,8 @@ TEST_F(WindowsHostTest, ATargetHeldTooLongKeepsItsBytesAndTheDocumentSaysWhy) {
     GTEST_SKIP() << "this system replaces a file another program holds open";
   }
   // The system refuses the rename as it refuses any other.
-  EXPECT_TRUE(reason == "Permission denied" || reason == "Device or resource busy") << reason;
+  EXPECT_TRUE(reason == "Permission denied" || reason == "Device or resource busy")
+      << reason;
   EXPECT_EQ(stored(target), "old");
   EXPECT_EQ(entriesOf(dir.path()), Names{"HELD.TXT"});
 }

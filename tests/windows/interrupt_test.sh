@@ -28,12 +28,22 @@ for attempt in $(seq 1 12); do
   printf 'OLD\r\n' > "$dir/IDX"
   (cd "$dir" && exec "$run_wine" "$kestron" 'T*.DAT' /T /C40 /LIDX >/dev/null) &
   pid=$!
-  # The interrupt goes out once a temporary file holds bytes.
-  for _ in $(seq 1 3000); do
-    if find "$dir" -maxdepth 1 -name '.kestron-*' -size +0 | grep -q .; then break; fi
+  # The interrupt goes out once a temporary file holds bytes: the handler
+  # is in place by then (an interrupt while wine itself starts would end
+  # the process as a signal does). A run that never got there is let be.
+  seen=0
+  for _ in $(seq 1 15000); do
+    if find "$dir" -maxdepth 1 -name '.kestron-*' -size +0 | grep -q .; then
+      seen=1
+      break
+    fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.002
   done
+  if ((!seen)); then
+    wait "$pid" || true
+    continue
+  fi
   # A later attempt waits a little longer, to meet other moments.
   sleep "0.0$((attempt % 10))"
   kill -INT "$pid" 2>/dev/null || true

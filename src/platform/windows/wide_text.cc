@@ -84,7 +84,9 @@ std::optional<std::wstring> systemPath(std::string_view name) {
 }
 
 std::wstring withoutLongPrefix(std::wstring_view path) {
-  if (startsWith(path, kUncPrefix)) return L"\\\\" + std::wstring(path.substr(kUncPrefix.size()));
+  if (startsWith(path, kUncPrefix)) {
+    return L"\\\\" + std::wstring(path.substr(kUncPrefix.size()));
+  }
   if (startsWith(path, kLongPrefix)) return std::wstring(path.substr(kLongPrefix.size()));
   return std::wstring(path);
 }

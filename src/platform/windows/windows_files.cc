@@ -180,7 +180,8 @@ DWORD renameOpenFile(HANDLE file, const std::wstring& target) {
     DWORD nameBytes;
     wchar_t name[1];
   };
-  std::vector<unsigned char> buffer(sizeof(RenameRequest) + target.size() * sizeof(wchar_t));
+  std::vector<unsigned char> buffer(sizeof(RenameRequest) +
+                                    target.size() * sizeof(wchar_t));
   auto* request = reinterpret_cast<RenameRequest*>(buffer.data());
   request->flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
   request->rootDirectory = nullptr;
@@ -398,7 +399,8 @@ std::unique_ptr<InputFile> openRegularInput(const std::wstring& path) {
     ::CloseHandle(file);
     return nullptr;
   }
-  int64_t size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  int64_t size =
+      static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   return std::make_unique<WindowsInput>(file, size);
 }
 
@@ -425,8 +427,9 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
     }
     // Hidden, so that no search of a later file picks it up; removable
     // while open, so that the interrupt handler can take it away.
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();
       forgetTemporary();

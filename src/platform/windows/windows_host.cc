@@ -145,14 +145,13 @@ Opened<OutputFile> WindowsHost::createLooked(NameLook& look) {
     target = linkTarget(target);
     seen = lookAtPath(target);
   }
-  if ((seen.state == SeenEntry::State::Present && seen.kind == SeenEntry::Kind::Directory) ||
-      target.back() == L'\\') {
+  bool present = seen.state == SeenEntry::State::Present;
+  if ((present && seen.kind == SeenEntry::Kind::Directory) || target.back() == L'\\') {
     return {nullptr, "Is a directory"};
   }
   // Replacing a file needs no right to write it, only to write its
   // directory: a read-only file is refused as writing into it would be.
-  if (seen.state == SeenEntry::State::Present &&
-      (seen.systemBits & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (present && (seen.systemBits & FILE_ATTRIBUTE_READONLY) != 0) {
     return {nullptr, systemReason(ERROR_ACCESS_DENIED)};
   }
   return openDocument(target, seen, temporaries_);
@@ -182,7 +181,8 @@ Opened<AppendedFile> WindowsHost::appendFile(const std::string& name) {
   std::optional<std::wstring> path = systemPath(name);
   if (!path) return {};
   DWORD attributes = ::GetFileAttributesW(path->c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return {nullptr, "Is a directory"};
   }
   return openAppended(*path);
@@ -220,8 +220,8 @@ std::vector<FoundFile> WindowsHost::findMatches(const std::string& pattern) {
   std::vector<std::string> matching;
   do {
     // Hidden: marked so, or named so (as the temporary files are).
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) != 0 ||
-        found.cFileName[0] == L'.') {
+    constexpr DWORD kSkipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN;
+    if ((found.dwFileAttributes & kSkipped) != 0 || found.cFileName[0] == L'.') {
       continue;
     }
     std::string name = utf8Text(found.cFileName);
@@ -248,7 +248,9 @@ NameLook WindowsHost::lookAtStandardOutput() {
   return look;
 }
 
-Opened<StreamDocument> WindowsHost::standardOutputDocument() { return lendStream(*console_); }
+Opened<StreamDocument> WindowsHost::standardOutputDocument() {
+  return lendStream(*console_);
+}
 
 std::optional<std::string> WindowsHost::readAnswerLine() {
   return nextAnswerLine(answers_, [](char* buffer, size_t count) {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
                                   texts[2], texts[3], std::nullopt};
       if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
-      check(index->appendLine(kestron::indexLine(record)), "the line is stored");
+      check(index->appendAndKeep(kestron::indexLine(record)), "the line is stored");
       written += expectedLine(record);
     }
     check(index->close(), "the index closes");

@@ -75,6 +75,12 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Cannot open index file &%";
     case ConsoleMessage::CannotWriteIndex:
       return "**ERROR** Cannot write index file &%";
+    case ConsoleMessage::CannotReadIndex:
+      return "**ERROR** Cannot read index file &%";
+    case ConsoleMessage::IndexLineNotWritten:
+      return "**ERROR** & not converted: index file &%";
+    case ConsoleMessage::IndexLineLeft:
+      return "**ERROR** Index file & keeps a stray line for &%";
   }
   return {};
 }

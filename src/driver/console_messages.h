@@ -41,6 +41,9 @@ enum class ConsoleMessage {
   IndexIsStoreFile,
   CannotOpenIndex,
   CannotWriteIndex,
+  CannotReadIndex,
+  IndexLineNotWritten,  // & the input, & the index
+  IndexLineLeft,        // & the index, & the input
 };
 
 // The message's text with its "&" and "#" places.

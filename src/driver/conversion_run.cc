@@ -220,6 +220,14 @@ bool openIndex(Run& run, bool refuseStoreFile) {
     run.outcome.failed = true;
     return false;
   }
+  // Every line looks at the end first; an end that cannot be read now
+  // would refuse them all.
+  if (!index->endReadable()) {
+    printFailure(run.console, ConsoleMessage::CannotReadIndex, {name},
+                 index->failureReason());
+    run.outcome.failed = true;
+    return false;
+  }
   run.index = std::move(index.file);
   run.indexLook = run.host.lookAt(name);
   return true;

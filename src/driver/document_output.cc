@@ -8,6 +8,7 @@
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/single_items.h"
@@ -58,11 +59,26 @@ bool inputReadWhole(const ItemConversion& c) {
   return true;
 }
 
-// The end of a file's conversion: the document takes its name only when
-// the input was read whole and every byte of it was written, and the
-// index line follows only a document in place (or, under /X, an item
-// read whole). A line the index cannot take is reported at the end of the
-// run.
+// Holds interrupts back while it lives.
+class InterruptsHeld {
+ public:
+  explicit InterruptsHeld(Host& host) : host_(host) { host_.holdInterrupts(); }
+  ~InterruptsHeld() { host_.releaseInterrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  Host& host_;
+};
+
+// The end of a file's conversion, and the one place where what it made
+// becomes visible: the document is completed under its temporary name,
+// then, with interrupts held back, the index line is appended under the
+// index's lock and the document renamed into place, and the line is kept
+// only when the document stands there (or, under /X, when the item was
+// read whole). A line the index cannot take leaves the older document; a
+// document that cannot take its name has its line cut off again. Either
+// failure names the file, which is then not counted.
 ItemResult complete(const ItemConversion& c,
                     std::unique_ptr<TextWriter> document,
                     const std::string& line, int32_t count) {
@@ -70,12 +86,37 @@ ItemResult complete(const ItemConversion& c,
     if (document) document->discard();
     return {false, 0};
   }
-  if (document && !document->close()) {
+  if (document && !document->finish()) {
+    document->discard();
     printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
                  document->failureReason());
     return {false, 0};
   }
-  if (c.index) c.index->appendLine(line);
+  InterruptsHeld held(c.host);
+  std::unique_ptr<AppendedRecord> record;
+  if (c.index) {
+    record = c.index->appendLine(line);
+    if (!record->appended()) {
+      if (document) document->discard();
+      printFailure(c.console, ConsoleMessage::IndexLineNotWritten,
+                   {c.inputName, c.options.indexName}, record->failureReason());
+      if (record->leftBehind()) {
+        printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                     {c.options.indexName, c.inputName}, record->failureReason());
+      }
+      return {false, 0};
+    }
+  }
+  if (document && !document->close()) {
+    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
+                 document->failureReason());
+    if (record && !record->takeBack()) {
+      printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                   {c.options.indexName, c.inputName}, record->failureReason());
+    }
+    return {false, 0};
+  }
+  if (record) record->keep();
   return {true, count};
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,14 @@ class DiskHost : public Host {
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
+  void holdInterrupts() override { held_.emplace(); }
+  void releaseInterrupts() override { held_.reset(); }
 
  private:
   // Resolves names for the whole run; what the run creates is added.
   NameLookup names_;
   InterruptCleanup interruptCleanup_;
+  std::optional<InterruptHold> held_;
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;

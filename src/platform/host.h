@@ -54,6 +54,11 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(std::string_view bytes) = 0;
+  // Completes all writes without giving a created document its name yet;
+  // returns false when any of them failed. What follows is close, which
+  // then only puts the document in place, or discard. Outputs that replace
+  // nothing have nothing to hold back.
+  virtual bool finish() { return true; }
   // Completes all writes; returns false when any of them failed. A created
   // document replaces the file of its name only here, and only when every
   // write succeeded; until then the old file stays as it was.
@@ -180,6 +185,12 @@ class Host {
   // One line from standard input without its line end; nullopt when the
   // input has ended before a line could be read.
   virtual std::optional<std::string> readAnswerLine() = 0;
+
+  // Between these two an interrupt, a hang-up or a termination request
+  // waits: the step that puts a document and its index line in place
+  // together runs to its end. Hosts without signals do nothing.
+  virtual void holdInterrupts() {}
+  virtual void releaseInterrupts() {}
 };
 
 }  // namespace kestron

@@ -45,6 +45,21 @@ class InterruptCleanup {
   struct sigaction savedPipe_;
 };
 
+// Keeps SIGINT, SIGTERM and SIGHUP from this thread while it lives; one that
+// comes meanwhile is delivered, and ends the program, as soon as it ends.
+// It spans only the short step that puts a document and its index line in
+// place, which a signal must not cut in two.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Names `path` as the temporary file to remove on a signal; false when the
 // name is too long for the slot. Call before the file is created.
 bool rememberTemporary(const std::string& path);

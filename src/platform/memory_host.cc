@@ -101,12 +101,13 @@ class MemoryDocument : public OutputFile {
  public:
   MemoryDocument(std::map<std::string, std::string>& files,
                  std::string temporary, std::string target,
-                 std::optional<int64_t> limit)
+                 const FileFaults& faults)
       : files_(files),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         content_(files_[temporary_]),
-        appender_(limit) {}
+        appender_(faults.writeLimit),
+        refusePlace_(faults.refusePlace) {}
   ~MemoryDocument() override { MemoryDocument::discard(); }
   MemoryDocument(const MemoryDocument&) = delete;
   MemoryDocument& operator=(const MemoryDocument&) = delete;
@@ -117,9 +118,11 @@ class MemoryDocument : public OutputFile {
     reason_ = kNoSpace;
     return false;
   }
+  bool finish() override { return reason_.empty(); }
   bool close() override {
     if (done_) return committed_;
     done_ = true;
+    if (reason_.empty() && refusePlace_) reason_ = kReadFailure;
     committed_ = reason_.empty();
     if (committed_) files_[target_] = std::move(content_);
     files_.erase(temporary_);
@@ -138,6 +141,7 @@ class MemoryDocument : public OutputFile {
   std::string target_;
   std::string& content_;
   LimitedAppender appender_;
+  bool refusePlace_;
   bool done_ = false;
   bool committed_ = false;
   std::string reason_;
@@ -150,12 +154,19 @@ class MemoryDocument : public OutputFile {
 class MemoryAppended : public AppendedFile {
  public:
   MemoryAppended(std::string& content, const FileFaults& faults)
-      : content_(content), readErrorAt_(faults.readErrorAt) {
+      : content_(content),
+        readErrorAt_(faults.readErrorAt),
+        refuseTruncate_(faults.refuseTruncate),
+        refuseLock_(faults.refuseLock) {
     if (faults.writeLimit) {
       capacity_ = static_cast<int64_t>(content.size()) + *faults.writeLimit;
     }
   }
-  bool lock() override { return true; }
+  bool lock() override {
+    if (!refuseLock_) return true;
+    reason_ = "No locks available";
+    return false;
+  }
   void unlock() override {}
   int64_t size() override { return static_cast<int64_t>(content_.size()); }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
@@ -165,6 +176,11 @@ class MemoryAppended : public AppendedFile {
     return n;
   }
   bool truncate(int64_t length) override {
+    if (refuseTruncate_ && length >= 0 &&
+        static_cast<size_t>(length) < content_.size()) {
+      reason_ = kReadFailure;
+      return false;
+    }
     if (length >= 0 && static_cast<size_t>(length) < content_.size()) {
       content_.resize(static_cast<size_t>(length));
     }
@@ -187,6 +203,8 @@ class MemoryAppended : public AppendedFile {
  private:
   std::string& content_;
   std::optional<int64_t> readErrorAt_;
+  bool refuseTruncate_;
+  bool refuseLock_;
   std::optional<int64_t> capacity_;
   std::string reason_;
 };
@@ -326,7 +344,7 @@ Opened<OutputFile> MemoryHost::createFile(const std::string& name) {
   std::string temporary =
       directoryOf(key) + ".kestron-" + std::to_string(temporarySerial_++);
   return {std::make_unique<MemoryDocument>(files, temporary, key,
-                                           faultsOf(key).writeLimit),
+                                           faultsOf(key)),
           {}};
 }
 

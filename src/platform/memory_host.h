@@ -52,6 +52,12 @@ struct FileFaults {
   // The length an input reports when asked again after it was opened, as
   // if another program wrote to it meanwhile.
   std::optional<int64_t> sizeChangesTo = std::nullopt;
+  // A document created on the file is written whole but cannot take its
+  // name, as when the rename fails: the old file stays.
+  bool refusePlace = false;
+  // An appended file that cannot be cut, nor its lock taken.
+  bool refuseTruncate = false;
+  bool refuseLock = false;
 };
 
 class MemoryHost : public Host {
@@ -74,6 +80,9 @@ class MemoryHost : public Host {
   std::optional<int64_t> consoleLimit;
   // Standard input, consumed line by line.
   std::string standardInput;
+  // How deep interrupts are held now, and how often they were held.
+  int interruptsHeld = 0;
+  int interruptHolds = 0;
 
   // These three take the name exactly as given (normalised, but without
   // the case-insensitive lookup), so tests see which name a file got.
@@ -90,6 +99,11 @@ class MemoryHost : public Host {
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
+  void holdInterrupts() override {
+    ++interruptsHeld;
+    ++interruptHolds;
+  }
+  void releaseInterrupts() override { --interruptsHeld; }
 
   static std::string normalise(const std::string& name);
 

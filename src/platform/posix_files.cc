@@ -131,10 +131,18 @@ class ReplacingFile : public OutputFile {
     return true;
   }
 
+  bool finish() override {
+    if (finished_ || done_) return reason_.empty();
+    finished_ = true;
+    if (::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    return reason_.empty();
+  }
+
   bool close() override {
     if (done_) return committed_;
+    finish();
     done_ = true;
-    if (::close(fd_) != 0) fail(errno);
     if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
@@ -153,7 +161,7 @@ class ReplacingFile : public OutputFile {
   void discard() override {
     if (done_) return;
     done_ = true;
-    ::close(fd_);
+    if (!finished_) ::close(fd_);
     ::unlink(temporary_.c_str());
     forgetTemporary();
   }
@@ -169,6 +177,7 @@ class ReplacingFile : public OutputFile {
   std::string target_;
   std::string lookupName_;
   NameLookup& names_;
+  bool finished_ = false;
   bool done_ = false;
   bool committed_ = false;
   std::string reason_;

@@ -780,18 +780,22 @@ TEST(IndexEndMark, OnlyTheLastHundredAndTwentyEightBytesAreSearched) {
   const std::string line = articleIndexLine("A.DAT", "a");
   struct Case {
     std::string before;
-    std::string kept;
+    std::string kept;  // with the line end a last line left open gets
   };
   const Case cases[] = {
       {"\x1a", ""},
       // The first mark of the window, not the first of the file.
       {"\x1a" + std::string(200, 'x') + "\x1a" + "yz\x1a",
-       "\x1a" + std::string(200, 'x')},
+       "\x1a" + std::string(200, 'x') + "\r\n"},
       // The first byte of the window.
-      {std::string(10, 'y') + "\x1a" + std::string(127, 'x'), std::string(10, 'y')},
+      {std::string(10, 'y') + "\x1a" + std::string(127, 'x'),
+       std::string(10, 'y') + "\r\n"},
       // One byte before the window.
       {std::string(10, 'y') + "\x1a" + std::string(128, 'x'),
-       std::string(10, 'y') + "\x1a" + std::string(128, 'x')},
+       std::string(10, 'y') + "\x1a" + std::string(128, 'x') + "\r\n"},
+      // The first byte of the window with a line end just before it.
+      {std::string(10, 'y') + "\n\x1a" + std::string(127, 'x'),
+       std::string(10, 'y') + "\n"},
   };
   for (const Case& c : cases) {
     MemoryHost host;
@@ -809,7 +813,7 @@ TEST(IndexEndMark, CutOnceWhenTheFirstLineIsWritten) {
   host.addFile("C.DAT", article("c"));
   host.addFile("IDX", "OLD\x1a");
   run(host, "*.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"), "OLD" + articleIndexLine("B.DAT", "b") +
+  EXPECT_EQ(host.file("IDX"), "OLD\r\n" + articleIndexLine("B.DAT", "b") +
                                   articleIndexLine("C.DAT", "c"));
 }
 

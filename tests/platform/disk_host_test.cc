@@ -1,5 +1,5 @@
-#include "platform/disk_host.h"
-#include "platform/posix_files.h"
+#include "platform/posix/disk_host.h"
+#include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

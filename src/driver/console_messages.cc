@@ -25,6 +25,9 @@ std::string messagePattern(ConsoleMessage message) {
              text(kMaximumArguments) + " can be given";
     case ConsoleMessage::TooManyFileNames:
       return "**ERROR** More than two file names given; " + quotePattern();
+    case ConsoleMessage::UnknownOption:
+      return "**ERROR** Unknown option &; options begin with /, see kestron "
+             "--help";
     case ConsoleMessage::TextWidthOutOfRange:
       return "& is out of valid range; must be 0 or " +
              text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
@@ -41,7 +44,11 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::InputNotFound:
       return "**ERROR** Input file not found";
     case ConsoleMessage::InputEmptyOrMissing:
-      return "**ERROR** Input file is empty or does not exist";
+      return "**ERROR** Input file & is empty or does not exist";
+    case ConsoleMessage::CannotOpenInput:
+      return "**ERROR** Cannot open input file &%";
+    case ConsoleMessage::InputNotRegular:
+      return "**ERROR** Cannot open input file &: not a regular file";
     case ConsoleMessage::NotAStoreFile:
       return "**ERROR** Not a valid file type -- cannot process &";
     case ConsoleMessage::ThreadTooLarge:

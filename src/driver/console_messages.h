@@ -21,12 +21,15 @@ class TextWriter;
 enum class ConsoleMessage {
   TooManyParameters,
   TooManyFileNames,
+  UnknownOption,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
   InputOutputIdentical,
   IndexFileAsInput,
   InputNotFound,
   InputEmptyOrMissing,
+  CannotOpenInput,
+  InputNotRegular,
   NotAStoreFile,
   ThreadTooLarge,
   OutputIsStoreFile,

@@ -147,8 +147,24 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  if (!input || input->size() <= 0) {
-    run.fail(ConsoleMessage::InputEmptyOrMissing);
+  if (!input) {
+    switch (looks.input.refused) {
+      case NameLook::Refusal::None:
+        run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
+        break;
+      case NameLook::Refusal::NotRegular:
+        run.fail(ConsoleMessage::InputNotRegular, names.inputName);
+        break;
+      case NameLook::Refusal::System:
+        printFailure(run.console, ConsoleMessage::CannotOpenInput,
+                     {names.inputName}, looks.input.refusal);
+        run.outcome.failed = true;
+        break;
+    }
+    return;
+  }
+  if (input->size() <= 0) {
+    run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
     return;
   }
   StoreReader reader(*input, run.readBuffer);

@@ -52,7 +52,13 @@ bool inputReadWhole(const ItemConversion& c) {
                  input.failureReason());
     return false;
   }
-  if (input.currentSize() != c.reader.size()) {
+  int64_t size = input.currentSize();
+  if (size == InputFile::kReadError) {
+    printFailure(c.console, ConsoleMessage::CannotReadInput, {c.inputName},
+                 input.failureReason());
+    return false;
+  }
+  if (size != c.reader.size()) {
     printMessage(c.console, ConsoleMessage::InputChanged, c.inputName);
     return false;
   }

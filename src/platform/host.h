@@ -150,6 +150,13 @@ struct NameLook {
   // Hosts on a disk: the path the name resolved to, and what was seen there.
   std::optional<std::string> path;
   SeenEntry entry;
+  // Why openLooked gave no file although the name leads somewhere: not a
+  // regular file (a device, a FIFO), or the system's words in `refusal`
+  // (a directory, no permission, a read error). Neither for a name with
+  // nothing behind it.
+  enum class Refusal { None, NotRegular, System };
+  Refusal refused = Refusal::None;
+  std::string refusal;
 };
 
 class Host {
@@ -158,7 +165,11 @@ class Host {
 
   // A look at `name` for the questions below. Hosts that have nothing to
   // keep answer them by name.
-  virtual NameLook lookAt(const std::string& name) { return {name, {}, {}}; }
+  virtual NameLook lookAt(const std::string& name) {
+    NameLook look;
+    look.name = name;
+    return look;
+  }
   // openInput, createFile and sameFile for looked-at names.
   virtual std::unique_ptr<InputFile> openLooked(NameLook& look) {
     return openInput(look.name);

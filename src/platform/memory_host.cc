@@ -18,7 +18,8 @@ class MemoryInput : public InputFile {
   MemoryInput(std::string content, const FileFaults& faults)
       : content_(std::move(content)),
         readErrorAt_(faults.readErrorAt),
-        sizeChangesTo_(faults.sizeChangesTo) {}
+        sizeChangesTo_(faults.sizeChangesTo),
+        sizeUnknown_(faults.sizeUnknown) {}
   int64_t size() const override {
     return static_cast<int64_t>(content_.size());
   }
@@ -27,7 +28,11 @@ class MemoryInput : public InputFile {
     if (n == kReadError) reason_ = kReadFailure;
     return n;
   }
-  int64_t currentSize() override { return sizeChangesTo_.value_or(size()); }
+  int64_t currentSize() override {
+    if (!sizeUnknown_) return sizeChangesTo_.value_or(size());
+    if (reason_.empty()) reason_ = kReadFailure;
+    return kReadError;
+  }
   std::string failureReason() const override { return reason_; }
 
   // A positioned read of `content` that fails at `errorAt`.
@@ -50,6 +55,7 @@ class MemoryInput : public InputFile {
   std::string content_;  // a snapshot: what was there when it was opened
   std::optional<int64_t> readErrorAt_;
   std::optional<int64_t> sizeChangesTo_;
+  bool sizeUnknown_;
   std::string reason_;
 };
 
@@ -328,6 +334,25 @@ bool MemoryHost::hasFile(const std::string& name) const {
 std::string MemoryHost::file(const std::string& name) const {
   auto it = files.find(normalise(name));
   return it == files.end() ? std::string() : it->second;
+}
+
+std::unique_ptr<InputFile> MemoryHost::openLooked(NameLook& look) {
+  std::string key = resolve(look.name);
+  auto it = files.find(key);
+  if (it == files.end()) {
+    auto below = files.lower_bound(key + "/");
+    if (!key.empty() && below != files.end() && startsWith(below->first, key + "/")) {
+      look.refused = NameLook::Refusal::System;
+      look.refusal = "Is a directory";
+    }
+    return nullptr;
+  }
+  if (refuses(key, OpenKind::Input)) {
+    look.refused = NameLook::Refusal::System;
+    look.refusal = faultsOf(key).inputRefusal;
+    return nullptr;
+  }
+  return std::make_unique<MemoryInput>(it->second, faultsOf(key));
 }
 
 std::unique_ptr<InputFile> MemoryHost::openInput(const std::string& name) {

@@ -31,7 +31,8 @@ namespace kestron {
 
 // What goes wrong with one file of the virtual disk.
 struct FileFaults {
-  // Opens that are refused, by kind, as for a file without permission.
+  // Opens that are refused, by kind, as for a file without permission
+  // (or, for an input, with the words of inputRefusal).
   bool refuseInput = false;
   bool refuseCreate = false;
   bool refuseAppend = false;
@@ -58,6 +59,9 @@ struct FileFaults {
   // An appended file that cannot be cut, nor its lock taken.
   bool refuseTruncate = false;
   bool refuseLock = false;
+  std::string inputRefusal = "Permission denied";
+  // Inputs opened on the file cannot tell their length when asked again.
+  bool sizeUnknown = false;
 };
 
 class MemoryHost : public Host {
@@ -91,6 +95,7 @@ class MemoryHost : public Host {
   // The content of a file, or "" when there is none.
   std::string file(const std::string& name) const;
 
+  std::unique_ptr<InputFile> openLooked(NameLook& look) override;
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;

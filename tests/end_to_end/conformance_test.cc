@@ -423,7 +423,7 @@ TEST(RunTotals, EveryFileRejected) {
   host.addFile("A.DAT", "");
   host.addFile("B.DAT", "VIS, but much too short");
   EXPECT_EQ(run(host, "*.DAT"),
-            "**ERROR** Input file is empty or does not exist\r\n"
+            "**ERROR** Input file A.DAT is empty or does not exist\r\n"
             "**ERROR** Not a valid file type -- cannot process B.DAT\r\n" +
                 std::string(kZeroTotals));
 }
@@ -768,7 +768,7 @@ TEST(IndexOnly, NameChecksAndErrorsStillApplyButNoDocumentIsTouched) {
   EXPECT_EQ(run(host, "BAD.DAT /X /LIDX"),
             "**ERROR** Not a valid file type -- cannot process BAD.DAT\r\n");
   EXPECT_EQ(run(host, "NONE.DAT /X /LIDX"),
-            "**ERROR** Input file is empty or does not exist\r\n");
+            "**ERROR** Input file NONE.DAT is empty or does not exist\r\n");
   EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a"));
   EXPECT_EQ(host.file("A.TXT"), article("old"));
 }

@@ -415,26 +415,54 @@ TEST(IndexFailure, AnIndexWhoseEndCannotBeReadIsNotWrittenTo) {
 
 // --- Input files --------------------------------------------------------------
 
-TEST(ReadFailure, AnInputThatCannotBeOpenedIsTakenForMissing) {
+TEST(ReadFailure, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
   std::vector<Item> items = oneOfEach();
-  const std::string missing = "**ERROR** Input file is empty or does not exist\r\n";
-  Outcome single = runOn(items, "2FORUM.DAT /LIDX", [](MemoryHost& host) {
-    host.faults["2FORUM.DAT"].refuseInput = true;
-  });
-  EXPECT_EQ(single.console, missing);
-  EXPECT_EQ(fileOf(single, "IDX"), "");
-  EXPECT_EQ(fileOf(single, "2FORUM.TXT"), "(none)");
+  for (const char* reason : {"Permission denied", "Input/output error"}) {
+    const std::string refused =
+        "**ERROR** Cannot open input file 2FORUM.DAT: " + std::string(reason) + "\r\n";
+    Outcome single = runOn(items, "2FORUM.DAT /LIDX", [&](MemoryHost& host) {
+      host.faults["2FORUM.DAT"].refuseInput = true;
+      host.faults["2FORUM.DAT"].inputRefusal = reason;
+    });
+    EXPECT_EQ(single.console, refused);
+    EXPECT_EQ(fileOf(single, "IDX"), "");
+    EXPECT_EQ(fileOf(single, "2FORUM.TXT"), "(none)");
 
-  std::vector<Item> others = items;
-  others.erase(others.begin() + 1);
-  Outcome withoutIt = runOn(others, "*.DAT /LIDX");
-  Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
-    host.faults["2FORUM.DAT"].refuseInput = true;
+    // In a wildcard run the line stands where the file's own lines would.
+    std::vector<Item> others = items;
+    others.erase(others.begin() + 1);
+    Outcome withoutIt = runOn(others, "*.DAT /LIDX");
+    Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
+      host.faults["2FORUM.DAT"].refuseInput = true;
+      host.faults["2FORUM.DAT"].inputRefusal = reason;
+    });
+    std::string expected = withoutIt.console;
+    expected.insert(expected.find(items[2].identification()), refused);
+    EXPECT_EQ(failed.console, expected);
+    EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
+  }
+  // A directory named as the input.
+  Outcome directory = runOn(items, "SUB /LIDX", [](MemoryHost& host) {
+    host.addFile("SUB/X.DAT", "x");
   });
-  std::string expected = withoutIt.console;
-  expected.insert(expected.find(items[2].identification()), missing);
-  EXPECT_EQ(failed.console, expected);
-  EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
+  EXPECT_EQ(directory.console, "**ERROR** Cannot open input file SUB: Is a directory\r\n");
+}
+
+// A length that cannot be told after the reading is a read error, not a
+// change.
+TEST(ReadFailure, AnInputWhoseLengthCannotBeToldAgainIsAReadError) {
+  for (const Item& item : oneOfEach()) {
+    std::string tail = item.input() + " /LIDX";
+    Outcome sound = runOn({item}, tail);
+    Outcome failed = runOn({item}, tail, [&](MemoryHost& host) {
+      host.faults[item.input()].sizeUnknown = true;
+    });
+    EXPECT_EQ(failed.console, sound.console + "**ERROR** Cannot read input file " +
+                                  item.input() + ": Input/output error\r\n")
+        << item.stem;
+    EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
+    EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
+  }
 }
 
 std::string readError(const std::string& name) {

@@ -51,24 +51,42 @@ DiskHost::DiskHost()
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
-  NameLook look{name, {}, {}};
+  NameLook look;
+  look.name = name;
   NameLookup::Entry entry;
   look.path = names_.resolve(name, &entry);
   look.entry = seenEntry(entry);
   return look;
 }
 
+namespace {
+
+// What a failed open of `look` tells of why.
+void noteRefusal(NameLook& look, int failure) {
+  if (failure == 0) return;
+  look.refused = failure == kNotRegularFile ? NameLook::Refusal::NotRegular
+                                            : NameLook::Refusal::System;
+  if (failure != kNotRegularFile) look.refusal = systemReason(failure);
+}
+
+}  // namespace
+
 std::unique_ptr<InputFile> DiskHost::openLooked(NameLook& look) {
   if (!look.path) return nullptr;
+  int failure = 0;
   if (look.entry.state != SeenEntry::State::Listed) {
-    return openRegularInput(*look.path, lookupEntry(look.entry));
+    std::unique_ptr<InputFile> file =
+        openRegularInput(*look.path, lookupEntry(look.entry), nullptr, &failure);
+    if (!file) noteRefusal(look, failure);
+    return file;
   }
   // The look at the open file settles the listed name: it is the file any
   // question about the name is then about (a link that appeared meanwhile
   // leads to it as well).
   struct stat opened;
   std::unique_ptr<InputFile> file =
-      openRegularInput(*look.path, lookupEntry(look.entry), &opened);
+      openRegularInput(*look.path, lookupEntry(look.entry), &opened, &failure);
+  if (!file) noteRefusal(look, failure);
   if (file) {
     NameLookup::Entry entry;
     entry.state = NameLookup::Entry::State::Present;

@@ -58,7 +58,10 @@ class PosixInput : public InputFile {
   }
   int64_t currentSize() override {
     struct stat info;
-    if (::fstat(fd_, &info) != 0) return kReadError;
+    if (::fstat(fd_, &info) != 0) {
+      if (reason_.empty()) reason_ = systemReason(errno);
+      return kReadError;
+    }
     return static_cast<int64_t>(info.st_size);
   }
   std::string failureReason() const override { return reason_; }
@@ -374,12 +377,16 @@ namespace {
 // Opens `path` for reading when it is a regular file, as far as `entry`
 // and a look where it tells nothing can say: looked at before opening, so
 // that a device is never even opened; a name a listing gave as a regular
-// file is opened at once. -1 otherwise.
+// file is opened at once. -1 otherwise, with errno set, or EISDIR for a
+// directory and kNotRegularFile for anything else that is no regular file.
 int openIfRegular(const std::string& path, const NameLookup::Entry& entry) {
   struct stat info;
-  if (entry.state != NameLookup::Entry::State::Listed &&
-      (!statResolved(path, entry, info) || !S_ISREG(info.st_mode))) {
-    return -1;
+  if (entry.state != NameLookup::Entry::State::Listed) {
+    if (!statResolved(path, entry, info)) return -1;
+    if (!S_ISREG(info.st_mode)) {
+      errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+      return -1;
+    }
   }
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
@@ -399,12 +406,20 @@ int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
 
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry,
-                                            struct stat* opened) {
+                                            struct stat* opened,
+                                            int* failure) {
   int fd = openIfRegular(path, entry);
-  if (fd < 0) return nullptr;
+  int error = errno;
+  if (fd < 0) {
+    if (failure != nullptr) *failure = error == ENOENT ? 0 : error;
+    return nullptr;
+  }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = errno;
+    bool regular = S_ISREG(info.st_mode);
     ::close(fd);
+    if (failure != nullptr) *failure = regular ? error : kNotRegularFile;
     return nullptr;
   }
   if (opened != nullptr) *opened = info;

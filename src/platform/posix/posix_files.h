@@ -44,15 +44,22 @@ int64_t readSome(int fd, char* buffer, size_t count);
 int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
                       uint8_t* buffer, int64_t count);
 
+// What openRegularInput leaves in `failure` for a file that is neither a
+// regular file nor a directory (a device, a FIFO, a socket).
+inline constexpr int kNotRegularFile = -1;
+
 // Opens an existing regular file for reading without ever blocking (a FIFO
 // or a device is refused, not waited for, and never opened) and takes its
 // size. `entry` is what the name lookup learned of `path`: a regular file
 // it saw or its listing gave, or a name it found missing, needs no further
 // look before the open (the open itself is then looked at). `opened`, if
-// given, receives that look.
+// given, receives that look; `failure`, if given, why there is no file:
+// 0 where nothing stands at `path`, else an errno value (EISDIR for a
+// directory) or kNotRegularFile.
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry = {},
-                                            struct stat* opened = nullptr);
+                                            struct stat* opened = nullptr,
+                                            int* failure = nullptr);
 
 // A new document for `path`. When `path` is, or through symbolic links
 // leads to, a regular file or nothing, the bytes go to a hidden temporary

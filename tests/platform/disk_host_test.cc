@@ -212,6 +212,40 @@ TEST_F(DiskHostTest, FilesThatCannotBeCreatedGiveNull) {
   EXPECT_FALSE(exists(dir / "OUT*.TXT"));
 }
 
+// A name that cannot be resolved is refused with the system's reason, for
+// a document and the index alike, and nothing that stands there is
+// replaced.
+TEST_F(DiskHostTest, NamesThatCannotBeResolvedAreRefusedWithTheReason) {
+  ASSERT_EQ(::symlink("LOOP.TXT", (dir / "LOOP.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("B.TXT", (dir / "A.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("A.TXT", (dir / "B.TXT").c_str()), 0);
+  writeFile(dir / "FILE", "a file");
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir / "LOOP.TXT", "Too many levels of symbolic links"},
+      {dir / "A.TXT", "Too many levels of symbolic links"},
+      {dir / "FILE/OUT.TXT", "Not a directory"},
+      {dir / (std::string(300, 'N') + ".TXT"), "File name too long"},
+  };
+  for (const Case& c : cases) {
+    Opened<OutputFile> document = host.createFile(c.name);
+    EXPECT_FALSE(document) << c.name;
+    EXPECT_EQ(document.reason, c.reason) << c.name;
+    Opened<AppendedFile> index = host.appendFile(c.name);
+    EXPECT_FALSE(index) << c.name;
+    EXPECT_EQ(index.reason, c.reason) << c.name;
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat((dir / "LOOP.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::lstat((dir / "A.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(readFile(dir / "FILE"), "a file");
+}
+
 TEST_F(DiskHostTest, AFailedWriteMakesCloseReportFailure) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   auto output = host.createFile("/DEV/FULL");  // found ignoring case

@@ -435,7 +435,12 @@ Opened<OutputFile> openDocument(const std::string& path,
                  !S_ISLNK(entry.info.st_mode));
   std::string target = direct ? path : followLinks(path);
   struct stat old;
+  errno = 0;
   bool replaces = statResolved(target, direct ? entry : NameLookup::Entry(), old);
+  // A name that leads nowhere the system can reach (a link loop, a name
+  // too long, a part that is no directory) is refused as the index is,
+  // instead of having whatever stands there replaced by a new file.
+  if (!replaces && errno != ENOENT) return {nullptr, systemReason(errno)};
   if (replaces && !S_ISREG(old.st_mode)) {
     int fd = openForWriting(target, O_WRONLY | O_TRUNC);
     if (fd < 0) return {nullptr, systemReason(errno)};

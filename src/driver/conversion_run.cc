@@ -31,9 +31,12 @@ struct Run {
   std::unique_ptr<IndexFile> index;
   // The directory a wildcard pattern names; its matches are opened there.
   std::string inputDirectory;
-  // The documents written so far, by output name, with their input names:
-  // a later input whose output name is one of them is refused.
+  // The documents written so far, by output name and by the file each
+  // became, with their input names: a later input whose output name is
+  // one of them, or leads to one of them under another spelling, is
+  // refused.
   std::map<std::string, std::string> written;
+  std::map<FileIdentity, std::string> writtenFiles;
   // The look at the index once it is open: what the run appends to stays
   // that file, whatever happens to its name meanwhile.
   std::optional<NameLook> indexLook;
@@ -90,31 +93,33 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
   console.lineEnd();
 }
 
+// True when the input or the output of the file is the index.
+bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
+  const ConversionOptions& o = run.options;
+  if (!o.writeIndex) return false;
+  if (names.inputName == o.indexName || names.outputName == o.indexName) {
+    return true;
+  }
+  NameLook unopened;
+  NameLook& index = run.indexLook ? *run.indexLook
+                                  : (unopened = run.host.lookAt(o.indexName));
+  return run.host.sameLooked(index, looks.input) ||
+         run.host.sameLooked(looks.output, index);
+}
+
 // The name checks that come before the input is read; the first that
 // fails. The output comes first in each comparison: a name not there yet
 // (the usual output) settles it without a look at the other.
 std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               const FileNames& names,
                                               FileLooks& looks) {
-  const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
   const std::string& output = names.outputName;
   if (!input.empty() &&
       (input == output || run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName || output == o.indexName)) {
-    return ConsoleMessage::IndexFileAsInput;
-  }
-  if (o.writeIndex) {
-    NameLook unopened;
-    NameLook& index = run.indexLook ? *run.indexLook
-                                    : (unopened = run.host.lookAt(o.indexName));
-    if (run.host.sameLooked(index, looks.input) ||
-        run.host.sameLooked(looks.output, index)) {
-      return ConsoleMessage::IndexFileAsInput;
-    }
-  }
+  if (namesTheIndex(run, names, looks)) return ConsoleMessage::IndexFileAsInput;
   if (input.empty()) return ConsoleMessage::InputNotFound;
   return std::nullopt;
 }
@@ -126,6 +131,30 @@ FileNames namesOf(const Run& run, std::string inputName,
   bool given = !outputName.empty();
   if (!given) outputName = deriveOutputName(run.options, inputName);
   return {std::move(inputName), std::move(outputName), given};
+}
+
+// The input an earlier document of the run was converted from, when the
+// output name leads to that document; null otherwise.
+const std::string* writtenFrom(Run& run, const FileNames& names,
+                               NameLook& output) {
+  if (run.options.indexOnly || (run.written.empty() && run.writtenFiles.empty())) {
+    return nullptr;
+  }
+  auto byName = run.written.find(names.outputName);
+  if (byName != run.written.end()) return &byName->second;
+  std::optional<FileIdentity> file = run.host.identify(output);
+  if (!file) return nullptr;
+  auto byFile = run.writtenFiles.find(*file);
+  return byFile == run.writtenFiles.end() ? nullptr : &byFile->second;
+}
+
+// The document just put in place, under its name and as the file it is.
+void noteWritten(Run& run, const FileNames& names) {
+  run.written[names.outputName] = names.inputName;
+  NameLook placed = run.host.lookAt(names.outputName);
+  if (std::optional<FileIdentity> file = run.host.identify(placed)) {
+    run.writtenFiles[*file] = names.inputName;
+  }
 }
 
 void convertFile(Run& run, const FileNames& names) {
@@ -140,10 +169,9 @@ void convertFile(Run& run, const FileNames& names) {
     run.fail(*failure);
     return;
   }
-  auto earlier = run.written.find(names.outputName);
-  if (!options.indexOnly && earlier != run.written.end()) {
+  if (const std::string* earlier = writtenFrom(run, names, looks.output)) {
     printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
-                 {names.inputName, names.outputName, earlier->second});
+                 {names.inputName, names.outputName, *earlier});
     run.outcome.failed = true;
     return;
   }
@@ -194,7 +222,7 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  if (!options.indexOnly) run.written[names.outputName] = names.inputName;
+  if (!options.indexOnly) noteWritten(run, names);
   auto type = static_cast<size_t>(header->itemType);
   run.outcome.totals.fileTotal[type] += 1;
   run.outcome.totals.messageTotal[type] += result.messageCount;
@@ -216,9 +244,9 @@ void reportCaseTwins(Run& run, const FoundFile& found) {
 
 // Opens the index of /L; false, after its message, when there is none to
 // write into. A store file named as the index is refused as an output
-// would be (cutting it at a byte 26 would destroy it), unless the name
-// checks refuse the run's one file anyway: then the index gets no line,
-// and their message says more.
+// would be (cutting it at a byte 26 would destroy it), unless the run's
+// one file is the index itself: then the index gets no line, and that
+// message says more.
 bool openIndex(Run& run, bool refuseStoreFile) {
   const std::string& name = run.options.indexName;
   if (name.empty()) {
@@ -275,7 +303,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output
@@ -294,13 +322,16 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches.push_back({o.inputName, {}});
   }
 
-  bool nameChecksRefuse = false;
+  // A single file whose input or output is the index itself is better
+  // told so than that the index is a store file; any other refusal of its
+  // names comes after the index's own.
+  bool fileIsIndex = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
     FileLooks looks = lookAtNames(host, names, o.inputName);
-    nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
+    fileIsIndex = namesTheIndex(run, names, looks);
   }
-  if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
+  if (o.writeIndex && !openIndex(run, !fileIsIndex)) {
     if (wildcardRun) printRunTotals(console, run.outcome.totals);
     return run.outcome;
   }

@@ -159,6 +159,16 @@ struct NameLook {
   std::string refusal;
 };
 
+// What tells one existing file from every other: two names lead to one
+// file exactly when their identities are equal.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t fileNumber = 0;
+  // Hosts without file numbers: the name the file has on the host.
+  std::string key;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -179,6 +189,12 @@ class Host {
   }
   virtual bool sameLooked(NameLook& a, NameLook& b) {
     return sameFile(a.name, b.name);
+  }
+  // The identity of the file `look` leads to; nullopt where none stands,
+  // or where the host cannot tell (the caller then compares names).
+  virtual std::optional<FileIdentity> identify(NameLook& look) {
+    (void)look;
+    return std::nullopt;
   }
   // Up to `count` bytes from the start of the regular file `look` names,
   // into `buffer`: the number read, 0 where there is no such file.

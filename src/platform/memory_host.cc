@@ -381,6 +381,12 @@ Opened<AppendedFile> MemoryHost::appendFile(const std::string& name) {
           {}};
 }
 
+std::optional<FileIdentity> MemoryHost::identify(NameLook& look) {
+  std::string key = resolve(look.name);
+  if (files.count(key) == 0) return std::nullopt;
+  return FileIdentity{0, 0, key};
+}
+
 bool MemoryHost::sameFile(const std::string& a, const std::string& b) {
   std::string keyA = resolve(a);
   return keyA == resolve(b) && files.count(keyA) != 0;

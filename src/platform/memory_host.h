@@ -100,6 +100,7 @@ class MemoryHost : public Host {
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  std::optional<FileIdentity> identify(NameLook& look) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;

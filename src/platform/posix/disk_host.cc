@@ -112,6 +112,13 @@ bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
          infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
+std::optional<FileIdentity> DiskHost::identify(NameLook& look) {
+  struct stat info;
+  if (!statLooked(look, info)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev),
+                      static_cast<uint64_t>(info.st_ino), {}};
+}
+
 int64_t DiskHost::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
   if (!look.path) return 0;
   return readFileStart(*look.path, lookupEntry(look.entry), buffer, count);

@@ -32,6 +32,7 @@ class DiskHost : public Host {
   std::unique_ptr<InputFile> openLooked(NameLook& look) override;
   Opened<OutputFile> createLooked(NameLook& look) override;
   bool sameLooked(NameLook& a, NameLook& b) override;
+  std::optional<FileIdentity> identify(NameLook& look) override;
   int64_t readStart(NameLook& look, uint8_t* buffer, int64_t count) override;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;

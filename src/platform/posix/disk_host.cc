@@ -46,7 +46,7 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 }  // namespace
 
 DiskHost::DiskHost()
-    : temporaries_{".kestron-" + std::to_string(::getpid()) + "-", 0},
+    : temporaries_(temporaryNamesOfThisProcess()),
       console_(standardOutputSink()) {}
 DiskHost::~DiskHost() = default;
 

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/name_lookup.h"
@@ -108,18 +111,23 @@ class PosixOutput : public OutputFile {
   std::string reason_;
 };
 
-// A document under a temporary name, renamed over its target when closed
-// complete. The temporary file exists only while the signal slot names it
+// A document under a temporary file, renamed over its target when closed
+// complete. An unnamed file gets its hidden name when it is finished. The
+// hidden name exists only while the signal slot names it
 // (interrupt_cleanup.h).
 class ReplacingFile : public OutputFile {
  public:
+  // `temporary` is the hidden name the file has, or "" for an unnamed one.
   ReplacingFile(int fd, std::string temporary, std::string target,
-                std::string lookupName, NameLookup& names)
+                std::string lookupName, NameLookup& names,
+                TemporaryNames& temporaries)
       : fd_(fd),
+        unnamed_(temporary.empty()),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
-        names_(names) {}
+        names_(names),
+        temporaries_(temporaries) {}
   ~ReplacingFile() override { ReplacingFile::discard(); }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -137,6 +145,7 @@ class ReplacingFile : public OutputFile {
   bool finish() override {
     if (finished_ || done_) return reason_.empty();
     finished_ = true;
+    if (unnamed_ && reason_.empty()) giveHiddenName();
     if (::close(fd_) != 0) fail(errno);
     fd_ = -1;
     return reason_.empty();
@@ -150,7 +159,7 @@ class ReplacingFile : public OutputFile {
       fail(errno);
     }
     committed_ = reason_.empty();
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
     forgetTemporary();
@@ -165,7 +174,7 @@ class ReplacingFile : public OutputFile {
     if (done_) return;
     done_ = true;
     if (!finished_) ::close(fd_);
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     forgetTemporary();
   }
 
@@ -175,11 +184,33 @@ class ReplacingFile : public OutputFile {
   void fail(int error) {
     if (reason_.empty()) reason_ = systemReason(error);
   }
+  // Links the unnamed file under a hidden name beside its target, named
+  // for the signal handler first.
+  void giveHiddenName() {
+    std::string prefix = directoryOf(target_) + temporaries_.processTag;
+    std::string descriptor = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+      std::string name = prefix + std::to_string(temporaries_.serial++);
+      if (!rememberTemporary(name)) return fail(ENAMETOOLONG);
+      if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = std::move(name);
+        return;
+      }
+      int error = errno;
+      forgetTemporary();
+      if (error != EEXIST) return fail(error);
+    }
+    fail(EEXIST);
+  }
+
   int fd_;
+  bool unnamed_;
   std::string temporary_;
   std::string target_;
   std::string lookupName_;
   NameLookup& names_;
+  TemporaryNames& temporaries_;
   bool finished_ = false;
   bool done_ = false;
   bool committed_ = false;
@@ -312,7 +343,104 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
   }
 }
 
+// An unnamed file in `directory` ("" is the current one) for writing, or
+// -1 where the file system cannot make one or it could not be named later
+// (no /proc to link it through).
+int openUnnamed(const std::string& directory) {
+#ifdef O_TMPFILE
+  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+  if (!linkable) return -1;
+  return ::open(directory.empty() ? "." : directory.c_str(),
+                O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)directory;
+  return -1;
+#endif
+}
+
+// Digits only, and not too many for a number.
+std::optional<int64_t> decimal(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".kestron-";
+
+// The host's name as it goes into a file name: letters, digits, ".", "-"
+// and "_" kept, anything else "_", at most 64 bytes.
+std::string hostPart() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  std::string part;
+  for (const char* c = name; *c != '\0' && part.size() < 64; ++c) {
+    bool kept = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '_';
+    part += kept ? *c : '_';
+  }
+  return part.empty() ? std::string("localhost") : part;
+}
+
 }  // namespace
+
+TemporaryNames temporaryNamesOfThisProcess() {
+  TemporaryNames names;
+  names.host = hostPart();
+  names.process = static_cast<int64_t>(::getpid());
+  names.processTag = std::string(kTemporaryPrefix) + names.host + "-" +
+                     std::to_string(names.process) + "-";
+  return names;
+}
+
+std::optional<TemporaryMaker> temporaryMaker(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
+  name.remove_prefix(kTemporaryPrefix.size());
+  size_t serialDash = name.rfind('-');
+  if (serialDash == std::string_view::npos ||
+      !decimal(name.substr(serialDash + 1))) {
+    return std::nullopt;
+  }
+  size_t processDash = name.rfind('-', serialDash == 0 ? 0 : serialDash - 1);
+  if (processDash == std::string_view::npos || processDash == 0 ||
+      processDash >= serialDash) {
+    return std::nullopt;
+  }
+  std::optional<int64_t> process =
+      decimal(name.substr(processDash + 1, serialDash - processDash - 1));
+  if (!process) return std::nullopt;
+  return TemporaryMaker{std::string(name.substr(0, processDash)), *process};
+}
+
+int removeStaleTemporaries(const std::string& directory,
+                           const TemporaryNames& temporaries) {
+  std::optional<std::vector<std::string>> entries = listDirectory(directory);
+  if (!entries) return 0;
+  int removed = 0;
+  for (const std::string& entry : *entries) {
+    std::optional<TemporaryMaker> maker = temporaryMaker(entry);
+    // Only a process of this host can be asked whether it still runs.
+    if (!maker || maker->host != temporaries.host ||
+        maker->process == temporaries.process || maker->process <= 0 ||
+        maker->process > std::numeric_limits<pid_t>::max()) {
+      continue;
+    }
+    if (::kill(static_cast<pid_t>(maker->process), 0) == 0 || errno != ESRCH) {
+      continue;
+    }
+    std::string path = directory + entry;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_nlink != 1) {
+      continue;
+    }
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 std::string systemReason(int error) { return std::strerror(error); }
 
@@ -451,8 +579,19 @@ Opened<OutputFile> openDocument(const std::string& path,
   if (replaces && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return {nullptr, systemReason(errno)};
   }
+  std::string directory = directoryOf(target);
+  if (temporaries.swept.insert(directory).second) {
+    removeStaleTemporaries(directory, temporaries);
+  }
+  int unnamed = openUnnamed(directory);
+  if (unnamed >= 0) {
+    if (replaces) takeOwnerAndMode(unnamed, old);
+    return {std::make_unique<ReplacingFile>(unnamed, std::string(), target, path,
+                                            names, temporaries),
+            {}};
+  }
   // Hidden, so that no wildcard search of a later file picks it up.
-  std::string prefix = directoryOf(target) + temporaries.processTag;
+  std::string prefix = directory + temporaries.processTag;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = prefix + std::to_string(temporaries.serial++);
     // Named for the interrupt handler before it exists, so that no moment
@@ -467,7 +606,8 @@ Opened<OutputFile> openDocument(const std::string& path,
       return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),
+    return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names,
+                                            temporaries),
             {}};
   }
   return {nullptr, systemReason(EEXIST)};

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -62,19 +64,51 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             int* failure = nullptr);
 
 // A new document for `path`. When `path` is, or through symbolic links
-// leads to, a regular file or nothing, the bytes go to a hidden temporary
-// file in that file's directory, which close renames over it when every
-// write succeeded (the new file takes the old one's owner, where allowed,
-// and permission bits) and which is removed otherwise; `names` learns of
-// the file once it stands there. Anything else (a device such as
-// /dev/null, a FIFO) is written directly: there is no file to replace.
-// `entry` is what the name lookup learned of `path`.
+// leads to, a regular file or nothing, the bytes go to a temporary file in
+// that file's directory, which close renames over it when every write
+// succeeded (the new file takes the old one's owner, where allowed, and
+// permission bits) and which is removed otherwise; `names` learns of the
+// file once it stands there. Anything else (a device such as /dev/null, a
+// FIFO) is written directly: there is no file to replace. `entry` is what
+// the name lookup learned of `path`.
+//
+// The temporary file has no name while it is written (O_TMPFILE), so that
+// nothing is left of it whatever ends the process; finish gives it a
+// hidden name, which close renames over the target (a link cannot replace
+// a name). Where the file system cannot make unnamed files, it is written
+// under the hidden name from the start. Hidden names are
+// ".kestron-HOST-PID-N": the host, the process and a serial number. The
+// first document a run writes into a directory removes the hidden files
+// left there by processes of this host that no longer exist (a kill that
+// cannot be caught, a power failure), and nothing else.
 struct TemporaryNames {
-  // Starts the names of one process's temporary files.
+  // Starts the names of one process's temporary files: ".kestron-HOST-PID-".
   std::string processTag;
+  // This host's part of the names, and this process.
+  std::string host;
+  int64_t process = 0;
   // Numbers the temporary names of one run.
   uint64_t serial = 0;
+  // The directories already cleared of stale temporary files.
+  std::set<std::string> swept;
 };
+// The names of this process's temporary files.
+TemporaryNames temporaryNamesOfThisProcess();
+
+// The host and process a hidden temporary name of this program was made
+// by; nullopt for any other name.
+struct TemporaryMaker {
+  std::string host;
+  int64_t process = 0;
+};
+std::optional<TemporaryMaker> temporaryMaker(std::string_view name);
+
+// Removes the hidden temporary files in `directory` ("" is the current
+// one, else ending in "/") that processes of this host which no longer
+// exist left: regular files of this user with one link and a name of
+// this program's making. Returns how many were removed.
+int removeStaleTemporaries(const std::string& directory,
+                           const TemporaryNames& temporaries);
 Opened<OutputFile> openDocument(const std::string& path,
                                 const NameLookup::Entry& entry,
                                 NameLookup& names, TemporaryNames& temporaries);

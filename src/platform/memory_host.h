@@ -15,7 +15,9 @@
 //
 // Each file can be told to fail (FileFaults): refuse an open, stop storing
 // after some bytes as a full disk does, fail reads behind some offset as
-// a bad sector does, or change its length while it is read. The console
+// a bad sector does, change its length while it is read, refuse to give a
+// complete document its name as a failing rename does, or refuse the
+// index its lock or a cut. The console
 // can be told to stop taking bytes, as a closed pipe does.
 #ifndef KESTRON_PLATFORM_MEMORY_HOST_H_
 #define KESTRON_PLATFORM_MEMORY_HOST_H_

@@ -1,8 +1,9 @@
 // DiskHost is the real host: POSIX files read with pread, documents written
-// under a temporary name and renamed into place, the index appended to
+// as unnamed temporary files and renamed into place, the index appended to
 // under a lock, the console on standard output, answers from standard
 // input. While it lives, an interrupt removes the temporary file of the
-// document being written (interrupt_cleanup.h). Names typed in upper case find files whatever their
+// document being written (interrupt_cleanup.h), and waits while a
+// document and its index line are put in place (holdInterrupts). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
 // components). A new file is created under its name as given, inside the

@@ -1,6 +1,7 @@
 // The POSIX side of the disk host: input files read with pread, documents
-// written under a temporary name and renamed into place, the index appended
-// to under a lock, the console written with write(2). Every call is retried
+// written as temporary files and renamed into place, stale temporary files
+// removed, the index appended to under a lock, the console written with
+// write(2). Every call is retried
 // after a signal, a short transfer or a descriptor that is not ready, so
 // callers see whole reads and whole writes. Names given here are final
 // paths; the case-insensitive lookup happens before (name_lookup.h).

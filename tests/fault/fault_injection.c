@@ -11,7 +11,9 @@
  * then the signal raised). With KESTRON_FAULT_COUNTS=path the counts of
  * every call are written to that file when the process ends, one
  * "name count" line each, so a sweep learns how many calls there are to
- * try. Written in C: the wrappers must match the C library's own
+ * try. With KESTRON_FAULT_NO_TMPFILE=1 every open of an unnamed file
+ * (O_TMPFILE) fails as on a file system without them, so that the named
+ * temporary files are swept too. Written in C: the wrappers must match the C library's own
  * declarations exactly. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -124,6 +126,11 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
   }
   FAIL_BEFORE(kOpen);
+  if ((flags & O_TMPFILE) == O_TMPFILE && getenv("KESTRON_FAULT_NO_TMPFILE") != NULL) {
+    errno = EOPNOTSUPP;
+    after(kOpen);
+    return -1;
+  }
   static int (*next)(const char*, int, ...);
   if (next == NULL) next = real("open");
   int result = next(path, flags, mode);

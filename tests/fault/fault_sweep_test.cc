@@ -4,7 +4,7 @@
 // each failed with EIO and with ENOSPC, or followed by SIGINT, SIGTERM,
 // SIGHUP or SIGKILL. The runs convert store files with older documents
 // beside them into an index that ends in byte 26: plainly, with /TO /D,
-// and with /X. Every trial must leave:
+// with /X, and plainly on a file system without unnamed files. Every trial must leave:
 //  - each document either the old one (or none) or the complete new one;
 //  - the index its old bytes and only whole new lines, each at most once,
 //    in file order; a file's line exactly when its new document is in
@@ -78,6 +78,9 @@ struct Scenario {
   const char* name;
   std::vector<std::string> arguments;
   bool indexOnly;
+  // The file system has no unnamed files: documents are written under
+  // their hidden names from the start.
+  bool namedTemporaries = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Scenario& scenario) {
@@ -154,6 +157,12 @@ class FaultSweep : public ::testing::TestWithParam<Scenario> {
   std::vector<StoreFile> files_;
 };
 
+std::vector<std::string> withFileSystem(const Scenario& scenario,
+                                        std::vector<std::string> environment) {
+  if (scenario.namedTemporaries) environment.push_back("KESTRON_FAULT_NO_TMPFILE=1");
+  return environment;
+}
+
 // What a run without faults makes: each file's document and index line.
 struct Reference {
   std::map<std::string, std::string> documents;
@@ -186,8 +195,9 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
     makeDirectory(directory);
     prepare(directory);
     Outcome run = runKestron(directory, scenario.arguments,
-                         {"LD_PRELOAD=" + library, "KESTRON_FAULT_COUNTS=" + countsPath},
-                         consolePath);
+                             withFileSystem(scenario, {"LD_PRELOAD=" + library,
+                                                       "KESTRON_FAULT_COUNTS=" + countsPath}),
+                             consolePath);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.console;
     std::string index = readFile(directory + "/IDX");
     ASSERT_EQ(index.substr(0, kOldIndex.size() - 1), "OLD LINE\r\n");
@@ -219,16 +229,19 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
         makeDirectory(directory);
         prepare(directory);
         Outcome run = runKestron(directory, scenario.arguments,
-                             {"LD_PRELOAD=" + library, "KESTRON_FAULT_CALL=" + call,
-                              "KESTRON_FAULT_AT=" + std::to_string(at),
-                              std::string("KESTRON_FAULT=") + fault},
-                             consolePath);
+                                 withFileSystem(scenario,
+                                                {"LD_PRELOAD=" + library,
+                                                 "KESTRON_FAULT_CALL=" + call,
+                                                 "KESTRON_FAULT_AT=" + std::to_string(at),
+                                                 std::string("KESTRON_FAULT=") + fault}),
+                                 consolePath);
         const bool signalled = fault[0] == 'S';
         const bool killed = std::string(fault) == "SIGKILL";
         if (signalled) {
           EXPECT_TRUE(WIFSIGNALED(run.status)) << label;
-        } else {
-          ASSERT_TRUE(WIFEXITED(run.status)) << label << "\n" << run.console;
+        } else if (!WIFEXITED(run.status)) {
+          ADD_FAILURE() << label << ": the run did not end by itself\n" << run.console;
+          continue;
         }
 
         // Inputs untouched; each document old or new.
@@ -246,14 +259,17 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
         std::string index = readFile(directory + "/IDX");
         std::map<std::string, bool> hasLine;
         if (index != kOldIndex) {
-          ASSERT_EQ(index.substr(0, kOldIndex.size() - 1), "OLD LINE\r\n") << label;
+          EXPECT_EQ(index.substr(0, kOldIndex.size() - 1), "OLD LINE\r\n") << label;
           size_t next = 0;
           for (const std::string& line : linesOf(index.substr(kOldIndex.size() - 1))) {
             while (next < reference.lineOrder.size() && reference.lineOrder[next] != line) {
               ++next;
             }
-            ASSERT_LT(next, reference.lineOrder.size())
-                << label << ": a line that is no whole new line, or out of order: " << line;
+            if (next == reference.lineOrder.size()) {
+              ADD_FAILURE() << label << ": a line that is no whole new line, or out of order: "
+                            << line;
+              break;
+            }
             hasLine[line.substr(0, line.find(".DAT;"))] = true;
             ++next;
           }
@@ -287,7 +303,10 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
               << label << "\n" << run.console;
         }
         // No temporary file; after a kill, none once the next run is done.
-        if (killed) runKestron(directory, scenario.arguments, {}, consolePath);
+        if (killed) {
+          runKestron(directory, scenario.arguments,
+                     withFileSystem(scenario, {"LD_PRELOAD=" + library}), consolePath);
+        }
         for (const std::string& name : listNames(directory)) {
           EXPECT_NE(name[0], '.') << label << ": left " << name;
         }
@@ -302,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FaultSweep,
     ::testing::Values(Scenario{"plain", {"*.DAT", "/LIDX"}, false},
                       Scenario{"treeOrderWithDates", {"*.DAT", "/TO", "/D", "/LIDX"}, false},
-                      Scenario{"indexOnly", {"*.DAT", "/X", "/LIDX"}, true}),
+                      Scenario{"indexOnly", {"*.DAT", "/X", "/LIDX"}, true},
+                      Scenario{"namedTemporaries", {"*.DAT", "/LIDX"}, false, true}),
     [](const ::testing::TestParamInfo<Scenario>& run) { return run.param.name; });
 
 }  // namespace

@@ -44,7 +44,9 @@ class DiskHost : public Host {
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
-  void holdInterrupts() override { held_.emplace(); }
+  void holdInterrupts() override {
+    if (!held_) held_.emplace();
+  }
   void releaseInterrupts() override { held_.reset(); }
 
  private:

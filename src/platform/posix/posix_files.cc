@@ -344,16 +344,15 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
 }
 
 // An unnamed file in `directory` ("" is the current one) for writing, or
-// -1 where the file system cannot make one or it could not be named later
-// (no /proc to link it through).
-int openUnnamed(const std::string& directory) {
+// -1 where the file system cannot make one or it could not be named later.
+int openUnnamed(const std::string& directory, const TemporaryNames& temporaries) {
 #ifdef O_TMPFILE
-  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
-  if (!linkable) return -1;
+  if (!temporaries.unnamedFiles) return -1;
   return ::open(directory.empty() ? "." : directory.c_str(),
                 O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
   (void)directory;
+  (void)temporaries;
   return -1;
 #endif
 }
@@ -393,6 +392,8 @@ TemporaryNames temporaryNamesOfThisProcess() {
   names.process = static_cast<int64_t>(::getpid());
   names.processTag = std::string(kTemporaryPrefix) + names.host + "-" +
                      std::to_string(names.process) + "-";
+  // An unnamed file is named through its descriptor's entry in /proc.
+  names.unnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
   return names;
 }
 
@@ -505,25 +506,32 @@ namespace {
 // Opens `path` for reading when it is a regular file, as far as `entry`
 // and a look where it tells nothing can say: looked at before opening, so
 // that a device is never even opened; a name a listing gave as a regular
-// file is opened at once. -1 otherwise, with errno set, or EISDIR for a
-// directory and kNotRegularFile for anything else that is no regular file.
-int openIfRegular(const std::string& path, const NameLookup::Entry& entry) {
+// file is opened at once. -1 otherwise, with `failure` set as
+// openRegularInput sets it.
+int openIfRegular(const std::string& path, const NameLookup::Entry& entry,
+                  int& failure) {
   struct stat info;
   if (entry.state != NameLookup::Entry::State::Listed) {
-    if (!statResolved(path, entry, info)) return -1;
+    if (!statResolved(path, entry, info)) {
+      failure = errno == ENOENT ? 0 : errno;
+      return -1;
+    }
     if (!S_ISREG(info.st_mode)) {
-      errno = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+      failure = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
       return -1;
     }
   }
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failure = errno == ENOENT ? 0 : errno;
+  return fd;
 }
 
 }  // namespace
 
 int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
                       uint8_t* buffer, int64_t count) {
-  int fd = openIfRegular(path, entry);
+  int failure = 0;
+  int fd = openIfRegular(path, entry, failure);
   if (fd < 0) return 0;
   // What stands there now is not looked at again: a FIFO swapped in
   // meanwhile gives nothing to a read that does not wait.
@@ -536,18 +544,18 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry,
                                             struct stat* opened,
                                             int* failure) {
-  int fd = openIfRegular(path, entry);
-  int error = errno;
+  int refusal = 0;
+  int fd = openIfRegular(path, entry, refusal);
   if (fd < 0) {
-    if (failure != nullptr) *failure = error == ENOENT ? 0 : error;
+    if (failure != nullptr) *failure = refusal;
     return nullptr;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = errno;
-    bool regular = S_ISREG(info.st_mode);
+  bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    refusal = known ? kNotRegularFile : errno;
     ::close(fd);
-    if (failure != nullptr) *failure = regular ? error : kNotRegularFile;
+    if (failure != nullptr) *failure = refusal;
     return nullptr;
   }
   if (opened != nullptr) *opened = info;
@@ -583,7 +591,7 @@ Opened<OutputFile> openDocument(const std::string& path,
   if (temporaries.swept.insert(directory).second) {
     removeStaleTemporaries(directory, temporaries);
   }
-  int unnamed = openUnnamed(directory);
+  int unnamed = openUnnamed(directory, temporaries);
   if (unnamed >= 0) {
     if (replaces) takeOwnerAndMode(unnamed, old);
     return {std::make_unique<ReplacingFile>(unnamed, std::string(), target, path,

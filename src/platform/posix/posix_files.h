@@ -92,6 +92,8 @@ struct TemporaryNames {
   uint64_t serial = 0;
   // The directories already cleared of stale temporary files.
   std::set<std::string> swept;
+  // Documents may be written as unnamed files.
+  bool unnamedFiles = false;
 };
 // The names of this process's temporary files.
 TemporaryNames temporaryNamesOfThisProcess();

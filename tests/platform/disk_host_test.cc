@@ -250,32 +250,32 @@ TEST_F(DiskHostTest, NamesThatCannotBeResolvedAreRefusedWithTheReason) {
 
 // --- Temporary files ------------------------------------------------------
 
-// While it is written a document has no name in its directory; finishing
-// names it hidden; closing puts it in place.
-TEST_F(DiskHostTest, ADocumentHasNoNameUntilItIsFinished) {
+// Until it is closed a document has no name in its directory; closed, it
+// takes its target's name, new or replaced.
+TEST_F(DiskHostTest, ADocumentHasNoNameUntilItIsClosed) {
   int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
   ::close(probe);
   writeFile(dir / "OUT.TXT", "old");
-  Opened<OutputFile> document = host.createFile(dir / "OUT.TXT");
-  ASSERT_TRUE(document);
-  ASSERT_TRUE(document->write("new text"));
-  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"OUT.TXT"}));
-  ASSERT_TRUE(document->finish());
-  std::vector<std::string> finished = testing::listNames(dir.path());
-  ASSERT_EQ(finished.size(), 2u);
-  EXPECT_EQ(finished[0].rfind(".kestron-", 0), 0u) << finished[0];
-  EXPECT_EQ(readFile(dir / "OUT.TXT"), "old");
-  ASSERT_TRUE(document->close());
-  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"OUT.TXT"}));
-  EXPECT_EQ(readFile(dir / "OUT.TXT"), "new text");
+  for (const char* name : {"OUT.TXT", "NEW.TXT"}) {
+    std::vector<std::string> before = testing::listNames(dir.path());
+    Opened<OutputFile> document = host.createFile(dir / name);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->write("new text"));
+    EXPECT_EQ(testing::listNames(dir.path()), before) << name;
+    ASSERT_TRUE(document->finish());
+    EXPECT_EQ(testing::listNames(dir.path()), before) << name;
+    ASSERT_TRUE(document->close());
+    EXPECT_EQ(readFile(dir / name), "new text");
+  }
+  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
   // Given up after finishing, the file leaves nothing.
   Opened<OutputFile> dropped = host.createFile(dir / "OUT.TXT");
   ASSERT_TRUE(dropped);
   ASSERT_TRUE(dropped->write("dropped"));
   ASSERT_TRUE(dropped->finish());
   dropped->discard();
-  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"OUT.TXT"}));
+  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
   EXPECT_EQ(readFile(dir / "OUT.TXT"), "new text");
 }
 

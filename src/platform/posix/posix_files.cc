@@ -111,10 +111,11 @@ class PosixOutput : public OutputFile {
   std::string reason_;
 };
 
-// A document under a temporary file, renamed over its target when closed
-// complete. An unnamed file gets its hidden name when it is finished. The
-// hidden name exists only while the signal slot names it
-// (interrupt_cleanup.h).
+// A document under a temporary file, put in place when closed complete:
+// a named one is renamed over its target; an unnamed one is linked under
+// the target's name when nothing stands there, else under a hidden name
+// that is then renamed over it (a link cannot replace a name). A hidden
+// name exists only while the signal slot names it (interrupt_cleanup.h).
 class ReplacingFile : public OutputFile {
  public:
   // `temporary` is the hidden name the file has, or "" for an unnamed one.
@@ -142,12 +143,11 @@ class ReplacingFile : public OutputFile {
     return true;
   }
 
+  // An unnamed file stays open: it is linked through its descriptor.
   bool finish() override {
     if (finished_ || done_) return reason_.empty();
     finished_ = true;
-    if (unnamed_ && reason_.empty()) giveHiddenName();
-    if (::close(fd_) != 0) fail(errno);
-    fd_ = -1;
+    if (!unnamed_) closeDescriptor();
     return reason_.empty();
   }
 
@@ -155,7 +155,10 @@ class ReplacingFile : public OutputFile {
     if (done_) return committed_;
     finish();
     done_ = true;
-    if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (unnamed_) {
+      placeUnnamed();
+    } else if (reason_.empty() &&
+               ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
     committed_ = reason_.empty();
@@ -173,7 +176,8 @@ class ReplacingFile : public OutputFile {
   void discard() override {
     if (done_) return;
     done_ = true;
-    if (!finished_) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     forgetTemporary();
   }
@@ -184,16 +188,47 @@ class ReplacingFile : public OutputFile {
   void fail(int error) {
     if (reason_.empty()) reason_ = systemReason(error);
   }
+  void closeDescriptor() {
+    if (::close(fd_) != 0) fail(errno);  // not retried: fd is gone
+    fd_ = -1;
+  }
+
+  // Links `name` to the unnamed file; false, with errno, when it cannot.
+  bool linkAs(const std::string& name) {
+    std::string descriptor = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+  }
+
+  // A target not there yet is made by the link itself, which either
+  // creates it complete or fails; one that is there is replaced through a
+  // hidden name.
+  void placeUnnamed() {
+    if (!reason_.empty()) return closeDescriptor();
+    if (linkAs(target_)) {
+      closeDescriptor();
+      if (!reason_.empty()) ::unlink(target_.c_str());
+      return;
+    }
+    if (errno != EEXIST) {
+      fail(errno);
+      return closeDescriptor();
+    }
+    giveHiddenName();
+    closeDescriptor();
+    if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      fail(errno);
+    }
+  }
+
   // Links the unnamed file under a hidden name beside its target, named
   // for the signal handler first.
   void giveHiddenName() {
     std::string prefix = directoryOf(target_) + temporaries_.processTag;
-    std::string descriptor = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = prefix + std::to_string(temporaries_.serial++);
       if (!rememberTemporary(name)) return fail(ENAMETOOLONG);
-      if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0) {
+      if (linkAs(name)) {
         temporary_ = std::move(name);
         return;
       }

@@ -74,10 +74,11 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
 // the name lookup learned of `path`.
 //
 // The temporary file has no name while it is written (O_TMPFILE), so that
-// nothing is left of it whatever ends the process; finish gives it a
-// hidden name, which close renames over the target (a link cannot replace
-// a name). Where the file system cannot make unnamed files, it is written
-// under the hidden name from the start. Hidden names are
+// nothing is left of it whatever ends the process; close links it under
+// the target's name where none stands yet, else under a hidden name that
+// it renames over the target (a link cannot replace a name). Where the
+// file system cannot make unnamed files, it is written under the hidden
+// name from the start. Hidden names are
 // ".kestron-HOST-PID-N": the host, the process and a serial number. The
 // first document a run writes into a directory removes the hidden files
 // left there by processes of this host that no longer exist (a kill that

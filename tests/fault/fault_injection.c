@@ -117,14 +117,20 @@ __attribute__((destructor)) static void writeCounts(void) {
     }                           \
   } while (0)
 
+/* The mode argument of an open that may create a file. */
+#define READ_MODE(mode, flags)                  \
+  do {                                          \
+    if (takesMode(flags)) {                     \
+      va_list arguments;                        \
+      va_start(arguments, flags);               \
+      mode = (mode_t)va_arg(arguments, int);    \
+      va_end(arguments);                        \
+    }                                           \
+  } while (0)
+
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, int);
-    va_end(arguments);
-  }
+  READ_MODE(mode, flags);
   FAIL_BEFORE(kOpen);
   if ((flags & O_TMPFILE) == O_TMPFILE && getenv("KESTRON_FAULT_NO_TMPFILE") != NULL) {
     errno = EOPNOTSUPP;
@@ -140,23 +146,13 @@ int open(const char* path, int flags, ...) {
 
 int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, int);
-    va_end(arguments);
-  }
+  READ_MODE(mode, flags);
   return open(path, flags, mode);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, int);
-    va_end(arguments);
-  }
+  READ_MODE(mode, flags);
   FAIL_BEFORE(kOpenat);
   static int (*next)(int, const char*, int, ...);
   if (next == NULL) next = real("openat");

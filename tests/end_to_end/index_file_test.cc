@@ -68,6 +68,10 @@ TEST(IndexFile, OneLinePerFileInEachTypesFieldOrder) {
   addOneOfEach(host);
   runInMemory(host, "*.DAT /LINDEX.LST");
   EXPECT_EQ(host.file("INDEX.LST"), kOneOfEachIndex);
+  // Each file's document and line were put in place with interrupts held,
+  // and none is held after the run.
+  EXPECT_EQ(host.interruptHolds, 5);
+  EXPECT_EQ(host.interruptsHeld, 0);
 }
 
 TEST(IndexFile, IndexOnlyRunWritesTheSameLinesAndNoDocuments) {

@@ -28,6 +28,9 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::UnknownOption:
       return "**ERROR** Unknown option &; options begin with /, see kestron "
              "--help";
+    case ConsoleMessage::StandardOutputAsInput:
+      return "**ERROR** \"-\" is standard output, not an input; name a file "
+             "- as ./-";
     case ConsoleMessage::TextWidthOutOfRange:
       return "& is out of valid range; must be 0 or " +
              text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
@@ -68,6 +71,10 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Cannot create output file &%";
     case ConsoleMessage::CannotWriteOutput:
       return "**ERROR** Cannot write output file &%";
+    case ConsoleMessage::CannotWriteStandardOutput:
+      return "**ERROR** Cannot write & to standard output%";
+    case ConsoleMessage::StandardOutputCutShort:
+      return "**ERROR** Standard output holds only part of &";
     case ConsoleMessage::CannotReadInput:
       return "**ERROR** Cannot read input file &%";
     case ConsoleMessage::InputChanged:

@@ -22,6 +22,7 @@ enum class ConsoleMessage {
   TooManyParameters,
   TooManyFileNames,
   UnknownOption,
+  StandardOutputAsInput,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
   InputOutputIdentical,
@@ -38,6 +39,8 @@ enum class ConsoleMessage {
   CaseTwins,               // & converted, & the others
   CannotCreateOutput,
   CannotWriteOutput,
+  CannotWriteStandardOutput,  // & is the input
+  StandardOutputCutShort,     // & is the input
   CannotReadInput,
   InputChanged,
   NoIndexName,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/console_messages.h"
 #include "driver/conversion_options.h"
 #include "driver/document_output.h"
@@ -42,6 +43,10 @@ struct Run {
   std::optional<NameLook> indexLook;
   // The store readers' window, allocated once for the whole run.
   ReadBuffer readBuffer;
+  // The /A question is asked before each file until it is answered A.
+  bool asking = false;
+  // The question was answered Q: no further file is converted.
+  bool stopped = false;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -65,9 +70,13 @@ struct FileLooks {
   NameLook output;
 };
 
-FileLooks lookAtNames(Host& host, const FileNames& names,
+FileLooks lookAtNames(const Run& run, const FileNames& names,
                       const std::string& inputPath) {
-  return {host.lookAt(inputPath), host.lookAt(names.outputName)};
+  // Standard output has no name, but may be a file all the same.
+  if (run.options.toStandardOutput) {
+    return {run.host.lookAt(inputPath), run.host.lookAtStandardOutput()};
+  }
+  return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
 
 // The two identification lines (three for a forum thread).
@@ -97,7 +106,10 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
 bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
   const ConversionOptions& o = run.options;
   if (!o.writeIndex) return false;
-  if (names.inputName == o.indexName || names.outputName == o.indexName) {
+  // Standard output is compared by the file it leads to, never by name.
+  bool outputNamed = !o.toStandardOutput && !names.outputName.empty();
+  if (names.inputName == o.indexName ||
+      (outputNamed && names.outputName == o.indexName)) {
     return true;
   }
   NameLook unopened;
@@ -113,10 +125,15 @@ bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
 std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               const FileNames& names,
                                               FileLooks& looks) {
+  const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
-  const std::string& output = names.outputName;
+  // Standard output is compared by the file it leads to, never by name.
+  std::string_view output = o.toStandardOutput
+                                ? std::string_view()
+                                : std::string_view(names.outputName);
   if (!input.empty() &&
-      (input == output || run.host.sameLooked(looks.output, looks.input))) {
+      ((!output.empty() && input == output) ||
+       run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
   if (namesTheIndex(run, names, looks)) return ConsoleMessage::IndexFileAsInput;
@@ -125,9 +142,12 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
 }
 
 // The names of a file to convert, its output name derived when none was
-// given.
+// given; under "-" every file's output is standard output.
 FileNames namesOf(const Run& run, std::string inputName,
                   std::string outputName) {
+  if (run.options.toStandardOutput) {
+    return {std::move(inputName), std::string(kStandardOutputName), true};
+  }
   bool given = !outputName.empty();
   if (!given) outputName = deriveOutputName(run.options, inputName);
   return {std::move(inputName), std::move(outputName), given};
@@ -137,7 +157,9 @@ FileNames namesOf(const Run& run, std::string inputName,
 // output name leads to that document; null otherwise.
 const std::string* writtenFrom(Run& run, const FileNames& names,
                                NameLook& output) {
-  if (run.options.indexOnly || (run.written.empty() && run.writtenFiles.empty())) {
+  // Standard output takes any number of documents.
+  if (run.options.indexOnly || run.options.toStandardOutput ||
+      (run.written.empty() && run.writtenFiles.empty())) {
     return nullptr;
   }
   auto byName = run.written.find(names.outputName);
@@ -157,10 +179,27 @@ void noteWritten(Run& run, const FileNames& names) {
   }
 }
 
+// The /A question for the file just identified: true to convert it.
+bool proceeds(Run& run) {
+  switch (askToProceed(run.host, run.console)) {
+    case ProceedAnswer::Yes:
+      return true;
+    case ProceedAnswer::All:
+      run.asking = false;
+      return true;
+    case ProceedAnswer::No:
+      return false;
+    case ProceedAnswer::Quit:
+      run.stopped = true;
+      return false;
+  }
+  return false;
+}
+
 void convertFile(Run& run, const FileNames& names) {
   const ConversionOptions& options = run.options;
   std::string inputPath = run.inputDirectory + names.inputName;
-  FileLooks looks = lookAtNames(run.host, names, inputPath);
+  FileLooks looks = lookAtNames(run, names, inputPath);
   // Opened before the name checks, which then compare the file opened
   // instead of looking at its name again; what they refuse is not read.
   std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
@@ -210,8 +249,11 @@ void convertFile(Run& run, const FileNames& names) {
     return;
   }
   if (!options.indexOnly) {
-    printIdentification(run.console, *header, names);
-    if (options.askEach && !askToProceed(run.host, run.console)) return;
+    // Under /Q the lines stay where the question asks about them.
+    if (!options.quiet || run.asking) {
+      printIdentification(run.console, *header, names);
+    }
+    if (run.asking && !proceeds(run)) return;
   }
 
   ItemResult result = convertItem({run.host, run.console, run.index.get(),
@@ -222,7 +264,7 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  if (!options.indexOnly) noteWritten(run, names);
+  if (!options.indexOnly && !options.toStandardOutput) noteWritten(run, names);
   auto type = static_cast<size_t>(header->itemType);
   run.outcome.totals.fileTotal[type] += 1;
   run.outcome.totals.messageTotal[type] += result.messageCount;
@@ -279,7 +321,9 @@ bool openIndex(Run& run, bool refuseStoreFile) {
 
 }  // namespace
 
-void printRunTotals(TextWriter& console, const RunTotals& totals) {
+void printRunTotals(TextWriter& console, const RunTotals& totals,
+                    bool quiet) {
+  if (quiet) return;
   int32_t files = 0, messages = 0;
   for (int type = 1; type <= kItemTypeCount; ++type) {
     files += totals.fileTotal[type];
@@ -305,6 +349,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
   Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
   const ConversionOptions& o = options;
+  run.asking = o.askEach && !o.indexOnly;
 
   // A wildcard run converts the matches one after the other; the output
   // name given, if any, serves the first of them only.
@@ -315,7 +360,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches = host.findMatches(o.inputName);
     if (matches.empty()) {
       run.fail(ConsoleMessage::InputNotFound);
-      printRunTotals(console, run.outcome.totals);
+      printRunTotals(console, run.outcome.totals, o.quiet);
       return run.outcome;
     }
   } else {
@@ -328,15 +373,15 @@ RunOutcome runConversion(Host& host, TextWriter& console,
   bool fileIsIndex = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
-    FileLooks looks = lookAtNames(host, names, o.inputName);
+    FileLooks looks = lookAtNames(run, names, o.inputName);
     fileIsIndex = namesTheIndex(run, names, looks);
   }
   if (o.writeIndex && !openIndex(run, !fileIsIndex)) {
-    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
 
-  for (size_t next = 0; next < matches.size(); ++next) {
+  for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
     reportCaseTwins(run, matches[next]);
     convertFile(run, namesOf(run, matches[next].name,
                              next == 0 ? o.outputName : ""));
@@ -348,7 +393,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
                  run.index->failureReason());
     run.outcome.failed = true;
   }
-  if (wildcardRun) printRunTotals(console, run.outcome.totals);
+  if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
   return run.outcome;
 }
 

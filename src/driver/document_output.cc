@@ -24,11 +24,33 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
+// The document of one file, once created, and where it goes.
+struct Output {
+  std::unique_ptr<TextWriter> writer;
+  // Standard output lent to the document ("-"); null for a file.
+  StreamDocument* stream = nullptr;
+};
+
+// Standard output as the document's channel; false, after its message,
+// when a write to it has failed before (the pipe is closed).
+bool lendStandardOutput(const ItemConversion& c, Output& output) {
+  Opened<StreamDocument> stream = c.host.standardOutputDocument();
+  if (!stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, stream.reason);
+    return false;
+  }
+  output.stream = stream.file.get();
+  output.writer = std::make_unique<TextWriter>(
+      ChannelKind::CreatedFile, std::move(stream.file), c.options.encoding);
+  return true;
+}
+
 // Creates the output document unless the run is index-only; false, after
 // its message, when it cannot be created.
-bool createOutput(const ItemConversion& c,
-                  std::unique_ptr<TextWriter>& document) {
+bool createOutput(const ItemConversion& c, Output& output) {
   if (c.options.indexOnly) return true;
+  if (c.options.toStandardOutput) return lendStandardOutput(c, output);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
@@ -39,7 +61,7 @@ bool createOutput(const ItemConversion& c,
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
   }
-  document = std::move(created.writer);
+  output.writer = std::move(created.writer);
   return true;
 }
 
@@ -77,25 +99,47 @@ class InterruptsHeld {
   Host& host_;
 };
 
+// Gives the document up after its input failed. What went to standard
+// output already cannot be taken back, and the console says so.
+void giveUp(const ItemConversion& c, Output& output) {
+  if (!output.writer) return;
+  output.writer->discard();
+  if (output.stream && output.stream->bytesWritten() > 0) {
+    printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
+                 c.inputName);
+  }
+}
+
+// Why the document could not be written whole or put in place.
+void printWriteFailure(const ItemConversion& c, const Output& output) {
+  if (output.stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, output.writer->failureReason());
+  } else {
+    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
+                 output.writer->failureReason());
+  }
+}
+
 // The end of a file's conversion, and the one place where what it made
-// becomes visible: the document is completed under its temporary name,
-// then, with interrupts held back, the index line is appended under the
-// index's lock and the document renamed into place, and the line is kept
-// only when the document stands there (or, under /X, when the item was
-// read whole). A line the index cannot take leaves the older document; a
-// document that cannot take its name has its line cut off again. Either
-// failure names the file, which is then not counted.
-ItemResult complete(const ItemConversion& c,
-                    std::unique_ptr<TextWriter> document,
+// becomes visible: the document is completed under its temporary name
+// (or handed whole to standard output), then, with interrupts held back,
+// the index line is appended under the index's lock and the document put
+// in place, and the line is kept only when the document stands there (or,
+// under /X, when the item was read whole). A line the index cannot take
+// leaves the older document; a document that cannot take its name has its
+// line cut off again. Either failure names the file, which is then not
+// counted.
+ItemResult complete(const ItemConversion& c, Output output,
                     const std::string& line, int32_t count) {
   if (!inputReadWhole(c)) {
-    if (document) document->discard();
+    giveUp(c, output);
     return {false, 0};
   }
+  TextWriter* document = output.writer.get();
   if (document && !document->finish()) {
     document->discard();
-    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
-                 document->failureReason());
+    printWriteFailure(c, output);
     return {false, 0};
   }
   InterruptsHeld held(c.host);
@@ -114,8 +158,7 @@ ItemResult complete(const ItemConversion& c,
     }
   }
   if (document && !document->close()) {
-    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
-                 document->failureReason());
+    printWriteFailure(c, output);
     if (record && !record->takeBack()) {
       printFailure(c.console, ConsoleMessage::IndexLineLeft,
                    {c.options.indexName, c.inputName}, record->failureReason());
@@ -128,18 +171,25 @@ ItemResult complete(const ItemConversion& c,
 
 // A single item: its document is created first (a file whose output
 // cannot be created is not read further), then the item is read and its
-// document rendered.
+// document rendered. An item is read whole before rendering, so one that
+// could not be read sends nothing to standard output.
 template <typename Read, typename Render>
 ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
+  Output output;
+  if (!createOutput(c, output)) return {false, 0};
   auto item = read(c.reader);
+  if (output.stream && !inputReadWhole(c)) {
+    giveUp(c, output);
+    return {false, 0};
+  }
   // The record points into the item, which rendering takes over.
   std::string line =
       c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
                           c.options.encoding) : "";
-  if (document) render(std::move(item), documentSettings(c.options), *document);
-  return complete(c, std::move(document), line, 1);
+  if (output.writer) {
+    render(std::move(item), documentSettings(c.options), *output.writer);
+  }
+  return complete(c, std::move(output), line, 1);
 }
 
 // A thread is scanned first: one too large, or one whose records could
@@ -154,19 +204,21 @@ ItemResult convertThread(const ItemConversion& c) {
     return {false, 0};
   }
   int32_t count = scan.table.messageCount;
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
+  Output output;
+  if (!createOutput(c, output)) return {false, 0};
   std::string line =
       c.index ? indexLine(threadIndexRecord(c.inputName, c.header, count),
                           c.options.encoding) : "";
-  if (document) {
-    c.console.text("Total messages:");
-    c.console.number(count);
-    c.console.lineEnd();
+  if (output.writer) {
+    if (!c.options.quiet) {
+      c.console.text("Total messages:");
+      c.console.number(count);
+      c.console.lineEnd();
+    }
     ThreadItem thread(c.reader, c.header, std::move(scan.table));
-    writeThreadDocument(thread, documentSettings(c.options), *document);
+    writeThreadDocument(thread, documentSettings(c.options), *output.writer);
   }
-  return complete(c, std::move(document), line, count);
+  return complete(c, std::move(output), line, count);
 }
 
 }  // namespace

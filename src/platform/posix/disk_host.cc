@@ -47,7 +47,8 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 
 DiskHost::DiskHost()
     : temporaries_(temporaryNamesOfThisProcess()),
-      console_(standardOutputSink()) {}
+      console_(standardOutputSink()),
+      errorConsole_(standardErrorSink()) {}
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
@@ -175,6 +176,26 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
 }
 
 OutputFile& DiskHost::console() { return *console_; }
+
+OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
+
+NameLook DiskHost::lookAtStandardOutput() {
+  NameLook look;
+  look.name = "-";
+  struct stat info;
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return look;
+  // The look is settled: its path is never opened or looked at again.
+  look.path = "/dev/stdout";
+  NameLookup::Entry entry;
+  entry.state = NameLookup::Entry::State::Present;
+  entry.info = info;
+  look.entry = seenEntry(entry);
+  return look;
+}
+
+Opened<StreamDocument> DiskHost::standardOutputDocument() {
+  return lendStream(*console_);
+}
 
 std::optional<std::string> DiskHost::readAnswerLine() {
   size_t scanned = 0;

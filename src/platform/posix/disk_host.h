@@ -1,9 +1,10 @@
 // DiskHost is the real host: POSIX files read with pread, documents written
 // as unnamed temporary files and renamed into place, the index appended to
-// under a lock, the console on standard output, answers from standard
-// input. While it lives, an interrupt removes the temporary file of the
-// document being written (interrupt_cleanup.h), and waits while a
-// document and its index line are put in place (holdInterrupts). Names typed in upper case find files whatever their
+// under a lock, the console on standard output (standard error while the
+// documents go there), answers from standard input. While it lives, an
+// interrupt removes the temporary file of the document being written
+// (interrupt_cleanup.h), and waits while a document and its index line are
+// put in place (holdInterrupts). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
 // components). A new file is created under its name as given, inside the
@@ -43,6 +44,9 @@ class DiskHost : public Host {
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  Opened<StreamDocument> standardOutputDocument() override;
+  NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
   void holdInterrupts() override {
     if (!held_) held_.emplace();
@@ -57,6 +61,7 @@ class DiskHost : public Host {
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
   std::string inputBuffer_;
   bool inputEnded_ = false;
 };

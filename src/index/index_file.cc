@@ -51,14 +51,18 @@ bool IndexFile::appendAndKeep(std::string_view line) {
 }
 
 bool IndexFile::endReadable() {
+  // Under the lock, so that another run's line cut off meanwhile cannot
+  // shorten what is read (a lock that cannot be taken is every line's
+  // failure, told with the file it fails).
+  bool locked = file_->lock();
   int64_t size = file_->size();
   int64_t length = std::min<int64_t>(std::max<int64_t>(size, 0), kEndMarkWindow + 1);
   std::string tail(static_cast<size_t>(length), '\0');
-  if (size >= 0 &&
-      file_->readAt(size - length, reinterpret_cast<uint8_t*>(tail.data()),
-                    length) == length) {
-    return true;
-  }
+  bool readable =
+      size >= 0 && file_->readAt(size - length, reinterpret_cast<uint8_t*>(tail.data()),
+                                 length) != InputFile::kReadError;
+  if (locked) file_->unlock();
+  if (readable) return true;
   reason_ = file_->failureReason();
   if (reason_.empty()) reason_ = "Input/output error";
   return false;

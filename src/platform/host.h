@@ -201,9 +201,7 @@ class Host {
   // A look at `name` for the questions below. Hosts that have nothing to
   // keep answer them by name.
   virtual NameLook lookAt(const std::string& name) {
-    NameLook look;
-    look.name = name;
-    return look;
+    return {name, {}, {}, NameLook::Refusal::None, {}};
   }
   // openInput, createFile and sameFile for looked-at names.
   virtual std::unique_ptr<InputFile> openLooked(NameLook& look) {

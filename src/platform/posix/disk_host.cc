@@ -52,8 +52,7 @@ DiskHost::DiskHost()
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
-  NameLook look;
-  look.name = name;
+  NameLook look{name, {}, {}, NameLook::Refusal::None, {}};
   NameLookup::Entry entry;
   look.path = names_.resolve(name, &entry);
   look.entry = seenEntry(entry);
@@ -180,8 +179,7 @@ OutputFile& DiskHost::console() { return *console_; }
 OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
 
 NameLook DiskHost::lookAtStandardOutput() {
-  NameLook look;
-  look.name = "-";
+  NameLook look{"-", {}, {}, NameLook::Refusal::None, {}};
   struct stat info;
   if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return look;
   // The look is settled: its path is never opened or looked at again.

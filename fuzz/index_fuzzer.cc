@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written.empty()) {
     check(after == before, "an index that gets no record is left alone");
   } else {
-    check(after == before.substr(0, keep) + written,
+    // A last line left open gets its line end before the first record.
+    const bool open = keep > 0 && before[keep - 1] != '\n';
+    check(after == before.substr(0, keep) + (open ? "\r\n" : "") + written,
           "the kept old bytes, then exactly the records written");
   }
   return 0;

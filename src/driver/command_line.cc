@@ -26,11 +26,12 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Lindex_file] [/?]",
+      "                [/Lindex_file] [/M{mbox_file}] [/?]",
       "",
       "  input_file       is the only required parameter.",
       "  output_file      will be set to <input_file>.TXT if omitted.",
       "  /Lindex_file     create, or add to, an index of all output files",
+      "  /Mmbox_file      add every message as Internet mail to one mailbox file",
       "  /A      Ask if message or thread should be processed",
       "  /Bnnn   number of columns between taBs (" + number(kNarrowestTab) +
           " to /Cnnn); default is " + number(kDefaultTabWidth),
@@ -39,6 +40,7 @@ std::vector<std::string> helpLines() {
           "); default is " + number(kDefaultTextWidth),
       "          /C0 produces generic word processor format",
       "  /D      show the Date and time of each message in the message header",
+      "  /M      write Internet Mail (.EML; .MBX mailbox for a thread), not text",
       "  /T      show the message Tree at the beginning of the file",
       "  /TO     show the messages in Tree Order instead of numerical order",
       "  /U      write the output in UTF-8 (Unicode) instead of code page 437",
@@ -186,6 +188,9 @@ CommandLine parseCommandLine(std::string_view commandTail,
     } else if (head == "/L") {
       options.indexName = std::string(rest);
       options.writeIndex = true;
+    } else if (head == "/M") {
+      options.mailOutput = true;
+      options.mailboxName = std::string(rest);
     } else if (argument == "/A") {
       options.askEach = true;
     } else if (argument == "/X") {

@@ -75,6 +75,15 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Cannot open index file &%";
     case ConsoleMessage::CannotWriteIndex:
       return "**ERROR** Cannot write index file &%";
+    case ConsoleMessage::MailboxIsStoreFile:
+      return "**ERROR** Mailbox file & is a message store file; it is not "
+             "used";
+    case ConsoleMessage::MailboxIsIndex:
+      return "**ERROR** Mailbox file & is the index file; it is not used";
+    case ConsoleMessage::CannotOpenMailbox:
+      return "**ERROR** Cannot open mailbox file &%";
+    case ConsoleMessage::CannotWriteMailbox:
+      return "**ERROR** Cannot write mailbox file &%";
   }
   return {};
 }

@@ -41,6 +41,10 @@ enum class ConsoleMessage {
   IndexIsStoreFile,
   CannotOpenIndex,
   CannotWriteIndex,
+  MailboxIsStoreFile,
+  MailboxIsIndex,
+  CannotOpenMailbox,
+  CannotWriteMailbox,
 };
 
 // The message's text with its "&" and "#" places.

@@ -39,6 +39,8 @@ struct Run {
   std::optional<NameLook> indexLook;
   // The store readers' window, allocated once for the whole run.
   ReadBuffer readBuffer;
+  // The mailbox of /Mname, open for the whole run.
+  std::unique_ptr<AppendedFile> mailbox;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -119,12 +121,30 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
   return std::nullopt;
 }
 
+// The item type byte of a store file, 0 when it cannot be read: the
+// extension of a mail output depends on it.
+uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
+  NameLook look = run.host.lookAt(run.inputDirectory + inputName);
+  uint8_t start[kItemTypeOffset + 1] = {};
+  return run.host.readStart(look, start, kItemTypeOffset + 1) ==
+                 kItemTypeOffset + 1
+             ? start[kItemTypeOffset]
+             : 0;
+}
+
 // The names of a file to convert, its output name derived when none was
-// given.
-FileNames namesOf(const Run& run, std::string inputName,
-                  std::string outputName) {
+// given; under /Mname every item's output is the mailbox.
+FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
+  const ConversionOptions& o = run.options;
+  if (o.mailOutput && !o.mailboxName.empty()) {
+    return {std::move(inputName), o.mailboxName, false};
+  }
   bool given = !outputName.empty();
-  if (!given) outputName = deriveOutputName(run.options, inputName);
+  if (!given) {
+    uint8_t type = o.mailOutput && !o.extensionGiven
+                       ? itemTypeByteOf(run, inputName) : 0;
+    outputName = deriveOutputName(o, inputName, type);
+  }
   return {std::move(inputName), std::move(outputName), given};
 }
 
@@ -141,7 +161,7 @@ void convertFile(Run& run, const FileNames& names) {
     return;
   }
   auto earlier = run.written.find(names.outputName);
-  if (!options.indexOnly && earlier != run.written.end()) {
+  if (!options.indexOnly && !run.mailbox && earlier != run.written.end()) {
     printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
                  {names.inputName, names.outputName, earlier->second});
     run.outcome.failed = true;
@@ -173,7 +193,7 @@ void convertFile(Run& run, const FileNames& names) {
   ItemResult result = convertItem({run.host, run.console, run.index.get(),
                                    options, names.inputName, names.outputName,
                                    reader, *header, names.outputGiven,
-                                   &looks.output});
+                                   &looks.output, run.mailbox.get()});
   if (!result.converted) {
     run.outcome.failed = true;
     return;
@@ -225,6 +245,31 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   return true;
 }
 
+// Opens the mailbox of /Mname; false, after its message, when there is
+// none to append to. It is never the index, nor a store file (unless the
+// name checks refuse the run's one file anyway, as for the index).
+bool openMailbox(Run& run, bool refuseStoreFile) {
+  const std::string& name = run.options.mailboxName;
+  const ConversionOptions& o = run.options;
+  if (o.writeIndex && (name == o.indexName || run.host.sameFile(name, o.indexName))) {
+    run.fail(ConsoleMessage::MailboxIsIndex, name);
+    return false;
+  }
+  if (refuseStoreFile && isStoreFile(run.host, name)) {
+    run.fail(ConsoleMessage::MailboxIsStoreFile, name);
+    return false;
+  }
+  Opened<AppendedFile> mailbox = run.host.appendFile(name);
+  if (!mailbox) {
+    printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name},
+                 mailbox.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  run.mailbox = std::move(mailbox.file);
+  return true;
+}
+
 }  // namespace
 
 void printRunTotals(TextWriter& console, const RunTotals& totals) {
@@ -251,7 +296,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, nullptr};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output
@@ -280,6 +325,12 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     if (wildcardRun) printRunTotals(console, run.outcome.totals);
     return run.outcome;
   }
+  if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
+      !openMailbox(run, !nameChecksRefuse)) {
+    if (run.index) run.index->close();
+    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    return run.outcome;
+  }
 
   for (size_t next = 0; next < matches.size(); ++next) {
     reportCaseTwins(run, matches[next]);
@@ -288,6 +339,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     console.flush();
   }
 
+  if (run.mailbox && !run.mailbox->close()) {
+    printFailure(console, ConsoleMessage::CannotWriteMailbox,
+                 {o.mailboxName}, run.mailbox->failureReason());
+    run.outcome.failed = true;
+  }
   if (run.index && !run.index->close()) {
     printFailure(console, ConsoleMessage::CannotWriteIndex, {o.indexName},
                  run.index->failureReason());

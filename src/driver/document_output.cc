@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "document/document_settings.h"
+#include "document/mail_message.h"
+#include "document/mail_writer.h"
+#include "document/mbox_document.h"
 #include "document/single_item_documents.h"
 #include "document/thread_document.h"
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "index/record_append.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/single_items.h"
@@ -28,12 +32,21 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
 bool createOutput(const ItemConversion& c,
                   std::unique_ptr<TextWriter>& document) {
   if (c.options.indexOnly) return true;
+  if (c.mailbox != nullptr) {
+    document = std::make_unique<TextWriter>(
+        ChannelKind::AppendedFile,
+        std::make_unique<RecordAppend>(*c.mailbox,
+                                       RecordStart::AfterEmptyLine));
+    return true;
+  }
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
       createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
                      c.outputNameGiven,
-                     c.options.encoding);
+                     // Mail is UTF-8 already.
+                     c.options.mailOutput ? OutputEncoding::CodePage437
+                                          : c.options.encoding);
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
@@ -79,11 +92,18 @@ ItemResult complete(const ItemConversion& c,
   return {true, count};
 }
 
+// A single item's message stands alone in its file, or is one of the
+// mailbox's messages.
+MailFraming singleItemFraming(const ItemConversion& c) {
+  return c.mailbox ? MailFraming::Mailbox : MailFraming::MessageFile;
+}
+
 // A single item: its document is created first (a file whose output
 // cannot be created is not read further), then the item is read and its
-// document rendered.
-template <typename Read, typename Render>
-ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
+// document rendered, as text or as mail.
+template <typename Read, typename Render, typename RenderMail>
+ItemResult convertSingle(const ItemConversion& c, Read read, Render render,
+                         RenderMail renderMail) {
   std::unique_ptr<TextWriter> document;
   if (!createOutput(c, document)) return {false, 0};
   auto item = read(c.reader);
@@ -91,7 +111,12 @@ ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
   std::string line =
       c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
                           c.options.encoding) : "";
-  if (document) render(std::move(item), documentSettings(c.options), *document);
+  if (document && c.options.mailOutput) {
+    MailWriter mail(*document, singleItemFraming(c));
+    renderMail(std::move(item), c.header, documentSettings(c.options), mail);
+  } else if (document) {
+    render(std::move(item), documentSettings(c.options), *document);
+  }
   return complete(c, std::move(document), line, 1);
 }
 
@@ -117,7 +142,12 @@ ItemResult convertThread(const ItemConversion& c) {
     c.console.number(count);
     c.console.lineEnd();
     ThreadItem thread(c.reader, c.header, std::move(scan.table));
-    writeThreadDocument(thread, documentSettings(c.options), *document);
+    if (c.options.mailOutput) {
+      MailWriter mail(*document, MailFraming::Mailbox);
+      writeThreadMailbox(thread, documentSettings(c.options), mail);
+    } else {
+      writeThreadDocument(thread, documentSettings(c.options), *document);
+    }
   }
   return complete(c, std::move(document), line, count);
 }
@@ -153,9 +183,10 @@ CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
 ItemResult convertItem(const ItemConversion& c) {
   switch (c.header.itemType) {
     case ItemType::EmailMessage:
-      return convertSingle(c, readEmail, writeEmailDocument);
+      return convertSingle(c, readEmail, writeEmailDocument, writeEmailMail);
     case ItemType::ForumMessage:
-      return convertSingle(c, readForumMessage, writeForumMessageDocument);
+      return convertSingle(c, readForumMessage, writeForumMessageDocument,
+                           writeForumMessageMail);
     case ItemType::ForumThread:
       return convertThread(c);
     case ItemType::DisplayArticle:
@@ -163,11 +194,11 @@ ItemResult convertItem(const ItemConversion& c) {
           c, [&c](StoreReader& reader) {
             return readDisplayArticle(reader, c.header);
           },
-          writeDisplayArticleDocument);
+          writeDisplayArticleDocument, writeDisplayArticleMail);
     case ItemType::EnsStory:
       return convertSingle(
           c, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
-          writeEnsStoryDocument);
+          writeEnsStoryDocument, writeEnsStoryMail);
   }
   return {false, 0};
 }

@@ -2,7 +2,9 @@
 // output document created (unless the run is index-only) and rendered,
 // and only when the input was read whole and the document is complete and
 // in place is the file's index line written: a file either has its
-// document and its line, or neither. Every console line of that step is
+// document and its line, or neither. Under /M the document is mail: one
+// message (.EML), a thread's mbox (.MBX), or the item's messages appended
+// to the mailbox of /Mname. Every console line of that step is
 // printed here; the decoders and renderers below print nothing.
 #ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 #define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
@@ -18,6 +20,7 @@
 
 namespace kestron {
 
+class AppendedFile;
 class Host;
 class IndexFile;
 struct NameLook;
@@ -61,6 +64,9 @@ struct ItemConversion {
   bool outputNameGiven = false;
   // The look the name checks took at the output name; null to look anew.
   NameLook* outputLook = nullptr;
+  // Under /Mname the open mailbox the item's messages go to, as one
+  // record, in place of a document of its own.
+  AppendedFile* mailbox = nullptr;
 };
 
 struct ItemResult {

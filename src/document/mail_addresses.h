@@ -1,0 +1,42 @@
+// How a stored name and address become a mailbox of an address header.
+// A stored address that already is an Internet address (a dot-atom, "@",
+// a dot-atom with a dot) stands as it is. Any other address, such as a
+// user id with digits and a comma, becomes the local part of an address
+// in the reserved domain "kestron.invalid", which never resolves: as it
+// is when it is a dot-atom, otherwise as a quoted string in which '"' and
+// '\' get a backslash and every byte outside printable ASCII, and '='
+// itself, is written as '=' and two hexadecimal digits. An empty address
+// becomes "unknown". The stored name is the display name: as it is when
+// it is made of atoms, a quoted string when it is printable ASCII,
+// otherwise encoded words; an empty name gives no display name.
+#ifndef KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
+#define KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestron {
+
+inline constexpr std::string_view kMappedDomain = "kestron.invalid";
+
+// True for letters, digits and the signs a dot-atom allows.
+bool isAtomText(char c);
+// Runs of atom text joined by single dots.
+bool isDotAtom(std::string_view text);
+
+// The addr-spec of a stored address.
+std::string addrSpecOf(std::string_view storeAddress);
+
+// Appends the tokens of the mailbox (display name and "<addr-spec>").
+void appendMailboxTokens(std::string_view storeName,
+                         std::string_view storeAddress,
+                         std::vector<std::string>& tokens);
+
+// The sender of an mbox "From " line: the addr-spec when it holds no space
+// or quote, else "MAILER-DAEMON".
+std::string envelopeSenderOf(std::string_view addrSpec);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_MAIL_ADDRESSES_H_

@@ -7,7 +7,6 @@ namespace kestron {
 namespace {
 
 constexpr std::string_view kAtomSigns = "!#$%&'*+-/=?^_`{|}~";
-constexpr std::string_view kEmptyAddress = "unknown";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 bool isInternetAddress(std::string_view address) {
@@ -16,7 +15,7 @@ bool isInternetAddress(std::string_view address) {
   std::string_view local = address.substr(0, at);
   std::string_view domain = address.substr(at + 1);
   return isDotAtom(local) && isDotAtom(domain) &&
-         domain.find('.') != std::string_view::npos;
+         domain.find('.') != std::string_view::npos && domain != kMappedDomain;
 }
 
 void appendQuoted(std::string_view text, std::string& out) {
@@ -77,9 +76,8 @@ bool isDotAtom(std::string_view text) {
 std::string addrSpecOf(std::string_view storeAddress) {
   if (isInternetAddress(storeAddress)) return std::string(storeAddress);
   std::string spec;
-  if (storeAddress.empty()) {
-    spec = kEmptyAddress;
-  } else if (isDotAtom(storeAddress)) {
+  if (isDotAtom(storeAddress) &&
+      storeAddress.find('=') == std::string_view::npos) {
     spec = storeAddress;
   } else {
     appendQuotedLocalPart(storeAddress, spec);
@@ -96,7 +94,9 @@ void appendMailboxTokens(std::string_view storeName,
     // No display name: the bare addr-spec.
   } else if (isPlainPhrase(storeName)) {
     tokens.emplace_back(storeName);
-  } else if (isPrintableAscii(storeName)) {
+  } else if (isPrintableAscii(storeName) &&
+             storeName.find("=?") == std::string_view::npos) {
+    // A reader would decode "=?" words even inside quotes.
     std::string quoted;
     appendQuoted(storeName, quoted);
     tokens.push_back(std::move(quoted));

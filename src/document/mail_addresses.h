@@ -1,14 +1,17 @@
 // How a stored name and address become a mailbox of an address header.
 // A stored address that already is an Internet address (a dot-atom, "@",
-// a dot-atom with a dot) stands as it is. Any other address, such as a
-// user id with digits and a comma, becomes the local part of an address
-// in the reserved domain "kestron.invalid", which never resolves: as it
-// is when it is a dot-atom, otherwise as a quoted string in which '"' and
-// '\' get a backslash and every byte outside printable ASCII, and '='
-// itself, is written as '=' and two hexadecimal digits. An empty address
-// becomes "unknown". The stored name is the display name: as it is when
-// it is made of atoms, a quoted string when it is printable ASCII,
-// otherwise encoded words; an empty name gives no display name.
+// a dot-atom with a dot, in a domain other than our own) stands as it is.
+// Any other address, such as a user id with digits and a comma, becomes
+// the local part of an address in the reserved domain "kestron.invalid",
+// which never resolves: as it is when it is a dot-atom without "=",
+// otherwise as a quoted string in which '"' and '\' get a backslash and
+// '=' and every byte outside printable ASCII are written as '=' and two
+// hexadecimal digits. So the stored address is the local part with every
+// "=XX" read back as its byte, whatever the local part's form; an empty
+// address is the empty quoted string. The stored name is the display
+// name: as it is when it is made of atoms, a quoted string when it is
+// printable ASCII without "=?", otherwise encoded words; an empty name
+// gives no display name.
 #ifndef KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
 #define KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
 

@@ -31,6 +31,10 @@ void appendFlowedLines(std::string_view body, int32_t width,
                        int32_t tabWidth, std::string& scratch,
                        std::string& out) {
   const auto length = static_cast<int32_t>(body.size());
+  // The filler leaves out NUL markers and turns TABs into blanks: the
+  // lines of a plain body are their own UTF-8 text.
+  const bool plain = isPlainBody(body);
+  out.reserve(out.size() + body.size() + body.size() / 8 + 16);
   int32_t remaining = length;
   do {
     const int32_t start = length - remaining;
@@ -38,19 +42,29 @@ void appendFlowedLines(std::string_view body, int32_t width,
     // The line used the body bytes from start to end; placing the body's
     // last word can count one byte beyond the body.
     const int32_t end = std::min(length, length - remaining);
-    std::string_view used = body.substr(static_cast<size_t>(start),
-                                        static_cast<size_t>(end - start));
+    std::string_view used(body.data() + start,
+                          static_cast<size_t>(end - start));
     const bool hard = remaining <= 0 || used.ends_with('\n');
     if (needsStuffing(line)) out.push_back(' ');
     if (hard) {
+      // A line of the body's own bytes and its LF go in one piece.
+      if (plain && used.size() == line.size() + 1 &&
+          line.data() == used.data()) {
+        out.append(used);
+        continue;
+      }
       // A CR of a stored CR LF ends the line with its LF.
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (line == "--" && used.starts_with("-- ") && used.size() <= 4) {
         line = "-- ";
       }
-      appendBodyText(line, out);
+    }
+    if (plain) {
+      out.append(line);
     } else {
       appendBodyText(line, out);
+    }
+    if (!hard) {
       out.append(trailingBlanks(used), ' ');
       out.push_back(' ');
     }

@@ -1,6 +1,9 @@
 #include "document/mail_addresses.h"
 
+#include <vector>
+
 #include "document/encoded_words.h"
+#include "document/mail_headers.h"
 #include "document/mail_text.h"
 
 namespace kestron {
@@ -73,47 +76,58 @@ bool isDotAtom(std::string_view text) {
   return true;
 }
 
-std::string addrSpecOf(std::string_view storeAddress) {
-  if (isInternetAddress(storeAddress)) return std::string(storeAddress);
-  std::string spec;
+void appendAddrSpec(std::string_view storeAddress, std::string& out) {
+  if (isInternetAddress(storeAddress)) {
+    out.append(storeAddress);
+    return;
+  }
   if (isDotAtom(storeAddress) &&
       storeAddress.find('=') == std::string_view::npos) {
-    spec = storeAddress;
+    out.append(storeAddress);
   } else {
-    appendQuotedLocalPart(storeAddress, spec);
+    appendQuotedLocalPart(storeAddress, out);
   }
-  spec.push_back('@');
-  spec.append(kMappedDomain);
+  out.push_back('@');
+  out.append(kMappedDomain);
+}
+
+std::string addrSpecOf(std::string_view storeAddress) {
+  std::string spec;
+  appendAddrSpec(storeAddress, spec);
   return spec;
 }
 
-void appendMailboxTokens(std::string_view storeName,
-                         std::string_view storeAddress,
-                         std::vector<std::string>& tokens) {
+void addMailbox(HeaderField& field, std::string_view storeName,
+                std::string_view storeAddress, std::string_view after) {
   if (storeName.empty()) {
     // No display name: the bare addr-spec.
   } else if (isPlainPhrase(storeName)) {
-    tokens.emplace_back(storeName);
+    field.token(storeName);
   } else if (isPrintableAscii(storeName) &&
              storeName.find("=?") == std::string_view::npos) {
     // A reader would decode "=?" words even inside quotes.
-    std::string quoted;
-    appendQuoted(storeName, quoted);
-    tokens.push_back(std::move(quoted));
+    appendQuoted(storeName, field.beginToken());
+    field.endToken();
   } else {
     std::string text;
     appendMailText(storeName, text);
-    appendEncodedWords(text, tokens);
+    std::vector<std::string> words;
+    appendEncodedWords(text, words);
+    for (const std::string& word : words) field.token(word);
   }
-  std::string spec = addrSpecOf(storeAddress);
-  tokens.push_back(storeName.empty() ? spec : "<" + spec + ">");
+  std::string& out = field.beginToken();
+  if (!storeName.empty()) out.push_back('<');
+  appendAddrSpec(storeAddress, out);
+  if (!storeName.empty()) out.push_back('>');
+  out.append(after);
+  field.endToken();
 }
 
-std::string envelopeSenderOf(std::string_view addrSpec) {
-  if (addrSpec.find_first_of(" \"") != std::string_view::npos) {
-    return "MAILER-DAEMON";
+std::string_view envelopeSenderOf(std::string_view addrSpec) {
+  for (char c : addrSpec) {
+    if (c == ' ' || c == '"') return "MAILER-DAEMON";
   }
-  return std::string(addrSpec);
+  return addrSpec;
 }
 
 }  // namespace kestron

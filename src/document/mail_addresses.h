@@ -17,9 +17,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kestron {
+
+class HeaderField;
 
 inline constexpr std::string_view kMappedDomain = "kestron.invalid";
 
@@ -28,17 +29,18 @@ bool isAtomText(char c);
 // Runs of atom text joined by single dots.
 bool isDotAtom(std::string_view text);
 
-// The addr-spec of a stored address.
+// The addr-spec of a stored address, appended to `out`.
+void appendAddrSpec(std::string_view storeAddress, std::string& out);
 std::string addrSpecOf(std::string_view storeAddress);
 
-// Appends the tokens of the mailbox (display name and "<addr-spec>").
-void appendMailboxTokens(std::string_view storeName,
-                         std::string_view storeAddress,
-                         std::vector<std::string>& tokens);
+// Adds the tokens of the mailbox (display name and "<addr-spec>") to
+// `field`; `after` (a comma between mailboxes) ends its last token.
+void addMailbox(HeaderField& field, std::string_view storeName,
+                std::string_view storeAddress, std::string_view after = {});
 
 // The sender of an mbox "From " line: the addr-spec when it holds no space
 // or quote, else "MAILER-DAEMON".
-std::string envelopeSenderOf(std::string_view addrSpec);
+std::string_view envelopeSenderOf(std::string_view addrSpec);
 
 }  // namespace kestron
 

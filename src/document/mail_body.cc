@@ -12,7 +12,13 @@ namespace {
 // The longest line 8bit allows, its line end not counted.
 constexpr size_t kLongest8bitLine = 998;
 
-bool fits8bit(std::string_view lines) {
+// Filled lines are at most 132 characters, each of at most three bytes,
+// and the blanks their break used up: only stored lines can be too long.
+bool fits8bit(std::string_view lines, bool flowed, bool inMultipart) {
+  if (inMultipart && lines.find(kPartBoundary) != std::string_view::npos) {
+    return false;
+  }
+  if (flowed) return true;
   size_t lineStart = 0;
   while (lineStart < lines.size()) {
     size_t end = lines.find('\n', lineStart);
@@ -20,12 +26,13 @@ bool fits8bit(std::string_view lines) {
     if (end - lineStart > kLongest8bitLine) return false;
     lineStart = end + 1;
   }
-  return lines.find(kPartBoundary) == std::string_view::npos;
+  return true;
 }
 
 }  // namespace
 
-void MailBodyRenderer::render(std::string& body, BodyPart& part) {
+void MailBodyRenderer::render(std::string& body, BodyPart& part,
+                              bool inMultipart) {
   MessageText text = splitMessageText(std::move(body));
   int16_t width = resolveMarkupCodes(text, settings_);
   // The chunks are one body here: the cut between them is no line end.
@@ -37,7 +44,7 @@ void MailBodyRenderer::render(std::string& body, BodyPart& part) {
   } else {
     appendStoredLines(text.chunk1, plain_);
   }
-  part.quotedPrintable = !fits8bit(plain_);
+  part.quotedPrintable = !fits8bit(plain_, part.flowed, inMultipart);
   if (part.quotedPrintable) {
     part.lines.clear();
     appendQuotedPrintable(plain_, part.lines);
@@ -49,8 +56,8 @@ void MailBodyRenderer::render(std::string& body, BodyPart& part) {
 
 void appendPartFields(const BodyPart& part, std::string& out) {
   out.append(part.flowed
-                 ? "Content-Type: text/plain; charset=utf-8; format=flowed;\n"
-                   " delsp=yes\n"
+                 ? "Content-Type: text/plain; charset=utf-8; format=flowed; "
+                   "delsp=yes\n"
                  : "Content-Type: text/plain; charset=utf-8\n");
   out.append(part.quotedPrintable
                  ? "Content-Transfer-Encoding: quoted-printable\n"

@@ -24,15 +24,19 @@ struct BodyPart {
   std::string lines;
   bool flowed = false;
   bool quotedPrintable = false;
+
+  // Space-stuffed flowed lines never begin with "From " or ">".
+  bool mayBeQuoted() const { return !flowed || quotedPrintable; }
 };
 
 class MailBodyRenderer {
  public:
   explicit MailBodyRenderer(const TextSettings& settings)
       : settings_(settings) {}
-  // Renders `body` into `part`. The markup step resolves the body in place;
-  // its storage stays the caller's.
-  void render(std::string& body, BodyPart& part);
+  // Renders `body` into `part`, one of the parts of a multipart message
+  // when `inMultipart`. The markup step resolves the body in place; its
+  // storage stays the caller's.
+  void render(std::string& body, BodyPart& part, bool inMultipart = false);
 
  private:
   TextSettings settings_;

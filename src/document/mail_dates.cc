@@ -1,7 +1,6 @@
 #include "document/mail_dates.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 namespace kestron {
@@ -57,24 +56,67 @@ MailDate mailDateOf(const StoreTimestamp& stamp,
   return MailDate{};
 }
 
-std::string dateFieldText(const MailDate& date) {
-  char text[40];
-  int length = std::snprintf(
-      text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d -0000",
-      kDayNames[static_cast<size_t>(weekday(date))].data(), date.day,
-      kMonthNames[static_cast<size_t>(date.month - 1)].data(), date.year,
-      date.hour, date.minute, date.second);
-  return std::string(text, static_cast<size_t>(length));
+namespace {
+
+// Two digits of a number from 0 to 99, or a blank and one digit.
+void appendTwoDigits(int value, char pad, std::string& out) {
+  out.push_back(value < 10 ? pad : static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
 }
 
-std::string envelopeDateText(const MailDate& date) {
-  char text[40];
-  int length = std::snprintf(
-      text, sizeof text, "%s %s %2d %02d:%02d:%02d %04d",
-      kDayNames[static_cast<size_t>(weekday(date))].data(),
-      kMonthNames[static_cast<size_t>(date.month - 1)].data(), date.day,
-      date.hour, date.minute, date.second, date.year);
-  return std::string(text, static_cast<size_t>(length));
+void appendDigits(int value, size_t width, char pad, std::string& out) {
+  char digits[12];
+  size_t count = 0;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count < width) digits[count++] = pad;
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void appendTime(const MailDate& date, std::string& out) {
+  appendTwoDigits(date.hour, '0', out);
+  out.push_back(':');
+  appendTwoDigits(date.minute, '0', out);
+  out.push_back(':');
+  appendTwoDigits(date.second, '0', out);
+}
+
+std::string_view dayName(const MailDate& date) {
+  return kDayNames[static_cast<size_t>(weekday(date))];
+}
+
+std::string_view monthName(const MailDate& date) {
+  return kMonthNames[static_cast<size_t>(date.month - 1)];
+}
+
+}  // namespace
+
+void appendDateFieldText(const MailDate& date, std::string& text) {
+  text.append(dayName(date));
+  text.append(", ");
+  appendTwoDigits(date.day, '0', text);
+  text.push_back(' ');
+  text.append(monthName(date));
+  text.push_back(' ');
+  appendDigits(date.year, 4, '0', text);
+  text.push_back(' ');
+  appendTime(date, text);
+  text.append(" -0000");
+}
+
+void appendEnvelopeDateText(const MailDate& date, std::string& text) {
+  text.append(dayName(date));
+  text.push_back(' ');
+  text.append(monthName(date));
+  text.push_back(' ');
+  appendTwoDigits(date.day, ' ', text);
+  text.push_back(' ');
+  appendTime(date, text);
+  text.push_back(' ');
+  appendDigits(date.year, 4, '0', text);
 }
 
 }  // namespace kestron

@@ -31,10 +31,10 @@ std::optional<MailDate> realDateOf(const StoreTimestamp& stamp);
 MailDate mailDateOf(const StoreTimestamp& stamp,
                     const StoreTimestamp& fallback);
 
-// "Tue, 05 Mar 1996 14:07:00 -0000".
-std::string dateFieldText(const MailDate& date);
-// "Tue Mar  5 14:07:00 1996".
-std::string envelopeDateText(const MailDate& date);
+// Appends "Tue, 05 Mar 1996 14:07:00 -0000".
+void appendDateFieldText(const MailDate& date, std::string& out);
+// Appends "Tue Mar  5 14:07:00 1996".
+void appendEnvelopeDateText(const MailDate& date, std::string& out);
 
 }  // namespace kestron
 

@@ -34,6 +34,10 @@ void appendItemField(ItemType type, std::string& out);
 // An X-Kestron field of store text; nothing when the text is empty.
 void appendStoreTextField(std::string_view name, std::string_view storeText,
                           std::string& out);
+// Appends the decimal digits of `number`, a minus sign before them when
+// it is negative.
+void appendNumber(int64_t number, std::string& out);
+
 // "Name: value", a value that needs no folding or encoding.
 void appendSimpleField(std::string_view name, std::string_view value,
                        std::string& out);

@@ -17,47 +17,56 @@ bool standsAsItIs(std::string_view text) {
 
 }  // namespace
 
-void appendHeaderField(std::string_view name,
-                       const std::vector<std::string>& tokens,
-                       std::string& out) {
-  size_t lineStart = out.size();
-  out.append(name);
-  out.push_back(':');
-  bool lineHasToken = false;
-  for (const std::string& token : tokens) {
-    size_t lineLength = out.size() - lineStart;
-    if (lineHasToken && lineLength + 1 + token.size() > kHeaderLineWidth) {
-      out.push_back('\n');
-      lineStart = out.size();
-    }
-    out.push_back(' ');
-    out.append(token);
-    lineHasToken = true;
-  }
-  out.push_back('\n');
+HeaderField::HeaderField(std::string_view name, std::string& out)
+    : out_(out), lineStart_(out.size()) {
+  out_.append(name);
+  out_.push_back(':');
 }
 
-void appendTextTokens(std::string_view storeText,
-                      std::vector<std::string>& tokens) {
-  if (standsAsItIs(storeText)) {
-    while (!storeText.empty()) {
-      size_t space = storeText.find(' ');
-      tokens.emplace_back(storeText.substr(0, space));
+std::string& HeaderField::beginToken() {
+  tokenStart_ = out_.size();
+  out_.push_back(' ');
+  return out_;
+}
+
+void HeaderField::endToken() {
+  if (lineHasToken_ && out_.size() - lineStart_ > kHeaderLineWidth) {
+    out_.insert(tokenStart_, 1, '\n');
+    lineStart_ = tokenStart_ + 1;
+  }
+  lineHasToken_ = true;
+}
+
+void HeaderField::storeText(std::string_view text) {
+  if (standsAsItIs(text)) {
+    while (!text.empty()) {
+      size_t space = text.find(' ');
+      token(text.substr(0, space));
       if (space == std::string_view::npos) break;
-      storeText.remove_prefix(space + 1);
+      text.remove_prefix(space + 1);
     }
     return;
   }
-  std::string text;
-  appendMailText(storeText, text);
-  appendEncodedWords(text, tokens);
+  std::string characters;
+  appendMailText(text, characters);
+  std::vector<std::string> words;
+  appendEncodedWords(characters, words);
+  for (const std::string& word : words) token(word);
+}
+
+void appendHeaderField(std::string_view name,
+                       const std::vector<std::string>& tokens,
+                       std::string& out) {
+  HeaderField field(name, out);
+  for (const std::string& token : tokens) field.token(token);
+  field.end();
 }
 
 void appendTextField(std::string_view name, std::string_view storeText,
                      std::string& out) {
-  std::vector<std::string> tokens;
-  appendTextTokens(storeText, tokens);
-  appendHeaderField(name, tokens, out);
+  HeaderField field(name, out);
+  field.storeText(storeText);
+  field.end();
 }
 
 }  // namespace kestron

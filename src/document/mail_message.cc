@@ -70,8 +70,8 @@ void writeSinglePart(std::string& head, const BodyPart& part,
   appendPartFields(part, head);
   head.push_back('\n');
   mail.begin(sender, date);
-  mail.lines(head);
-  mail.lines(part.lines);
+  mail.lines(head, false);
+  mail.lines(part.lines, part.mayBeQuoted());
   mail.end();
 }
 
@@ -87,7 +87,7 @@ void writeOneBody(std::string& head, std::string text, ItemType type,
 constexpr std::string_view kNoSender = "";
 
 std::string senderOf(std::string_view storeAddress) {
-  return envelopeSenderOf(addrSpecOf(storeAddress));
+  return std::string(envelopeSenderOf(addrSpecOf(storeAddress)));
 }
 
 }  // namespace
@@ -133,23 +133,23 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   head.append(kPartBoundary);
   head.append("\"\n\n");
   mail.begin(sender, date);
-  mail.lines(head);
+  mail.lines(head, false);
   // Each text part is read only when the one before it has been written.
   std::string partHead;
   while (std::optional<std::string> text = item.texts.next()) {
-    renderer.render(*text, part);
+    renderer.render(*text, part, true);
     partHead.assign("--");
     partHead.append(kPartBoundary);
     partHead.push_back('\n');
     appendPartFields(part, partHead);
     partHead.push_back('\n');
-    mail.lines(partHead);
-    mail.lines(part.lines);
+    mail.lines(partHead, false);
+    mail.lines(part.lines, part.mayBeQuoted());
   }
   partHead.assign("--");
   partHead.append(kPartBoundary);
   partHead.append("--\n");
-  mail.lines(partHead);
+  mail.lines(partHead, false);
   mail.end();
 }
 

@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "output/code_page_437.h"
 
@@ -21,10 +26,34 @@ constexpr std::string_view kDeleteSymbol = "\u2302";
 
 bool isPrintable(unsigned char c) { return c >= 32 && c < 127; }
 
+// The end of the run of printable ASCII from `from` on, eight bytes a
+// step: most store text is plain, and every byte of a body passes here.
+size_t plainRunEnd(std::string_view bytes, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = from;
+  while (at + 8 <= bytes.size()) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // A byte at 128 or more has its high bit; one below 32 borrows in the
+    // subtraction; byte 127 becomes 0 in the exclusive or.
+    uint64_t del = word ^ (127 * kOnes);
+    uint64_t special = (word | ((word - 32 * kOnes) & ~word) |
+                        ((del - kOnes) & ~del)) & kHighBits;
+    if (special != 0) break;
+    at += 8;
+  }
+  while (at < bytes.size() &&
+         isPrintable(static_cast<unsigned char>(bytes[at]))) {
+    ++at;
+  }
+  return at;
+}
+
 void appendCharacters(std::string_view bytes, std::string& out,
                       bool keepTabs) {
   size_t plainStart = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  for (size_t i = plainRunEnd(bytes, 0); i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (isPrintable(c) || (keepTabs && c == '\t')) continue;
     out.append(bytes.substr(plainStart, i - plainStart));
@@ -43,8 +72,41 @@ void appendCharacters(std::string_view bytes, std::string& out,
 }  // namespace
 
 bool isPrintableAscii(std::string_view bytes) {
-  for (char c : bytes) {
-    if (!isPrintable(static_cast<unsigned char>(c))) return false;
+  return plainRunEnd(bytes, 0) == bytes.size();
+}
+
+bool isPlainBody(std::string_view body) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a byte is out of place when it is below 32
+  // (taken as signed, so every byte from 128 on is too) and none of NUL,
+  // TAB and LF, or when it is 127.
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i del = _mm_set1_epi8(126);
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  auto bad = [&](size_t from) {
+    __m128i v = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(body.data() + from));
+    __m128i allowed = _mm_or_si128(
+        _mm_cmpeq_epi8(v, nul),
+        _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)));
+    return _mm_or_si128(_mm_andnot_si128(allowed, _mm_cmplt_epi8(v, space)),
+                        _mm_cmpgt_epi8(v, del));
+  };
+  for (; at + 32 <= body.size(); at += 32) {
+    if (_mm_movemask_epi8(_mm_or_si128(bad(at), bad(at + 16))) != 0) {
+      return false;
+    }
+  }
+  for (; at + 16 <= body.size(); at += 16) {
+    if (_mm_movemask_epi8(bad(at)) != 0) return false;
+  }
+#endif
+  for (; at < body.size(); ++at) {
+    auto c = static_cast<unsigned char>(body[at]);
+    if (!isPrintable(c) && c != '\t' && c != '\n' && c != '\0') return false;
   }
   return true;
 }

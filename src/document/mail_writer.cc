@@ -26,39 +26,42 @@ bool anyFromLine(std::string_view lines) {
 
 }  // namespace
 
+// Mail bytes go to the channel as they are: no column is of use in them.
 void MailWriter::begin(std::string_view envelopeSender, const MailDate& date) {
   if (framing_ != MailFraming::Mailbox) return;
-  line_.assign("From ");
-  line_.append(envelopeSender);
-  line_.push_back(' ');
-  line_.append(envelopeDateText(date));
-  line_.push_back('\n');
-  out_.text(line_);
+  framed_.assign("From ");
+  framed_.append(envelopeSender);
+  framed_.push_back(' ');
+  appendEnvelopeDateText(date, framed_);
+  framed_.push_back('\n');
+  out_.prompt(framed_);
 }
 
-void MailWriter::lines(std::string_view lines) {
-  if (framing_ == MailFraming::Mailbox && !anyFromLine(lines)) {
-    out_.text(lines);
+void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
+  if (framing_ == MailFraming::Mailbox &&
+      (!mayBeQuoted || !anyFromLine(lines))) {
+    out_.prompt(lines);
     return;
   }
+  framed_.clear();
   while (!lines.empty()) {
     size_t end = lines.find('\n');
     std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     if (framing_ == MailFraming::MessageFile) {
-      out_.textLine(line);
+      framed_.append(line);
+      framed_.append("\r\n");
       continue;
     }
-    line_.clear();
-    if (isFromLine(line, 0)) line_.push_back('>');
-    line_.append(line);
-    line_.push_back('\n');
-    out_.text(line_);
+    if (isFromLine(line, 0)) framed_.push_back('>');
+    framed_.append(line);
+    framed_.push_back('\n');
   }
+  out_.prompt(framed_);
 }
 
 void MailWriter::end() {
-  if (framing_ == MailFraming::Mailbox) out_.text("\n");
+  if (framing_ == MailFraming::Mailbox) out_.prompt("\n");
 }
 
 }  // namespace kestron

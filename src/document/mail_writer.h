@@ -25,15 +25,18 @@ class MailWriter {
   MailFraming framing() const { return framing_; }
   // Begins a message: in an mbox, its "From " line.
   void begin(std::string_view envelopeSender, const MailDate& date);
-  // Writes `lines` (each ended by LF) with the framing's line ends.
-  void lines(std::string_view lines);
+  // Writes `lines` (each ended by LF) with the framing's line ends. Lines
+  // that cannot begin with "From " or ">" (header fields, space-stuffed
+  // flowed text) need no look for the mbox quoting.
+  void lines(std::string_view lines, bool mayBeQuoted = true);
   // Ends a message: in an mbox, the empty line that parts it from the next.
   void end();
 
  private:
   TextWriter& out_;
   MailFraming framing_;
-  std::string line_;
+  // The lines as they go to the file, when they differ from those given.
+  std::string framed_;
 };
 
 }  // namespace kestron

@@ -12,7 +12,6 @@
 #include "document/mail_headers.h"
 #include "document/mail_writer.h"
 #include "document/message_ids.h"
-#include "output/text_writer.h"
 #include "store/store_header.h"
 #include "store/thread_item.h"
 #include "thread/message_tree.h"
@@ -20,8 +19,9 @@
 namespace kestron {
 namespace {
 
-// References names at most this many messages of a branch.
-constexpr size_t kReferencedMessages = 10;
+// References names at most this many messages of a branch: the root and
+// the nearest ancestors, which is what readers thread by.
+constexpr size_t kReferencedMessages = 5;
 constexpr size_t kNoParent = SIZE_MAX;
 
 uint64_t threadKey(const StoreHeader& header, const ThreadTable& table) {
@@ -62,41 +62,40 @@ ReplyLinks replyLinks(const ThreadTable& table) {
   return links;
 }
 
-// The branch of `slot` from its root down to its parent, shortened to the
-// root and the nearest messages.
-std::vector<int32_t> referencedNumbers(const ReplyLinks& links, size_t slot) {
-  std::vector<int32_t> upward;
+// The branch of `slot` from its parent up to its root, shortened to the
+// nearest messages and the root, into `upward`.
+void referencedNumbers(const ReplyLinks& links, size_t slot,
+                       std::vector<int32_t>& upward) {
+  upward.clear();
   int32_t root = 0;
   for (size_t at = links.parentSlot[slot]; at != kNoParent;
        at = links.parentSlot[at]) {
     root = links.tree[at].messageNumber;
     if (upward.size() < kReferencedMessages) upward.push_back(root);
   }
-  std::vector<int32_t> numbers;
-  if (upward.empty()) return numbers;
-  if (upward.back() != root) {
-    upward.pop_back();
-    upward.push_back(root);
-  }
-  numbers.assign(upward.rbegin(), upward.rend());
-  return numbers;
+  if (!upward.empty() && upward.back() != root) upward.back() = root;
 }
 
-void appendThreadFields(const ReplyLinks& links, size_t slot, uint64_t key,
+void appendThreadFields(const ReplyLinks& links, size_t slot,
+                        const ThreadIds& ids, std::vector<int32_t>& upward,
                         std::string& head) {
-  std::vector<int32_t> branch = referencedNumbers(links, slot);
-  appendSimpleField("Message-ID",
-                    threadMessageId(key, links.tree[slot].messageNumber),
-                    head);
-  if (!branch.empty()) {
-    appendSimpleField("In-Reply-To", threadMessageId(key, branch.back()),
-                      head);
+  referencedNumbers(links, slot, upward);
+  head.append("Message-ID: ");
+  ids.appendMessage(links.tree[slot].messageNumber, head);
+  head.push_back('\n');
+  if (!upward.empty()) {
+    head.append("In-Reply-To: ");
+    ids.appendMessage(upward.front(), head);
+    head.push_back('\n');
   }
-  std::vector<std::string> references{threadRootId(key)};
-  for (int32_t number : branch) {
-    references.push_back(threadMessageId(key, number));
+  HeaderField references("References", head);
+  ids.appendThread(references.beginToken());
+  references.endToken();
+  for (auto number = upward.rbegin(); number != upward.rend(); ++number) {
+    ids.appendMessage(*number, references.beginToken());
+    references.endToken();
   }
-  appendHeaderField("References", references, head);
+  references.end();
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
                         MailWriter& mail) {
   ThreadTable& table = thread.table();
   const StoreHeader& header = thread.header();
-  const uint64_t key = threadKey(header, table);
+  const ThreadIds ids(threadKey(header, table));
   ReplyLinks links = replyLinks(table);
   if (settings.treeOrder) {
     applyTreeOrder(table, links.tree);
@@ -118,6 +117,15 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   BodyPart part;
   std::string head;
+  std::vector<int32_t> upward;
+  std::string sender;
+  // The fields every message of the thread shares are made once.
+  std::string subjectField;
+  appendTextField("Subject", header.subject, subjectField);
+  std::string placeFields;
+  appendItemField(ItemType::ForumThread, placeFields);
+  appendStoreTextField("X-Kestron-Forum", header.forumName, placeFields);
+  appendStoreTextField("X-Kestron-Section", header.sectionName, placeFields);
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
     ThreadMessageItem* message = thread.message(j);
     if (message == nullptr) return;
@@ -126,17 +134,17 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     if (!message->toName.empty() || !message->toAddress.empty()) {
       appendMailboxField("To", message->toName, message->toAddress, head);
     }
-    appendTextField("Subject", header.subject, head);
+    head.append(subjectField);
     MailDate date = appendDateFields(message->posted, header.updated, head);
-    appendThreadFields(links, links.slotOfEntry[j], key, head);
-    appendItemField(ItemType::ForumThread, head);
-    appendStoreTextField("X-Kestron-Forum", header.forumName, head);
-    appendStoreTextField("X-Kestron-Section", header.sectionName, head);
-    appendSimpleField("X-Kestron-Number",
-                      trimmedNumberText(message->messageNumber), head);
+    appendThreadFields(links, links.slotOfEntry[j], ids, upward, head);
+    head.append(placeFields);
+    head.append("X-Kestron-Number: ");
+    appendNumber(message->messageNumber, head);
+    head.push_back('\n');
     if (message->parentNumber != 0) {
-      appendSimpleField("X-Kestron-Reply-To",
-                        trimmedNumberText(message->parentNumber), head);
+      head.append("X-Kestron-Reply-To: ");
+      appendNumber(message->parentNumber, head);
+      head.push_back('\n');
     }
     if ((message->flags & kPrivateFlag) != 0) {
       appendSimpleField("X-Kestron-Private", "yes", head);
@@ -145,9 +153,11 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     renderer.render(message->text, part);
     appendPartFields(part, head);
     head.push_back('\n');
-    mail.begin(envelopeSenderOf(addrSpecOf(message->fromAddress)), date);
-    mail.lines(head);
-    mail.lines(part.lines);
+    sender.clear();
+    appendAddrSpec(message->fromAddress, sender);
+    mail.begin(envelopeSenderOf(sender), date);
+    mail.lines(head, false);
+    mail.lines(part.lines, part.mayBeQuoted());
     mail.end();
   }
 }

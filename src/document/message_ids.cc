@@ -1,29 +1,30 @@
 #include "document/message_ids.h"
 
-#include <cstdio>
 
 #include "document/mail_addresses.h"
+#include "document/mail_fields.h"
 
 namespace kestron {
 namespace {
 
 constexpr uint64_t kPrime = 1099511628211ULL;
 
-std::string hexOf(uint64_t key) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(key));
-  return text;
+std::string suffixOf(uint64_t key) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  std::string suffix = ".";
+  for (int shift = 60; shift >= 0; shift -= 4) {
+    suffix.push_back(kHexDigits[(key >> shift) & 15]);
+  }
+  suffix.push_back('@');
+  suffix.append(kMappedDomain);
+  suffix.push_back('>');
+  return suffix;
 }
 
-std::string idOf(std::string_view left, uint64_t key) {
+std::string idOf(std::string_view left, std::string_view suffix) {
   std::string id = "<";
   id.append(left);
-  id.push_back('.');
-  id.append(hexOf(key));
-  id.push_back('@');
-  id.append(kMappedDomain);
-  id.push_back('>');
+  id.append(suffix);
   return id;
 }
 
@@ -38,14 +39,21 @@ void IdHash::add(std::string_view field) {
 
 void IdHash::add(int64_t number) { add(std::to_string(number)); }
 
-std::string threadMessageId(uint64_t threadKey, int32_t messageNumber) {
-  return idOf(std::to_string(messageNumber), threadKey);
+ThreadIds::ThreadIds(uint64_t threadKey) : suffix_(suffixOf(threadKey)) {}
+
+void ThreadIds::appendMessage(int32_t messageNumber, std::string& out) const {
+  out.push_back('<');
+  appendNumber(messageNumber, out);
+  out.append(suffix_);
 }
 
-std::string threadRootId(uint64_t threadKey) {
-  return idOf("thread", threadKey);
+void ThreadIds::appendThread(std::string& out) const {
+  out.append("<thread");
+  out.append(suffix_);
 }
 
-std::string itemMessageId(uint64_t itemKey) { return idOf("item", itemKey); }
+std::string itemMessageId(uint64_t itemKey) {
+  return idOf("item", suffixOf(itemKey));
+}
 
 }  // namespace kestron

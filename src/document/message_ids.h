@@ -27,8 +27,18 @@ class IdHash {
   uint64_t value_ = 14695981039346656037ULL;
 };
 
-std::string threadMessageId(uint64_t threadKey, int32_t messageNumber);
-std::string threadRootId(uint64_t threadKey);
+// The IDs of one thread's messages, which share everything but the number.
+class ThreadIds {
+ public:
+  explicit ThreadIds(uint64_t threadKey);
+  // Append the ID of a message, or the thread's own.
+  void appendMessage(int32_t messageNumber, std::string& out) const;
+  void appendThread(std::string& out) const;
+
+ private:
+  std::string suffix_;  // ".KEY@kestron.invalid>"
+};
+
 std::string itemMessageId(uint64_t itemKey);
 
 }  // namespace kestron

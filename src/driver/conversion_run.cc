@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/console_messages.h"
 #include "driver/conversion_options.h"
 #include "driver/document_output.h"
@@ -39,8 +40,12 @@ struct Run {
   std::optional<NameLook> indexLook;
   // The store readers' window, allocated once for the whole run.
   ReadBuffer readBuffer;
+  // The /A question is asked before each file until it is answered A.
+  bool asking = false;
+  // The question was answered Q: no further file is converted.
+  bool stopped = false;
   // The mailbox of /Mname, open for the whole run.
-  std::unique_ptr<AppendedFile> mailbox;
+  std::unique_ptr<AppendedFile> mailbox = nullptr;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -64,9 +69,13 @@ struct FileLooks {
   NameLook output;
 };
 
-FileLooks lookAtNames(Host& host, const FileNames& names,
+FileLooks lookAtNames(const Run& run, const FileNames& names,
                       const std::string& inputPath) {
-  return {host.lookAt(inputPath), host.lookAt(names.outputName)};
+  // Standard output has no name, but may be a file all the same.
+  if (run.options.toStandardOutput) {
+    return {run.host.lookAt(inputPath), run.host.lookAtStandardOutput()};
+  }
+  return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
 
 // The two identification lines (three for a forum thread).
@@ -100,12 +109,17 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               FileLooks& looks) {
   const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
-  const std::string& output = names.outputName;
+  // Standard output is compared by the file it leads to, never by name.
+  std::string_view output = o.toStandardOutput
+                                ? std::string_view()
+                                : std::string_view(names.outputName);
   if (!input.empty() &&
-      (input == output || run.host.sameLooked(looks.output, looks.input))) {
+      ((!output.empty() && input == output) ||
+       run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName || output == o.indexName)) {
+  if (o.writeIndex && (input == o.indexName ||
+                       (!output.empty() && output == o.indexName))) {
     return ConsoleMessage::IndexFileAsInput;
   }
   if (o.writeIndex) {
@@ -133,11 +147,15 @@ uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
 }
 
 // The names of a file to convert, its output name derived when none was
-// given; under /Mname every item's output is the mailbox.
+// given; under /Mname every item's output is the mailbox, under "-"
+// standard output.
 FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
   const ConversionOptions& o = run.options;
   if (o.mailOutput && !o.mailboxName.empty()) {
     return {std::move(inputName), o.mailboxName, false};
+  }
+  if (o.toStandardOutput) {
+    return {std::move(inputName), std::string(kStandardOutputName), true};
   }
   bool given = !outputName.empty();
   if (!given) {
@@ -148,10 +166,27 @@ FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
   return {std::move(inputName), std::move(outputName), given};
 }
 
+// The /A question for the file just identified: true to convert it.
+bool proceeds(Run& run) {
+  switch (askToProceed(run.host, run.console)) {
+    case ProceedAnswer::Yes:
+      return true;
+    case ProceedAnswer::All:
+      run.asking = false;
+      return true;
+    case ProceedAnswer::No:
+      return false;
+    case ProceedAnswer::Quit:
+      run.stopped = true;
+      return false;
+  }
+  return false;
+}
+
 void convertFile(Run& run, const FileNames& names) {
   const ConversionOptions& options = run.options;
   std::string inputPath = run.inputDirectory + names.inputName;
-  FileLooks looks = lookAtNames(run.host, names, inputPath);
+  FileLooks looks = lookAtNames(run, names, inputPath);
   // Opened before the name checks, which then compare the file opened
   // instead of looking at its name again; what they refuse is not read.
   std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
@@ -161,7 +196,8 @@ void convertFile(Run& run, const FileNames& names) {
     return;
   }
   auto earlier = run.written.find(names.outputName);
-  if (!options.indexOnly && !run.mailbox && earlier != run.written.end()) {
+  if (!options.indexOnly && !options.toStandardOutput && !run.mailbox &&
+      earlier != run.written.end()) {
     printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
                  {names.inputName, names.outputName, earlier->second});
     run.outcome.failed = true;
@@ -186,8 +222,11 @@ void convertFile(Run& run, const FileNames& names) {
     return;
   }
   if (!options.indexOnly) {
-    printIdentification(run.console, *header, names);
-    if (options.askEach && !askToProceed(run.host, run.console)) return;
+    // Under /Q the lines stay where the question asks about them.
+    if (!options.quiet || run.asking) {
+      printIdentification(run.console, *header, names);
+    }
+    if (run.asking && !proceeds(run)) return;
   }
 
   ItemResult result = convertItem({run.host, run.console, run.index.get(),
@@ -272,7 +311,9 @@ bool openMailbox(Run& run, bool refuseStoreFile) {
 
 }  // namespace
 
-void printRunTotals(TextWriter& console, const RunTotals& totals) {
+void printRunTotals(TextWriter& console, const RunTotals& totals,
+                    bool quiet) {
+  if (quiet) return;
   int32_t files = 0, messages = 0;
   for (int type = 1; type <= kItemTypeCount; ++type) {
     files += totals.fileTotal[type];
@@ -296,8 +337,9 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, nullptr};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
   const ConversionOptions& o = options;
+  run.asking = o.askEach && !o.indexOnly;
 
   // A wildcard run converts the matches one after the other; the output
   // name given, if any, serves the first of them only.
@@ -308,7 +350,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches = host.findMatches(o.inputName);
     if (matches.empty()) {
       run.fail(ConsoleMessage::InputNotFound);
-      printRunTotals(console, run.outcome.totals);
+      printRunTotals(console, run.outcome.totals, o.quiet);
       return run.outcome;
     }
   } else {
@@ -318,11 +360,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
   bool nameChecksRefuse = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
-    FileLooks looks = lookAtNames(host, names, o.inputName);
+    FileLooks looks = lookAtNames(run, names, o.inputName);
     nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
   }
   if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
-    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
   if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
@@ -332,7 +374,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     return run.outcome;
   }
 
-  for (size_t next = 0; next < matches.size(); ++next) {
+  for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
     reportCaseTwins(run, matches[next]);
     convertFile(run, namesOf(run, matches[next].name,
                              next == 0 ? o.outputName : ""));
@@ -349,7 +391,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
                  run.index->failureReason());
     run.outcome.failed = true;
   }
-  if (wildcardRun) printRunTotals(console, run.outcome.totals);
+  if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
   return run.outcome;
 }
 

@@ -27,31 +27,56 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
+// The document of one file, once created, and where it goes.
+struct Output {
+  std::unique_ptr<TextWriter> writer;
+  // Standard output lent to the document ("-"); null for a file.
+  StreamDocument* stream = nullptr;
+};
+
+// The encoding of the document's channel: mail is UTF-8 already.
+OutputEncoding documentEncoding(const ItemConversion& c) {
+  return c.options.mailOutput ? OutputEncoding::CodePage437
+                              : c.options.encoding;
+}
+
+// Standard output as the document's channel; false, after its message,
+// when a write to it has failed before (the pipe is closed).
+bool lendStandardOutput(const ItemConversion& c, Output& output) {
+  Opened<StreamDocument> stream = c.host.standardOutputDocument();
+  if (!stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, stream.reason);
+    return false;
+  }
+  output.stream = stream.file.get();
+  output.writer = std::make_unique<TextWriter>(
+      ChannelKind::CreatedFile, std::move(stream.file), documentEncoding(c));
+  return true;
+}
+
 // Creates the output document unless the run is index-only; false, after
 // its message, when it cannot be created.
-bool createOutput(const ItemConversion& c,
-                  std::unique_ptr<TextWriter>& document) {
+bool createOutput(const ItemConversion& c, Output& output) {
   if (c.options.indexOnly) return true;
   if (c.mailbox != nullptr) {
-    document = std::make_unique<TextWriter>(
+    output.writer = std::make_unique<TextWriter>(
         ChannelKind::AppendedFile,
         std::make_unique<RecordAppend>(*c.mailbox,
                                        RecordStart::AfterEmptyLine));
     return true;
   }
+  if (c.options.toStandardOutput) return lendStandardOutput(c, output);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
       createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
-                     c.outputNameGiven,
-                     // Mail is UTF-8 already.
-                     c.options.mailOutput ? OutputEncoding::CodePage437
-                                          : c.options.encoding);
+                     c.outputNameGiven, documentEncoding(c));
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
   }
-  document = std::move(created.writer);
+  output.writer = std::move(created.writer);
   return true;
 }
 
@@ -71,21 +96,36 @@ bool inputReadWhole(const ItemConversion& c) {
   return true;
 }
 
+// Gives the document up after its input failed. What went to standard
+// output already cannot be taken back, and the console says so.
+void giveUp(const ItemConversion& c, Output& output) {
+  if (!output.writer) return;
+  output.writer->discard();
+  if (output.stream && output.stream->bytesWritten() > 0) {
+    printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
+                 c.inputName);
+  }
+}
+
 // The end of a file's conversion: the document takes its name only when
 // the input was read whole and every byte of it was written, and the
-// index line follows only a document in place (or, under /X, an item
-// read whole). A line the index cannot take is reported at the end of the
-// run.
-ItemResult complete(const ItemConversion& c,
-                    std::unique_ptr<TextWriter> document,
+// index line follows only a document in place, or one standard output
+// took whole (or, under /X, an item read whole). A line the index cannot
+// take is reported at the end of the run.
+ItemResult complete(const ItemConversion& c, Output output,
                     const std::string& line, int32_t count) {
   if (!inputReadWhole(c)) {
-    if (document) document->discard();
+    giveUp(c, output);
     return {false, 0};
   }
-  if (document && !document->close()) {
-    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
-                 document->failureReason());
+  if (output.writer && !output.writer->close()) {
+    if (output.stream) {
+      printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                   {c.inputName}, output.writer->failureReason());
+    } else {
+      printFailure(c.console, ConsoleMessage::CannotWriteOutput,
+                   {c.outputName}, output.writer->failureReason());
+    }
     return {false, 0};
   }
   if (c.index) c.index->appendLine(line);
@@ -100,24 +140,30 @@ MailFraming singleItemFraming(const ItemConversion& c) {
 
 // A single item: its document is created first (a file whose output
 // cannot be created is not read further), then the item is read and its
-// document rendered, as text or as mail.
+// document rendered, as text or as mail. An item is read whole before
+// rendering, so one that could not be read sends nothing to standard
+// output.
 template <typename Read, typename Render, typename RenderMail>
 ItemResult convertSingle(const ItemConversion& c, Read read, Render render,
                          RenderMail renderMail) {
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
+  Output output;
+  if (!createOutput(c, output)) return {false, 0};
   auto item = read(c.reader);
+  if (output.stream && !inputReadWhole(c)) {
+    giveUp(c, output);
+    return {false, 0};
+  }
   // The record points into the item, which rendering takes over.
   std::string line =
       c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
                           c.options.encoding) : "";
-  if (document && c.options.mailOutput) {
-    MailWriter mail(*document, singleItemFraming(c));
+  if (output.writer && c.options.mailOutput) {
+    MailWriter mail(*output.writer, singleItemFraming(c));
     renderMail(std::move(item), c.header, documentSettings(c.options), mail);
-  } else if (document) {
-    render(std::move(item), documentSettings(c.options), *document);
+  } else if (output.writer) {
+    render(std::move(item), documentSettings(c.options), *output.writer);
   }
-  return complete(c, std::move(document), line, 1);
+  return complete(c, std::move(output), line, 1);
 }
 
 // A thread is scanned first: one too large, or one whose records could
@@ -132,24 +178,26 @@ ItemResult convertThread(const ItemConversion& c) {
     return {false, 0};
   }
   int32_t count = scan.table.messageCount;
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
+  Output output;
+  if (!createOutput(c, output)) return {false, 0};
   std::string line =
       c.index ? indexLine(threadIndexRecord(c.inputName, c.header, count),
                           c.options.encoding) : "";
-  if (document) {
-    c.console.text("Total messages:");
-    c.console.number(count);
-    c.console.lineEnd();
+  if (output.writer) {
+    if (!c.options.quiet) {
+      c.console.text("Total messages:");
+      c.console.number(count);
+      c.console.lineEnd();
+    }
     ThreadItem thread(c.reader, c.header, std::move(scan.table));
     if (c.options.mailOutput) {
-      MailWriter mail(*document, MailFraming::Mailbox);
+      MailWriter mail(*output.writer, MailFraming::Mailbox);
       writeThreadMailbox(thread, documentSettings(c.options), mail);
     } else {
-      writeThreadDocument(thread, documentSettings(c.options), *document);
+      writeThreadDocument(thread, documentSettings(c.options), *output.writer);
     }
   }
-  return complete(c, std::move(document), line, count);
+  return complete(c, std::move(output), line, count);
 }
 
 }  // namespace

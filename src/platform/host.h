@@ -18,8 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_lookup.h"
-
 namespace kestron {
 
 // An input file opened for reading only. Reads are positioned: they never
@@ -90,6 +88,27 @@ class AppendedFile {
   virtual std::string failureReason() const = 0;
 };
 
+// Standard output lent to one document ("-" as the output name). Its bytes
+// go out as they are written and cannot be taken back: discard only ends
+// the loan. It counts what it handed on, so that a document given up can
+// say whether any of it went out; close reports whether every write of
+// this document succeeded. The stream itself is never closed.
+class StreamDocument : public OutputFile {
+ public:
+  explicit StreamDocument(OutputFile& stream) : stream_(stream) {}
+  bool write(std::string_view bytes) override;
+  bool close() override { return reason_.empty(); }
+  void discard() override {}
+  std::string failureReason() const override { return reason_; }
+  // Bytes the stream took from this document.
+  int64_t bytesWritten() const { return written_; }
+
+ private:
+  OutputFile& stream_;
+  int64_t written_ = 0;
+  std::string reason_;
+};
+
 // A file opened, or the system's words for why it could not be.
 template <typename File>
 struct Opened {
@@ -114,6 +133,33 @@ struct FoundFile {
 // in ascending order.
 std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries);
 
+// `stream` lent to one document, as standardOutputDocument gives it; only
+// the system's words when the stream failed before.
+Opened<StreamDocument> lendStream(OutputFile& stream);
+
+// What a host saw of the entry a looked-at name leads to, in terms of no
+// particular system. Unknown when it was not looked at (or the look was
+// refused), Missing when nothing stands there, Present with what the look
+// told, Listed when a kept directory listing names a regular file there
+// that nobody has looked at since.
+struct SeenEntry {
+  enum class State { Unknown, Missing, Present, Listed };
+  enum class Kind { Regular, Directory, Link, Other };
+  State state = State::Unknown;
+  // The rest holds when Present.
+  Kind kind = Kind::Other;
+  // The file's identity: two names lead to one file when both agree.
+  uint64_t volume = 0;
+  uint64_t fileNumber = 0;
+  int64_t size = 0;
+  // The type and permission bits or attributes as the host's system gives
+  // them, and the owner where the system has one: only the host that
+  // filled them in reads them.
+  uint32_t systemBits = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+
 // One look at a name, kept by the caller for the questions it asks about
 // that name while it converts one file, so that the host answers them from
 // what it saw instead of asking the system again. A look stays good until
@@ -123,7 +169,7 @@ struct NameLook {
   std::string name;
   // Hosts on a disk: the path the name resolved to, and what was seen there.
   std::optional<std::string> path;
-  NameLookup::Entry entry;
+  SeenEntry entry;
 };
 
 class Host {
@@ -174,8 +220,20 @@ class Host {
   // The names of findMatches alone.
   std::vector<std::string> findFiles(const std::string& pattern);
 
-  // Standard output.
+  // Standard output: the console, unless the documents go there.
   virtual OutputFile& console() = 0;
+  // Standard error: the console while the documents go to standard output.
+  virtual OutputFile& errorConsole() = 0;
+  // A look at what standard output leads to, for sameLooked: a regular
+  // file there (a shell's ">>") is then known as the file it is. Only
+  // sameLooked may be asked about it; where standard output is no file,
+  // it is the same as nothing.
+  virtual NameLook lookAtStandardOutput() { return {}; }
+  // Standard output as the channel of the next document, in turn after the
+  // documents before it. Once a write to standard output has failed (a
+  // closed pipe), no further document gets it: the result then holds only
+  // the system's words for that failure.
+  virtual Opened<StreamDocument> standardOutputDocument() = 0;
 
   // One line from standard input without its line end; nullopt when the
   // input has ended before a line could be read.

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/disk_host.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/disk_host.h"
+#include "platform/posix/name_lookup.h"
 #include "temp_directory.h"
 
 namespace kestron {

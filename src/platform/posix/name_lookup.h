@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace kestron {
 
 // The path the system calls should use for `name`. A leading separator makes
@@ -87,6 +89,11 @@ class NameLookup {
   // nullopt when the directory cannot be listed (that is kept too).
   std::unordered_map<std::string, std::optional<Listing>> listings_;
 };
+
+// The lookup's entry in the host's terms, and back: a NameLook carries it
+// between the questions of one file.
+SeenEntry seenEntry(const NameLookup::Entry& entry);
+NameLookup::Entry lookupEntry(const SeenEntry& seen);
 
 // A name cut before its last component: `directory` is everything up to and
 // including the last "/" or "\" (empty when there is none), `last` the rest.

@@ -1,7 +1,7 @@
 // DiskHost is the real host: POSIX files read with pread, documents written
 // under a temporary name and renamed into place, the index appended to
-// under a lock, the console on standard output, answers from standard
-// input. While it lives, an interrupt removes the temporary file of the
+// under a lock, the console on standard output (standard error while the documents go
+// there), answers from standard input. While it lives, an interrupt removes the temporary file of the
 // document being written (interrupt_cleanup.h). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/interrupt_cleanup.h"
-#include "platform/name_lookup.h"
-#include "platform/posix_files.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/name_lookup.h"
+#include "platform/posix/posix_files.h"
 
 namespace kestron {
 
@@ -40,6 +40,9 @@ class DiskHost : public Host {
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  Opened<StreamDocument> standardOutputDocument() override;
+  NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
 
  private:
@@ -49,6 +52,7 @@ class DiskHost : public Host {
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
   std::string inputBuffer_;
   bool inputEnded_ = false;
 };

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/name_lookup.h"
 
 namespace kestron {
 
@@ -77,6 +77,8 @@ Opened<AppendedFile> openAppended(const std::string& path);
 
 // Standard output; closing it completes nothing and leaves fd 1 open.
 std::unique_ptr<OutputFile> standardOutputSink();
+// Standard error, in the same way.
+std::unique_ptr<OutputFile> standardErrorSink();
 
 }  // namespace kestron
 

@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/interrupt_cleanup.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/name_lookup.h"
 
 namespace kestron {
 namespace {
@@ -452,6 +452,10 @@ Opened<AppendedFile> openAppended(const std::string& path) {
 
 std::unique_ptr<OutputFile> standardOutputSink() {
   return std::make_unique<PosixOutput>(STDOUT_FILENO, false);
+}
+
+std::unique_ptr<OutputFile> standardErrorSink() {
+  return std::make_unique<PosixOutput>(STDERR_FILENO, false);
 }
 
 }  // namespace kestron

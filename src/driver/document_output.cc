@@ -133,9 +133,11 @@ ItemResult complete(const ItemConversion& c, Output output,
 }
 
 // A single item's message stands alone in its file, or is one of the
-// mailbox's messages.
+// messages of the mailbox or of standard output, which then reads as an
+// mbox.
 MailFraming singleItemFraming(const ItemConversion& c) {
-  return c.mailbox ? MailFraming::Mailbox : MailFraming::MessageFile;
+  return c.mailbox || c.options.toStandardOutput ? MailFraming::Mailbox
+                                                 : MailFraming::MessageFile;
 }
 
 // A single item: its document is created first (a file whose output

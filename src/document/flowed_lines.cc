@@ -48,7 +48,7 @@ void appendFlowedLines(std::string_view body, int32_t width,
     if (needsStuffing(line)) out.push_back(' ');
     if (hard) {
       // A line of the body's own bytes and its LF go in one piece.
-      if (plain && used.size() == line.size() + 1 &&
+      if (plain && used.size() == line.size() + 1 && used.back() == '\n' &&
           line.data() == used.data()) {
         out.append(used);
         continue;

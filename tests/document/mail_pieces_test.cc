@@ -203,6 +203,9 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       // The signature mark keeps its space.
       {"text\n-- \nAnn", 32, "text\n-- \nAnn\n"},
       {"caf\x82 ol\x82", 32, "caf\xC3\xA9 ol\xC3\xA9\n"},
+      // A body that ends in a blank ends with a hard line.
+      {"ends in a blank ", 32, "ends in a blank\n"},
+      {"a b ", 3, "a b\n"},
   };
   for (const Case& c : cases) {
     std::string scratch, out;

@@ -1,6 +1,7 @@
 #include "document/mail_text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +33,21 @@ size_t plainRunEnd(std::string_view bytes, size_t from) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a byte below 32 taken as signed (every byte
+  // from 128 on is too), or above 126, ends the run.
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i tilde = _mm_set1_epi8(126);
+  while (at + 16 <= bytes.size()) {
+    __m128i v = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(bytes.data() + at));
+    int mask = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(
+                                  static_cast<unsigned>(mask)));
+    at += 16;
+  }
+#endif
   while (at + 8 <= bytes.size()) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + at, sizeof word);

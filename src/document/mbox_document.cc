@@ -21,7 +21,7 @@ namespace {
 
 // References names at most this many messages of a branch: the root and
 // the nearest ancestors, which is what readers thread by.
-constexpr size_t kReferencedMessages = 5;
+constexpr size_t kReferencedMessages = 3;
 constexpr size_t kNoParent = SIZE_MAX;
 
 uint64_t threadKey(const StoreHeader& header, const ThreadTable& table) {

@@ -3,7 +3,7 @@
 // Message-ID comes from the thread's key and its number; a reply names
 // its parent in In-Reply-To, and References holds the thread's own ID and
 // then the IDs from the root of its branch down to its parent (the root
-// and the four nearest when there are more than five). The thread's roots
+// and the two nearest when there are more than three). The thread's roots
 // (messages that reply to none, to a message not in the thread, or that
 // the reply tree cannot place, as in a cycle of replies) carry the
 // thread's ID alone, so a mail reader shows the whole thread as one.

@@ -211,7 +211,7 @@ def check_thread(where, messages, entry, tree_order, ids):
         references = str(msg["References"]).split()
         if reply is not None and references[-1] != str(reply):
             fail(where, f"{number}: References does not end with the parent")
-        if len(references) > 6:
+        if len(references) > 4:
             fail(where, f"{number}: {len(references)} references")
         stored = msg["X-Kestron-Reply-To"]
         if (int(str(stored)) if stored is not None else 0) != want["stored"]:

@@ -1,6 +1,7 @@
 #include "document/flowed_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/mail_text.h"
 #include "text/line_filler.h"
@@ -27,14 +28,60 @@ size_t trailingBlanks(std::string_view used) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a plain body, written in place: `out` is given room for
+// the lines up front (and more when a line with many TABs needs it), so
+// no piece of a line needs a length check of its own.
+void appendPlainFlowedLines(std::string_view body, int32_t width,
+                            int32_t tabWidth, std::string& scratch,
+                            std::string& out) {
+  const auto length = static_cast<int32_t>(body.size());
+  size_t at = out.size();
+  out.resize(at + body.size() + body.size() / 4 + 64);
+  int32_t remaining = length;
+  do {
+    const int32_t start = length - remaining;
+    std::string_view line = fillLine(body, width, tabWidth, remaining, scratch);
+    const int32_t end = std::min(length, length - remaining);
+    std::string_view used(body.data() + start,
+                          static_cast<size_t>(end - start));
+    const bool hard = remaining <= 0 || used.ends_with('\n');
+    // The stuffing blank, the line, the blanks the break used up, the soft
+    // blank and the LF.
+    const size_t most = line.size() + used.size() + 3;
+    if (out.size() - at < most) out.resize(2 * out.size() + most);
+    char* put = out.data() + at;
+    if (needsStuffing(line)) *put++ = ' ';
+    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+      line = "-- ";
+    }
+    std::memcpy(put, line.data(), line.size());
+    put += line.size();
+    if (!hard) {
+      // Mostly one or two blanks: too few for a call.
+      for (size_t blanks = trailingBlanks(used) + 1; blanks > 0; --blanks) {
+        *put++ = ' ';
+      }
+    }
+    *put++ = '\n';
+    at = static_cast<size_t>(put - out.data());
+  } while (remaining > 0);
+  out.resize(at);
+}
+
+}  // namespace
+
 void appendFlowedLines(std::string_view body, int32_t width,
                        int32_t tabWidth, std::string& scratch,
                        std::string& out) {
-  const auto length = static_cast<int32_t>(body.size());
   // The filler leaves out NUL markers and turns TABs into blanks: the
   // lines of a plain body are their own UTF-8 text.
-  const bool plain = isPlainBody(body);
-  out.reserve(out.size() + body.size() + body.size() / 8 + 16);
+  if (isPlainBody(body)) {
+    appendPlainFlowedLines(body, width, tabWidth, scratch, out);
+    return;
+  }
+  const auto length = static_cast<int32_t>(body.size());
   int32_t remaining = length;
   do {
     const int32_t start = length - remaining;
@@ -47,23 +94,13 @@ void appendFlowedLines(std::string_view body, int32_t width,
     const bool hard = remaining <= 0 || used.ends_with('\n');
     if (needsStuffing(line)) out.push_back(' ');
     if (hard) {
-      // A line of the body's own bytes and its LF go in one piece.
-      if (plain && used.size() == line.size() + 1 && used.back() == '\n' &&
-          line.data() == used.data()) {
-        out.append(used);
-        continue;
-      }
       // A CR of a stored CR LF ends the line with its LF.
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (line == "--" && used.starts_with("-- ") && used.size() <= 4) {
         line = "-- ";
       }
     }
-    if (plain) {
-      out.append(line);
-    } else {
-      appendBodyText(line, out);
-    }
+    appendBodyText(line, out);
     if (!hard) {
       out.append(trailingBlanks(used), ' ');
       out.push_back(' ');

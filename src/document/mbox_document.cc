@@ -34,27 +34,34 @@ uint64_t threadKey(const StoreHeader& header, const ThreadTable& table) {
 }
 
 // Where each message stands in the reply tree: for every table entry its
-// tree slot, and for every slot the slot of its parent.
+// tree slot, for every slot the slot of its parent and of its root, and
+// the Message-ID of every slot, made once for all the fields that name it.
 struct ReplyLinks {
   MessageTree tree;
   std::vector<size_t> slotOfEntry;
   std::vector<size_t> parentSlot;
+  std::vector<size_t> rootSlot;
+  std::vector<std::string> ids;
 };
 
 // `table` is sorted. The tree places every message once; a slot's parent
 // is the nearest slot before it one level up.
-ReplyLinks replyLinks(const ThreadTable& table) {
+ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
   ReplyLinks links;
   links.tree = buildMessageTree(table);
   const size_t count = links.tree.size();
   links.slotOfEntry.assign(count, 0);
   links.parentSlot.assign(count, kNoParent);
+  links.rootSlot.assign(count, 0);
+  links.ids.resize(count);
   std::vector<size_t> path;
   for (size_t k = 0; k < count; ++k) {
     const TreeSlot& slot = links.tree[k];
     size_t depth = std::min(static_cast<size_t>(slot.depth), path.size());
     path.resize(depth);
     if (depth > 0) links.parentSlot[k] = path[depth - 1];
+    links.rootSlot[k] = depth > 0 ? links.rootSlot[path[depth - 1]] : k;
+    ids.appendMessage(slot.messageNumber, links.ids[k]);
     path.push_back(k);
     int32_t entry = findMessage(table, slot.messageNumber);
     if (entry >= 0) links.slotOfEntry[static_cast<size_t>(entry)] = k;
@@ -64,36 +71,34 @@ ReplyLinks replyLinks(const ThreadTable& table) {
 
 // The branch of `slot` from its parent up to its root, shortened to the
 // nearest messages and the root, into `upward`.
-void referencedNumbers(const ReplyLinks& links, size_t slot,
-                       std::vector<int32_t>& upward) {
+void referencedSlots(const ReplyLinks& links, size_t slot,
+                     std::vector<size_t>& upward) {
   upward.clear();
-  int32_t root = 0;
-  for (size_t at = links.parentSlot[slot]; at != kNoParent;
-       at = links.parentSlot[at]) {
-    root = links.tree[at].messageNumber;
-    if (upward.size() < kReferencedMessages) upward.push_back(root);
+  size_t at = links.parentSlot[slot];
+  if (at == kNoParent) return;
+  while (at != kNoParent && upward.size() + 1 < kReferencedMessages) {
+    upward.push_back(at);
+    at = links.parentSlot[at];
   }
-  if (!upward.empty() && upward.back() != root) upward.back() = root;
+  if (at != kNoParent) upward.push_back(links.rootSlot[slot]);
 }
 
 void appendThreadFields(const ReplyLinks& links, size_t slot,
-                        const ThreadIds& ids, std::vector<int32_t>& upward,
-                        std::string& head) {
-  referencedNumbers(links, slot, upward);
+                        const std::string& threadId,
+                        std::vector<size_t>& upward, std::string& head) {
+  referencedSlots(links, slot, upward);
   head.append("Message-ID: ");
-  ids.appendMessage(links.tree[slot].messageNumber, head);
+  head.append(links.ids[slot]);
   head.push_back('\n');
   if (!upward.empty()) {
     head.append("In-Reply-To: ");
-    ids.appendMessage(upward.front(), head);
+    head.append(links.ids[upward.front()]);
     head.push_back('\n');
   }
   HeaderField references("References", head);
-  ids.appendThread(references.beginToken());
-  references.endToken();
-  for (auto number = upward.rbegin(); number != upward.rend(); ++number) {
-    ids.appendMessage(*number, references.beginToken());
-    references.endToken();
+  references.token(threadId);
+  for (auto at = upward.rbegin(); at != upward.rend(); ++at) {
+    references.token(links.ids[*at]);
   }
   references.end();
 }
@@ -105,7 +110,9 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
   ThreadTable& table = thread.table();
   const StoreHeader& header = thread.header();
   const ThreadIds ids(threadKey(header, table));
-  ReplyLinks links = replyLinks(table);
+  ReplyLinks links = replyLinks(table, ids);
+  std::string threadId;
+  ids.appendThread(threadId);
   if (settings.treeOrder) {
     applyTreeOrder(table, links.tree);
     // Entry k now holds the message of slot k.
@@ -117,7 +124,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   BodyPart part;
   std::string head;
-  std::vector<int32_t> upward;
+  std::vector<size_t> upward;
   std::string sender;
   // The fields every message of the thread shares are made once.
   std::string subjectField;
@@ -136,7 +143,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     }
     head.append(subjectField);
     MailDate date = appendDateFields(message->posted, header.updated, head);
-    appendThreadFields(links, links.slotOfEntry[j], ids, upward, head);
+    appendThreadFields(links, links.slotOfEntry[j], threadId, upward, head);
     head.append(placeFields);
     head.append("X-Kestron-Number: ");
     appendNumber(message->messageNumber, head);

@@ -21,6 +21,7 @@ class TextWriter;
 enum class ConsoleMessage {
   TooManyParameters,
   TooManyFileNames,
+  UnknownOption,
   StandardOutputAsInput,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
@@ -28,6 +29,8 @@ enum class ConsoleMessage {
   IndexFileAsInput,
   InputNotFound,
   InputEmptyOrMissing,
+  CannotOpenInput,
+  InputNotRegular,
   NotAStoreFile,
   ThreadTooLarge,
   OutputIsStoreFile,
@@ -44,6 +47,9 @@ enum class ConsoleMessage {
   IndexIsStoreFile,
   CannotOpenIndex,
   CannotWriteIndex,
+  CannotReadIndex,
+  IndexLineNotWritten,  // & the input, & the index
+  IndexLineLeft,        // & the index, & the input
   MailboxIsStoreFile,
   MailboxIsIndex,
   CannotOpenMailbox,

@@ -32,9 +32,12 @@ struct Run {
   std::unique_ptr<IndexFile> index;
   // The directory a wildcard pattern names; its matches are opened there.
   std::string inputDirectory;
-  // The documents written so far, by output name, with their input names:
-  // a later input whose output name is one of them is refused.
+  // The documents written so far, by output name and by the file each
+  // became, with their input names: a later input whose output name is
+  // one of them, or leads to one of them under another spelling, is
+  // refused.
   std::map<std::string, std::string> written;
+  std::map<FileIdentity, std::string> writtenFiles;
   // The look at the index once it is open: what the run appends to stays
   // that file, whatever happens to its name meanwhile.
   std::optional<NameLook> indexLook;
@@ -101,6 +104,23 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
   console.lineEnd();
 }
 
+// True when the input or the output of the file is the index.
+bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
+  const ConversionOptions& o = run.options;
+  if (!o.writeIndex) return false;
+  // Standard output is compared by the file it leads to, never by name.
+  bool outputNamed = !o.toStandardOutput && !names.outputName.empty();
+  if (names.inputName == o.indexName ||
+      (outputNamed && names.outputName == o.indexName)) {
+    return true;
+  }
+  NameLook unopened;
+  NameLook& index = run.indexLook ? *run.indexLook
+                                  : (unopened = run.host.lookAt(o.indexName));
+  return run.host.sameLooked(index, looks.input) ||
+         run.host.sameLooked(looks.output, index);
+}
+
 // The name checks that come before the input is read; the first that
 // fails. The output comes first in each comparison: a name not there yet
 // (the usual output) settles it without a look at the other.
@@ -118,19 +138,7 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
        run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName ||
-                       (!output.empty() && output == o.indexName))) {
-    return ConsoleMessage::IndexFileAsInput;
-  }
-  if (o.writeIndex) {
-    NameLook unopened;
-    NameLook& index = run.indexLook ? *run.indexLook
-                                    : (unopened = run.host.lookAt(o.indexName));
-    if (run.host.sameLooked(index, looks.input) ||
-        run.host.sameLooked(looks.output, index)) {
-      return ConsoleMessage::IndexFileAsInput;
-    }
-  }
+  if (namesTheIndex(run, names, looks)) return ConsoleMessage::IndexFileAsInput;
   if (input.empty()) return ConsoleMessage::InputNotFound;
   return std::nullopt;
 }
@@ -166,6 +174,33 @@ FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
   return {std::move(inputName), std::move(outputName), given};
 }
 
+// The input an earlier document of the run was converted from, when the
+// output name leads to that document; null otherwise.
+const std::string* writtenFrom(Run& run, const FileNames& names,
+                               NameLook& output) {
+  // Standard output takes any number of documents.
+  // So does the mailbox of /Mname.
+  if (run.options.indexOnly || run.options.toStandardOutput || run.mailbox ||
+      (run.written.empty() && run.writtenFiles.empty())) {
+    return nullptr;
+  }
+  auto byName = run.written.find(names.outputName);
+  if (byName != run.written.end()) return &byName->second;
+  std::optional<FileIdentity> file = run.host.identify(output);
+  if (!file) return nullptr;
+  auto byFile = run.writtenFiles.find(*file);
+  return byFile == run.writtenFiles.end() ? nullptr : &byFile->second;
+}
+
+// The document just put in place, under its name and as the file it is.
+void noteWritten(Run& run, const FileNames& names) {
+  run.written[names.outputName] = names.inputName;
+  NameLook placed = run.host.lookAt(names.outputName);
+  if (std::optional<FileIdentity> file = run.host.identify(placed)) {
+    run.writtenFiles[*file] = names.inputName;
+  }
+}
+
 // The /A question for the file just identified: true to convert it.
 bool proceeds(Run& run) {
   switch (askToProceed(run.host, run.console)) {
@@ -195,16 +230,30 @@ void convertFile(Run& run, const FileNames& names) {
     run.fail(*failure);
     return;
   }
-  auto earlier = run.written.find(names.outputName);
-  if (!options.indexOnly && !options.toStandardOutput && !run.mailbox &&
-      earlier != run.written.end()) {
+  if (const std::string* earlier = writtenFrom(run, names, looks.output)) {
     printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
-                 {names.inputName, names.outputName, earlier->second});
+                 {names.inputName, names.outputName, *earlier});
     run.outcome.failed = true;
     return;
   }
-  if (!input || input->size() <= 0) {
-    run.fail(ConsoleMessage::InputEmptyOrMissing);
+  if (!input) {
+    switch (looks.input.refused) {
+      case NameLook::Refusal::None:
+        run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
+        break;
+      case NameLook::Refusal::NotRegular:
+        run.fail(ConsoleMessage::InputNotRegular, names.inputName);
+        break;
+      case NameLook::Refusal::System:
+        printFailure(run.console, ConsoleMessage::CannotOpenInput,
+                     {names.inputName}, looks.input.refusal);
+        run.outcome.failed = true;
+        break;
+    }
+    return;
+  }
+  if (input->size() <= 0) {
+    run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
     return;
   }
   StoreReader reader(*input, run.readBuffer);
@@ -237,7 +286,7 @@ void convertFile(Run& run, const FileNames& names) {
     run.outcome.failed = true;
     return;
   }
-  if (!options.indexOnly) run.written[names.outputName] = names.inputName;
+  if (!options.indexOnly && !options.toStandardOutput) noteWritten(run, names);
   auto type = static_cast<size_t>(header->itemType);
   run.outcome.totals.fileTotal[type] += 1;
   run.outcome.totals.messageTotal[type] += result.messageCount;
@@ -259,9 +308,9 @@ void reportCaseTwins(Run& run, const FoundFile& found) {
 
 // Opens the index of /L; false, after its message, when there is none to
 // write into. A store file named as the index is refused as an output
-// would be (cutting it at a byte 26 would destroy it), unless the name
-// checks refuse the run's one file anyway: then the index gets no line,
-// and their message says more.
+// would be (cutting it at a byte 26 would destroy it), unless the run's
+// one file is the index itself: then the index gets no line, and that
+// message says more.
 bool openIndex(Run& run, bool refuseStoreFile) {
   const std::string& name = run.options.indexName;
   if (name.empty()) {
@@ -276,6 +325,14 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   if (!index) {
     printFailure(run.console, ConsoleMessage::CannotOpenIndex, {name},
                  index.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  // Every line looks at the end first; an end that cannot be read now
+  // would refuse them all.
+  if (!index->endReadable()) {
+    printFailure(run.console, ConsoleMessage::CannotReadIndex, {name},
+                 index->failureReason());
     run.outcome.failed = true;
     return false;
   }
@@ -337,7 +394,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals,
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
   const ConversionOptions& o = options;
   run.asking = o.askEach && !o.indexOnly;
 
@@ -357,20 +414,27 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches.push_back({o.inputName, {}});
   }
 
-  bool nameChecksRefuse = false;
+  // A single file whose input or output is the index itself is better
+  // told so than that the index is a store file; any other refusal of its
+  // names comes after the index's own.
+  bool fileIsIndex = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
     FileLooks looks = lookAtNames(run, names, o.inputName);
-    nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
+    fileIsIndex = namesTheIndex(run, names, looks);
   }
-  if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
+  if (o.writeIndex && !openIndex(run, !fileIsIndex)) {
     if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
+  // The same holds for a single file that is the mailbox itself.
+  bool fileIsMailbox =
+      !wildcardRun && (o.inputName == o.mailboxName ||
+                       host.sameFile(o.inputName, o.mailboxName));
   if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
-      !openMailbox(run, !nameChecksRefuse)) {
+      !openMailbox(run, !fileIsMailbox)) {
     if (run.index) run.index->close();
-    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
 

@@ -12,6 +12,7 @@
 #include "index/index_file.h"
 #include "index/index_record.h"
 #include "index/record_append.h"
+#include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/single_items.h"
@@ -89,12 +90,30 @@ bool inputReadWhole(const ItemConversion& c) {
                  input.failureReason());
     return false;
   }
-  if (input.currentSize() != c.reader.size()) {
+  int64_t size = input.currentSize();
+  if (size == InputFile::kReadError) {
+    printFailure(c.console, ConsoleMessage::CannotReadInput, {c.inputName},
+                 input.failureReason());
+    return false;
+  }
+  if (size != c.reader.size()) {
     printMessage(c.console, ConsoleMessage::InputChanged, c.inputName);
     return false;
   }
   return true;
 }
+
+// Holds interrupts back while it lives.
+class InterruptsHeld {
+ public:
+  explicit InterruptsHeld(Host& host) : host_(host) { host_.holdInterrupts(); }
+  ~InterruptsHeld() { host_.releaseInterrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  Host& host_;
+};
 
 // Gives the document up after its input failed. What went to standard
 // output already cannot be taken back, and the console says so.
@@ -107,28 +126,62 @@ void giveUp(const ItemConversion& c, Output& output) {
   }
 }
 
-// The end of a file's conversion: the document takes its name only when
-// the input was read whole and every byte of it was written, and the
-// index line follows only a document in place, or one standard output
-// took whole (or, under /X, an item read whole). A line the index cannot
-// take is reported at the end of the run.
+// Why the document could not be written whole or put in place.
+void printWriteFailure(const ItemConversion& c, const Output& output) {
+  if (output.stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, output.writer->failureReason());
+  } else {
+    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
+                 output.writer->failureReason());
+  }
+}
+
+// The end of a file's conversion, and the one place where what it made
+// becomes visible: the document is completed under its temporary name
+// (or handed whole to standard output), then, with interrupts held back,
+// the index line is appended under the index's lock and the document put
+// in place, and the line is kept only when the document stands there (or,
+// under /X, when the item was read whole). A line the index cannot take
+// leaves the older document; a document that cannot take its name has its
+// line cut off again. Either failure names the file, which is then not
+// counted.
 ItemResult complete(const ItemConversion& c, Output output,
                     const std::string& line, int32_t count) {
   if (!inputReadWhole(c)) {
     giveUp(c, output);
     return {false, 0};
   }
-  if (output.writer && !output.writer->close()) {
-    if (output.stream) {
-      printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
-                   {c.inputName}, output.writer->failureReason());
-    } else {
-      printFailure(c.console, ConsoleMessage::CannotWriteOutput,
-                   {c.outputName}, output.writer->failureReason());
+  TextWriter* document = output.writer.get();
+  if (document && !document->finish()) {
+    document->discard();
+    printWriteFailure(c, output);
+    return {false, 0};
+  }
+  InterruptsHeld held(c.host);
+  std::unique_ptr<AppendedRecord> record;
+  if (c.index) {
+    record = c.index->appendLine(line);
+    if (!record->appended()) {
+      if (document) document->discard();
+      printFailure(c.console, ConsoleMessage::IndexLineNotWritten,
+                   {c.inputName, c.options.indexName}, record->failureReason());
+      if (record->leftBehind()) {
+        printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                     {c.options.indexName, c.inputName}, record->failureReason());
+      }
+      return {false, 0};
+    }
+  }
+  if (document && !document->close()) {
+    printWriteFailure(c, output);
+    if (record && !record->takeBack()) {
+      printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                   {c.options.indexName, c.inputName}, record->failureReason());
     }
     return {false, 0};
   }
-  if (c.index) c.index->appendLine(line);
+  if (record) record->keep();
   return {true, count};
 }
 

@@ -1,11 +1,12 @@
 // The conversion of one accepted store file: its item is decoded, its
 // output document created (unless the run is index-only) and rendered,
-// and only when the input was read whole and the document is complete and
-// in place is the file's index line written: a file either has its
-// document and its line, or neither. Under /M the document is mail: one
-// message (.EML), a thread's mbox (.MBX), or the item's messages appended
-// to the mailbox of /Mname. Every console line of that step is
-// printed here; the decoders and renderers below print nothing.
+// and only when the input was read whole and the document is complete do
+// the document and the file's index line take their places, in one step
+// that either puts both there or neither. Under /M the document is mail:
+// one message (.EML), a thread's mbox (.MBX), or the item's messages
+// appended to the mailbox of /Mname as one record. Every console line of
+// that step is printed here; the decoders and renderers below print
+// nothing.
 #ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 #define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 

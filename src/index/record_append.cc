@@ -1,25 +1,18 @@
 #include "index/record_append.h"
 
-#include <algorithm>
-
 namespace kestron {
 namespace {
 
-// Holds the lock of an appended file while it lives.
-class HeldLock {
- public:
-  explicit HeldLock(AppendedFile& file) : file_(file), held_(file.lock()) {}
-  ~HeldLock() {
-    if (held_) file_.unlock();
-  }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  bool held() const { return held_; }
+// The two bytes an mbox's end is looked at by.
+constexpr int64_t kMailboxTailWindow = 2;
 
- private:
-  AppendedFile& file_;
-  bool held_;
-};
+RecordJoin afterEmptyLine(std::string_view tail, int64_t /*size*/) {
+  return {-1, emptyLineAfter(tail)};
+}
+
+RecordJoin asItIs(std::string_view /*tail*/, int64_t /*size*/) {
+  return {-1, {}};
+}
 
 }  // namespace
 
@@ -29,39 +22,39 @@ std::string_view emptyLineAfter(std::string_view tail) {
 }
 
 bool RecordAppend::write(std::string_view bytes) {
+  if (appended_) return false;
   record_.append(bytes);
   return true;
 }
 
-bool RecordAppend::fail() {
-  reason_ = file_.failureReason();
+bool RecordAppend::finish() {
+  if (failed_) return false;
+  if (appended_ || record_.empty()) return true;
+  appended_ = std::make_unique<AppendedRecord>(
+      file_, record_, kMailboxTailWindow,
+      start_ == RecordStart::AfterEmptyLine ? afterEmptyLine : asItIs);
   record_.clear();
+  if (appended_->appended()) return true;
+  failed_ = true;
+  reason_ = appended_->failureReason();
+  appended_.reset();
   return false;
 }
 
 bool RecordAppend::close() {
-  if (record_.empty()) return true;
-  HeldLock lock(file_);
-  if (!lock.held()) return fail();
-  int64_t size = file_.size();
-  if (size < 0) return fail();
-  if (start_ == RecordStart::AfterEmptyLine) {
-    int64_t tailLength = std::min<int64_t>(size, 2);
-    char tail[2] = {0, 0};
-    int64_t got = file_.readAt(size - tailLength,
-                               reinterpret_cast<uint8_t*>(tail), tailLength);
-    if (got != tailLength) return fail();
-    record_.insert(0, emptyLineAfter(std::string_view(tail, 2).substr(
-                          0, static_cast<size_t>(tailLength))));
-  }
-  if (!file_.append(record_)) {
-    // Whatever part of the record was stored goes again.
-    fail();
-    file_.truncate(size);
-    return false;
-  }
-  record_.clear();
+  if (!finish()) return false;
+  if (appended_) appended_->keep();
+  appended_.reset();
   return true;
+}
+
+void RecordAppend::discard() {
+  record_.clear();
+  if (appended_ && !appended_->takeBack()) {
+    failed_ = true;
+    reason_ = appended_->failureReason();
+  }
+  appended_.reset();
 }
 
 }  // namespace kestron

@@ -1,18 +1,20 @@
-// One whole record appended to a file that only grows at its end (the
-// mbox of /M). The record's bytes are collected as they are written and
-// go to the file in one append when the record is closed, made under the
-// file's lock, after the file's end was looked at anew: an append that
-// fails is cut off again, so the file holds the whole record or nothing
-// of it, also when the run is interrupted, and the records of runs that
-// append at the same time never mix. A record that is to stand after an
-// empty line (an mbox message) gets the line ends it needs in front of it.
+// One document appended whole to a file that only grows at its end (the
+// mbox of /M), as an OutputFile for a TextWriter: the bytes are collected
+// as they are written; finish appends them in one piece under the file's
+// lock as an AppendedRecord, which stays revocable while the rest of the
+// file's conversion (its index line) is done; close keeps it, discard
+// takes it back, so the file holds the whole record or nothing of it. A
+// record that is to stand after an empty line (an mbox message) gets the
+// line ends it needs in front of it.
 #ifndef KESTRON_INDEX_RECORD_APPEND_H_
 #define KESTRON_INDEX_RECORD_APPEND_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "output/appended_record.h"
 #include "platform/host.h"
 
 namespace kestron {
@@ -31,17 +33,21 @@ class RecordAppend : public OutputFile {
       : file_(file), start_(start) {}
 
   bool write(std::string_view bytes) override;
-  // Appends the record; false, with the file as it was, when it could not.
+  // Appends the record under the lock, which it holds until close or
+  // discard; false, with the file as it was, when it could not.
+  bool finish() override;
+  // Keeps the record (appending it first when finish was not called).
   bool close() override;
-  void discard() override { record_.clear(); }
+  // Takes the record back, or drops it when it was never appended.
+  void discard() override;
   std::string failureReason() const override { return reason_; }
 
  private:
-  bool fail();
-
   AppendedFile& file_;
   RecordStart start_;
   std::string record_;
+  std::unique_ptr<AppendedRecord> appended_;
+  bool failed_ = false;
   std::string reason_;
 };
 

@@ -52,6 +52,11 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(std::string_view bytes) = 0;
+  // Completes all writes without giving a created document its name yet;
+  // returns false when any of them failed. What follows is close, which
+  // then only puts the document in place, or discard. Outputs that replace
+  // nothing have nothing to hold back.
+  virtual bool finish() { return true; }
   // Completes all writes; returns false when any of them failed. A created
   // document replaces the file of its name only here, and only when every
   // write succeeded; until then the old file stays as it was.
@@ -170,6 +175,23 @@ struct NameLook {
   // Hosts on a disk: the path the name resolved to, and what was seen there.
   std::optional<std::string> path;
   SeenEntry entry;
+  // Why openLooked gave no file although the name leads somewhere: not a
+  // regular file (a device, a FIFO), or the system's words in `refusal`
+  // (a directory, no permission, a read error). Neither for a name with
+  // nothing behind it.
+  enum class Refusal { None, NotRegular, System };
+  Refusal refused = Refusal::None;
+  std::string refusal;
+};
+
+// What tells one existing file from every other: two names lead to one
+// file exactly when their identities are equal.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t fileNumber = 0;
+  // Hosts without file numbers: the name the file has on the host.
+  std::string key;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 class Host {
@@ -178,7 +200,9 @@ class Host {
 
   // A look at `name` for the questions below. Hosts that have nothing to
   // keep answer them by name.
-  virtual NameLook lookAt(const std::string& name) { return {name, {}, {}}; }
+  virtual NameLook lookAt(const std::string& name) {
+    return {name, {}, {}, NameLook::Refusal::None, {}};
+  }
   // openInput, createFile and sameFile for looked-at names.
   virtual std::unique_ptr<InputFile> openLooked(NameLook& look) {
     return openInput(look.name);
@@ -188,6 +212,12 @@ class Host {
   }
   virtual bool sameLooked(NameLook& a, NameLook& b) {
     return sameFile(a.name, b.name);
+  }
+  // The identity of the file `look` leads to; nullopt where none stands,
+  // or where the host cannot tell (the caller then compares names).
+  virtual std::optional<FileIdentity> identify(NameLook& look) {
+    (void)look;
+    return std::nullopt;
   }
   // Up to `count` bytes from the start of the regular file `look` names,
   // into `buffer`: the number read, 0 where there is no such file.
@@ -238,6 +268,12 @@ class Host {
   // One line from standard input without its line end; nullopt when the
   // input has ended before a line could be read.
   virtual std::optional<std::string> readAnswerLine() = 0;
+
+  // Between these two an interrupt, a hang-up or a termination request
+  // waits: the step that puts a document and its index line in place
+  // together runs to its end. Hosts without signals do nothing.
+  virtual void holdInterrupts() {}
+  virtual void releaseInterrupts() {}
 };
 
 }  // namespace kestron

@@ -241,3 +241,23 @@ TEST(Mailbox, AnItemThatCannotBeStoredWholeLeavesTheMailboxAsItWas) {
 
 }  // namespace
 }  // namespace kestron::testing
+
+namespace kestron::testing {
+namespace {
+
+TEST(Mailbox, MessagesWhoseIndexLineCannotBeStoredAreTakenBack) {
+  MemoryHost host;
+  host.addFile("THREAD.DAT", pruningThread());
+  host.addFile("BOX", "From x Thu Jan  1 00:00:00 1970\n\nold\n");
+  host.addFile("IDX", "");
+  host.faults["IDX"].writeLimit = 10;
+  std::string console = consoleAfterBanner(runInMemory(host, "THREAD.DAT /MBOX /LIDX"));
+  EXPECT_NE(console.find("**ERROR** THREAD.DAT not converted: index file IDX"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(host.files["BOX"], "From x Thu Jan  1 00:00:00 1970\n\nold\n");
+  EXPECT_EQ(host.files["IDX"], "");
+}
+
+}  // namespace
+}  // namespace kestron::testing

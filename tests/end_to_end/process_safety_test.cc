@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
-#include "large_thread.h"
-#include "store_builder.h"
+#include "process_inputs.h"
 
 namespace kestron::testing {
 namespace {
@@ -30,25 +29,6 @@ namespace {
 std::string binary() {
   const char* other = std::getenv("KESTRON_TEST_BINARY");
   return other != nullptr ? other : KESTRON_BINARY;
-}
-
-std::string article(std::string_view subject) {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.text = "Text.";
-  return buildDisplayArticle(a);
-}
-
-std::string articleDocument(std::string_view subject) {
-  return "Display article   Subject: " + std::string(subject) + "\r\n\r\nText.\r\n";
-}
-
-// A thread of `messages` messages of about `bytes` each: long enough to be
-// interrupted while its document is written.
-std::string bigThread(int messages, size_t bytes) {
-  Header header;
-  header.subject = "Big";
-  return largeThread(header, messages, bytes);
 }
 
 // The names in `directory` that begin with `prefix`.
@@ -85,6 +65,25 @@ pid_t start(const std::string& directory, const std::vector<std::string>& argume
   ::_exit(127);
 }
 
+// True when process `pid` holds open a file of `directory` that has bytes
+// but no name there yet: a document written as an unnamed file.
+bool writesUnnamedFile(pid_t pid, const std::string& directory) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : entriesStartingWith(fds, "")) {
+    char target[4096];
+    ssize_t n = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string path(target, static_cast<size_t>(n));
+    struct stat info;
+    if (path.rfind(directory + "/", 0) == 0 &&
+        path.find("(deleted)") != std::string::npos &&
+        ::stat((fds + "/" + fd).c_str(), &info) == 0 && info.st_size > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int waitFor(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -107,8 +106,8 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       writeFile(dir / "IDX", "OLD\r\n");
       pid_t pid = start(dir.path(), {"BIG.DAT", "/LIDX", "/C40"});
       // The signal goes out once the document is being written: bytes
-      // stand in a new file beside the old one (or, where a run writes
-      // straight into the old one, that one has changed).
+      // stand in a new file beside the old one, named or not (or, where a
+      // run writes straight into the old one, that one has changed).
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
         bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n";
@@ -116,6 +115,7 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
           struct stat info;
           if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) writing = true;
         }
+        writing = writing || writesUnnamedFile(pid, dir.path());
         if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -132,6 +132,32 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
     }
     EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
   }
+}
+
+// A kill that cannot be caught leaves the old document, and no temporary
+// file outlives the next run into the same directory.
+TEST(ProcessSafety, AKilledRunLeavesNoTemporaryFileBehindTheNextRun) {
+  TempDirectory dir;
+  writeFile(dir / "big.dat", bigThread(2000, 20000));
+  writeFile(dir / "small.dat", article("small"));
+  writeFile(dir / "BIG.TXT", "an older document\r\n");
+  pid_t pid = start(dir.path(), {"BIG.DAT", "/C40"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline &&
+         !writesUnnamedFile(pid, dir.path()) &&
+         entriesStartingWith(dir.path(), ".kestron").empty() &&
+         ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(pid, SIGKILL);
+  int status = waitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill";
+  EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n");
+  pid_t next = start(dir.path(), {"SMALL.DAT"});
+  EXPECT_EQ(WEXITSTATUS(waitFor(next)), 0);
+  EXPECT_EQ(readFile(dir / "SMALL.TXT"), articleDocument("small"));
+  EXPECT_EQ(entriesStartingWith(dir.path(), ".kestron"), std::vector<std::string>{});
+  EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n");
 }
 
 // --- Two runs, one index -----------------------------------------------------
@@ -162,13 +188,7 @@ TEST(ProcessSafety, TwoRunsAppendingToOneIndexLoseNoLine) {
     EXPECT_EQ(waitFor(second), 0);
     std::string index = readFile(dir / "IDX");
     ASSERT_EQ(index.substr(0, 5), "OLD\r\n") << trial;
-    std::multiset<std::string> lines;
-    for (size_t start = 5; start < index.size();) {
-      size_t end = index.find('\n', start);
-      end = end == std::string::npos ? index.size() : end + 1;
-      lines.insert(index.substr(start, end - start));
-      start = end;
-    }
+    std::multiset<std::string> lines = linesFrom(index, 5);
     if (lines != std::multiset<std::string>(expected.begin(), expected.end())) ++lost;
   }
   EXPECT_EQ(lost, 0) << "trials out of " << kTrials << " lost or damaged lines";

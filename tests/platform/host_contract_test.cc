@@ -1,7 +1,9 @@
 // The promises of the Host interface, checked over both hosts: the real
-// disk (in a scratch directory) and the virtual one. A run behaves the same
-// on either, so whatever the tests of the run show on MemoryHost holds on
-// the disk too.
+// disk (in a scratch directory, through the host of the system the tests
+// are built for) and the virtual one. A run behaves the same on either, so
+// whatever the tests of the run show on MemoryHost holds on the disk too.
+// A Windows disk ignores case itself: two names that differ only in case
+// are one file there, and the cases that need two are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/disk_host.h"
 #include "platform/memory_host.h"
+#include "platform/native_host.h"
 #include "standard_streams.h"
 #include "temp_directory.h"
 
@@ -26,6 +28,15 @@ using Lines = std::vector<std::optional<std::string>>;
 // The real disk: names are made absolute inside a scratch directory.
 class DiskWorld {
  public:
+#ifdef _WIN32
+  static constexpr bool kCaseSensitive = false;
+  // Only a rename with POSIX semantics (Windows 10 on NTFS) replaces a
+  // file that is open; older systems and wine refuse it.
+  static constexpr bool kReplacesOpenFiles = false;
+#else
+  static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
+#endif
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return dir_ / relative; }
   // Puts a file on the disk under exactly this name, with its directories.
@@ -74,12 +85,14 @@ class DiskWorld {
 
  private:
   testing::TempDirectory dir_;
-  DiskHost host_;
+  NativeHost host_;
 };
 
 // The virtual disk: names are used as they are.
 class MemoryWorld {
  public:
+  static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return relative; }
   void put(const std::string& relative, const std::string& content) {
@@ -146,7 +159,11 @@ class WorldNames {
  public:
   template <typename World>
   static std::string GetName(int) {
+#ifdef _WIN32
+    return std::is_same_v<World, DiskWorld> ? "WindowsHost" : "MemoryHost";
+#else
     return std::is_same_v<World, DiskWorld> ? "DiskHost" : "MemoryHost";
+#endif
   }
 };
 
@@ -188,6 +205,7 @@ TYPED_TEST(HostContract, InputsAreFoundIgnoringCase) {
 }
 
 TYPED_TEST(HostContract, NamesDifferingOnlyInCaseOpenTheExactOneElseTheLowest) {
+  if (!TypeParam::kCaseSensitive) GTEST_SKIP() << "one file on a disk that ignores case";
   this->world.put("dup.dat", "lower");
   this->world.put("Dup.dat", "mixed");
   auto exact = this->host().openInput(this->name("dup.dat"));
@@ -225,7 +243,12 @@ TYPED_TEST(HostContract, AnInputKeepsWhatItHadWhenOpened) {
   this->world.put("grow.dat", "abc");
   auto input = this->host().openInput(this->name("GROW.DAT"));
   ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  if constexpr (TypeParam::kReplacesOpenFiles) {
+    ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  } else {
+    auto grown = this->host().appendFile(this->name("GROW.DAT"));
+    ASSERT_TRUE(grown && grown->append("defgh") && grown->close());
+  }
   EXPECT_EQ(input->size(), 3);
   uint8_t buffer[8];
   EXPECT_EQ(input->readAt(3, buffer, 8), 0);
@@ -292,6 +315,58 @@ TYPED_TEST(HostContract, ADocumentReplacesTheOldFileOnlyWhenClosedComplete) {
   EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
 }
 
+// finish completes the writes and leaves the old file in place; close then
+// puts the document there, discard gives it up.
+TYPED_TEST(HostContract, AFinishedDocumentTakesItsNameOnlyWhenClosed) {
+  this->world.put("doc.txt", "old");
+  auto output = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("new"));
+  EXPECT_TRUE(output->finish());
+  EXPECT_EQ(this->world.stored("doc.txt"), "old");
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  auto given = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(given->write("given up"));
+  EXPECT_TRUE(given->finish());
+  given->discard();
+  EXPECT_FALSE(given->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
+}
+
+// An input that is there but cannot be opened says why; a missing one
+// says nothing.
+TYPED_TEST(HostContract, ARefusedInputSaysWhy) {
+  this->world.put("folder/inside.txt", "x");
+  NameLook directory = this->host().lookAt(this->name("FOLDER"));
+  EXPECT_EQ(this->host().openLooked(directory), nullptr);
+  EXPECT_EQ(directory.refused, NameLook::Refusal::System);
+  EXPECT_EQ(directory.refusal, "Is a directory");
+  NameLook missing = this->host().lookAt(this->name("MISSING.DAT"));
+  EXPECT_EQ(this->host().openLooked(missing), nullptr);
+  EXPECT_EQ(missing.refused, NameLook::Refusal::None);
+}
+
+// Two names have one identity exactly when they lead to one file.
+TYPED_TEST(HostContract, IdentitiesTellFilesApartByWhereTheNamesLead) {
+  this->world.put("in.dat", "x");
+  this->world.put("other.dat", "x");
+  this->world.put("Sub/in.dat", "x");
+  auto identity = [this](const char* name) {
+    NameLook look = this->host().lookAt(this->name(name));
+    return this->host().identify(look);
+  };
+  ASSERT_TRUE(identity("IN.DAT"));
+  for (const char* same : {"./IN.DAT", ".\\IN.DAT", "in.dat", "SUB/../IN.DAT"}) {
+    EXPECT_EQ(identity(same), identity("IN.DAT")) << same;
+  }
+  EXPECT_NE(identity("OTHER.DAT"), identity("IN.DAT"));
+  EXPECT_NE(identity("SUB/IN.DAT"), identity("IN.DAT"));
+  EXPECT_EQ(identity("MISSING.DAT"), std::nullopt);
+}
+
 TYPED_TEST(HostContract, ARefusedOpenSaysWhy) {
   this->world.put("folder/inside.txt", "x");
   EXPECT_EQ(this->host().createFile(this->name("FOLDER")).reason, "Is a directory");
@@ -319,6 +394,7 @@ TYPED_TEST(HostContract, DirectoriesAreFoundIgnoringCase) {
 }
 
 TYPED_TEST(HostContract, ASearchTellsTheSpellingsOfANameThatDifferOnlyInCase) {
+  if (!TypeParam::kCaseSensitive) GTEST_SKIP() << "one file on a disk that ignores case";
   for (const char* file : {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat",
                            "one.dat"}) {
     this->world.put(file, file);

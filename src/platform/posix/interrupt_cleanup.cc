@@ -1,6 +1,7 @@
 #include "platform/posix/interrupt_cleanup.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +65,13 @@ InterruptCleanup::~InterruptCleanup() {
   }
   ::sigaction(SIGPIPE, &savedPipe_, nullptr);
 }
+
+InterruptHold::InterruptHold() {
+  sigset_t held = handledSignals();
+  ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+InterruptHold::~InterruptHold() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 bool rememberTemporary(const std::string& path) {
   temporarySlot.armed = 0;

@@ -9,15 +9,23 @@
 //
 // A signal handler can reach nothing but global state, so this is the
 // program's one piece of it: a slot holding the name of the one temporary
-// file that exists at any time, in a fixed buffer that the handler only
-// reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in
-// the handler allocates; it calls unlink, signal and raise, which are safe
-// there. No signal is ever blocked: the name is published before the file
-// is created (O_EXCL) and withdrawn only after the file is renamed away or
-// removed, so a signal at any moment either removes the temporary file or
-// finds its name already gone. The names carry the process number, so the
-// one file of that name the handler could meet besides our own is one left
-// by an earlier process of that number, itself a leftover temporary file.
+// file that has a name at any time (an unnamed file being written needs
+// none: the system drops it with the process), in a fixed buffer that the
+// handler only reads, and a sig_atomic_t flag saying whether it holds a
+// name. Nothing in the handler allocates; it calls unlink, signal and
+// raise, which are safe there. The name is published before the file gets
+// it (O_EXCL, or the link of an unnamed file) and withdrawn only after the
+// file is renamed away or removed, so a signal at any moment either
+// removes the temporary file or finds its name already gone. The names
+// carry the host and the process number, so the one file of that name the
+// handler could meet besides our own is one left by an earlier process of
+// that number, itself a leftover temporary file.
+//
+// The signals are blocked (InterruptHold) only across the short step that
+// puts a document and its index line in place, so that the two are never
+// cut apart; one that comes meanwhile ends the program right after it.
+// The hold is per thread: threads other than the one that completes the
+// files must keep these signals blocked for it to hold.
 #ifndef KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 #define KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 
@@ -43,6 +51,21 @@ class InterruptCleanup {
   struct sigaction saved_[3];
   bool installed_[3] = {false, false, false};
   struct sigaction savedPipe_;
+};
+
+// Keeps SIGINT, SIGTERM and SIGHUP from this thread while it lives; one that
+// comes meanwhile is delivered, and ends the program, as soon as it ends.
+// It spans only the short step that puts a document and its index line in
+// place, which a signal must not cut in two.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+
+ private:
+  sigset_t saved_;
 };
 
 // Names `path` as the temporary file to remove on a signal; false when the

@@ -56,7 +56,7 @@ void appendPlainFlowedLines(std::string_view body, int32_t width,
     if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
       line = "-- ";
     }
-    std::memcpy(put, line.data(), line.size());
+    if (!line.empty()) std::memcpy(put, line.data(), line.size());
     put += line.size();
     if (!hard) {
       // Mostly one or two blanks: too few for a call.

@@ -73,7 +73,7 @@ measure() {
   run_cat
   if [[ -n $safe_copy ]]; then run_safe_copy; fi
   for ((i = 0; i < rounds; i++)); do
-    [[ $mode == existing ]] || rm -f ./*.TXT
+    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX
     k=$(elapsed run_kestron)
     [[ $mode == existing ]] || rm -f ALL.CAT
     c=$(elapsed run_cat)

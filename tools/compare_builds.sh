@@ -33,7 +33,7 @@ inputs=()
 for dir in "$@"; do inputs+=("$(realpath "$dir")"); done
 
 option_sets=("/T" "/TO" "/TO /D /C0" "/C132 /D /B8" "/C32 /TO /LIDX.TXT"
-             "/C80 /B2 /T" "/X /LIDX.TXT" "/U /C40" "/C0 /LIDX.TXT")
+             "/C80 /B2 /T" "/X /LIDX.TXT" "/U /C40" "/C0 /LIDX.TXT" "/M /LIDX.TXT")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

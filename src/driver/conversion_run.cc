@@ -47,6 +47,8 @@ struct Run {
   bool asking = false;
   // The question was answered Q: no further file is converted.
   bool stopped = false;
+  // The mailbox of /Mname, open for the whole run.
+  std::unique_ptr<AppendedFile> mailbox = nullptr;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -141,15 +143,34 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
   return std::nullopt;
 }
 
+// The item type byte of a store file, 0 when it cannot be read: the
+// extension of a mail output depends on it.
+uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
+  NameLook look = run.host.lookAt(run.inputDirectory + inputName);
+  uint8_t start[kItemTypeOffset + 1] = {};
+  return run.host.readStart(look, start, kItemTypeOffset + 1) ==
+                 kItemTypeOffset + 1
+             ? start[kItemTypeOffset]
+             : 0;
+}
+
 // The names of a file to convert, its output name derived when none was
-// given; under "-" every file's output is standard output.
-FileNames namesOf(const Run& run, std::string inputName,
-                  std::string outputName) {
-  if (run.options.toStandardOutput) {
+// given; under /Mname every item's output is the mailbox, under "-"
+// standard output.
+FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
+  const ConversionOptions& o = run.options;
+  if (o.mailOutput && !o.mailboxName.empty()) {
+    return {std::move(inputName), o.mailboxName, false};
+  }
+  if (o.toStandardOutput) {
     return {std::move(inputName), std::string(kStandardOutputName), true};
   }
   bool given = !outputName.empty();
-  if (!given) outputName = deriveOutputName(run.options, inputName);
+  if (!given) {
+    uint8_t type = o.mailOutput && !o.extensionGiven
+                       ? itemTypeByteOf(run, inputName) : 0;
+    outputName = deriveOutputName(o, inputName, type);
+  }
   return {std::move(inputName), std::move(outputName), given};
 }
 
@@ -158,7 +179,8 @@ FileNames namesOf(const Run& run, std::string inputName,
 const std::string* writtenFrom(Run& run, const FileNames& names,
                                NameLook& output) {
   // Standard output takes any number of documents.
-  if (run.options.indexOnly || run.options.toStandardOutput ||
+  // So does the mailbox of /Mname.
+  if (run.options.indexOnly || run.options.toStandardOutput || run.mailbox ||
       (run.written.empty() && run.writtenFiles.empty())) {
     return nullptr;
   }
@@ -259,7 +281,7 @@ void convertFile(Run& run, const FileNames& names) {
   ItemResult result = convertItem({run.host, run.console, run.index.get(),
                                    options, names.inputName, names.outputName,
                                    reader, *header, names.outputGiven,
-                                   &looks.output});
+                                   &looks.output, run.mailbox.get()});
   if (!result.converted) {
     run.outcome.failed = true;
     return;
@@ -316,6 +338,31 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   }
   run.index = std::move(index.file);
   run.indexLook = run.host.lookAt(name);
+  return true;
+}
+
+// Opens the mailbox of /Mname; false, after its message, when there is
+// none to append to. It is never the index, nor a store file (unless the
+// name checks refuse the run's one file anyway, as for the index).
+bool openMailbox(Run& run, bool refuseStoreFile) {
+  const std::string& name = run.options.mailboxName;
+  const ConversionOptions& o = run.options;
+  if (o.writeIndex && (name == o.indexName || run.host.sameFile(name, o.indexName))) {
+    run.fail(ConsoleMessage::MailboxIsIndex, name);
+    return false;
+  }
+  if (refuseStoreFile && isStoreFile(run.host, name)) {
+    run.fail(ConsoleMessage::MailboxIsStoreFile, name);
+    return false;
+  }
+  Opened<AppendedFile> mailbox = run.host.appendFile(name);
+  if (!mailbox) {
+    printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name},
+                 mailbox.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  run.mailbox = std::move(mailbox.file);
   return true;
 }
 
@@ -380,6 +427,16 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
+  // The same holds for a single file that is the mailbox itself.
+  bool fileIsMailbox =
+      !wildcardRun && (o.inputName == o.mailboxName ||
+                       host.sameFile(o.inputName, o.mailboxName));
+  if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
+      !openMailbox(run, !fileIsMailbox)) {
+    if (run.index) run.index->close();
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
+    return run.outcome;
+  }
 
   for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
     reportCaseTwins(run, matches[next]);
@@ -388,6 +445,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     console.flush();
   }
 
+  if (run.mailbox && !run.mailbox->close()) {
+    printFailure(console, ConsoleMessage::CannotWriteMailbox,
+                 {o.mailboxName}, run.mailbox->failureReason());
+    run.outcome.failed = true;
+  }
   if (run.index && !run.index->close()) {
     printFailure(console, ConsoleMessage::CannotWriteIndex, {o.indexName},
                  run.index->failureReason());

@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "document/document_settings.h"
+#include "document/mail_message.h"
+#include "document/mail_writer.h"
+#include "document/mbox_document.h"
 #include "document/single_item_documents.h"
 #include "document/thread_document.h"
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "index/record_append.h"
 #include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -31,6 +35,12 @@ struct Output {
   StreamDocument* stream = nullptr;
 };
 
+// The encoding of the document's channel: mail is UTF-8 already.
+OutputEncoding documentEncoding(const ItemConversion& c) {
+  return c.options.mailOutput ? OutputEncoding::CodePage437
+                              : c.options.encoding;
+}
+
 // Standard output as the document's channel; false, after its message,
 // when a write to it has failed before (the pipe is closed).
 bool lendStandardOutput(const ItemConversion& c, Output& output) {
@@ -42,7 +52,7 @@ bool lendStandardOutput(const ItemConversion& c, Output& output) {
   }
   output.stream = stream.file.get();
   output.writer = std::make_unique<TextWriter>(
-      ChannelKind::CreatedFile, std::move(stream.file), c.options.encoding);
+      ChannelKind::CreatedFile, std::move(stream.file), documentEncoding(c));
   return true;
 }
 
@@ -50,13 +60,19 @@ bool lendStandardOutput(const ItemConversion& c, Output& output) {
 // its message, when it cannot be created.
 bool createOutput(const ItemConversion& c, Output& output) {
   if (c.options.indexOnly) return true;
+  if (c.mailbox != nullptr) {
+    output.writer = std::make_unique<TextWriter>(
+        ChannelKind::AppendedFile,
+        std::make_unique<RecordAppend>(*c.mailbox,
+                                       RecordStart::AfterEmptyLine));
+    return true;
+  }
   if (c.options.toStandardOutput) return lendStandardOutput(c, output);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
       createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
-                     c.outputNameGiven,
-                     c.options.encoding);
+                     c.outputNameGiven, documentEncoding(c));
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
@@ -169,12 +185,22 @@ ItemResult complete(const ItemConversion& c, Output output,
   return {true, count};
 }
 
+// A single item's message stands alone in its file, or is one of the
+// messages of the mailbox or of standard output, which then reads as an
+// mbox.
+MailFraming singleItemFraming(const ItemConversion& c) {
+  return c.mailbox || c.options.toStandardOutput ? MailFraming::Mailbox
+                                                 : MailFraming::MessageFile;
+}
+
 // A single item: its document is created first (a file whose output
 // cannot be created is not read further), then the item is read and its
-// document rendered. An item is read whole before rendering, so one that
-// could not be read sends nothing to standard output.
-template <typename Read, typename Render>
-ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
+// document rendered, as text or as mail. An item is read whole before
+// rendering, so one that could not be read sends nothing to standard
+// output.
+template <typename Read, typename Render, typename RenderMail>
+ItemResult convertSingle(const ItemConversion& c, Read read, Render render,
+                         RenderMail renderMail) {
   Output output;
   if (!createOutput(c, output)) return {false, 0};
   auto item = read(c.reader);
@@ -186,7 +212,10 @@ ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
   std::string line =
       c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
                           c.options.encoding) : "";
-  if (output.writer) {
+  if (output.writer && c.options.mailOutput) {
+    MailWriter mail(*output.writer, singleItemFraming(c));
+    renderMail(std::move(item), c.header, documentSettings(c.options), mail);
+  } else if (output.writer) {
     render(std::move(item), documentSettings(c.options), *output.writer);
   }
   return complete(c, std::move(output), line, 1);
@@ -216,7 +245,12 @@ ItemResult convertThread(const ItemConversion& c) {
       c.console.lineEnd();
     }
     ThreadItem thread(c.reader, c.header, std::move(scan.table));
-    writeThreadDocument(thread, documentSettings(c.options), *output.writer);
+    if (c.options.mailOutput) {
+      MailWriter mail(*output.writer, MailFraming::Mailbox);
+      writeThreadMailbox(thread, documentSettings(c.options), mail);
+    } else {
+      writeThreadDocument(thread, documentSettings(c.options), *output.writer);
+    }
   }
   return complete(c, std::move(output), line, count);
 }
@@ -252,9 +286,10 @@ CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
 ItemResult convertItem(const ItemConversion& c) {
   switch (c.header.itemType) {
     case ItemType::EmailMessage:
-      return convertSingle(c, readEmail, writeEmailDocument);
+      return convertSingle(c, readEmail, writeEmailDocument, writeEmailMail);
     case ItemType::ForumMessage:
-      return convertSingle(c, readForumMessage, writeForumMessageDocument);
+      return convertSingle(c, readForumMessage, writeForumMessageDocument,
+                           writeForumMessageMail);
     case ItemType::ForumThread:
       return convertThread(c);
     case ItemType::DisplayArticle:
@@ -262,11 +297,11 @@ ItemResult convertItem(const ItemConversion& c) {
           c, [&c](StoreReader& reader) {
             return readDisplayArticle(reader, c.header);
           },
-          writeDisplayArticleDocument);
+          writeDisplayArticleDocument, writeDisplayArticleMail);
     case ItemType::EnsStory:
       return convertSingle(
           c, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
-          writeEnsStoryDocument);
+          writeEnsStoryDocument, writeEnsStoryMail);
   }
   return {false, 0};
 }

@@ -59,7 +59,7 @@ char* putTrimmedNumber(int32_t value, char* to) {
 
 // Puts `bytes` at `to` and returns the end.
 char* put(std::string_view bytes, char* to) {
-  std::memcpy(to, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
   return to + bytes.size();
 }
 
@@ -68,7 +68,7 @@ char* put(std::string_view bytes, char* to) {
 // a line written item by item costs a call per item. Each line's length is
 // known before its bytes are put in, so the buffer is sized once. The
 // bytes are those the items give one after the other in a document.
-void writeMessageHeaderLine(const ThreadMessageItem& message,
+void writeMessageHeaderLine(const LentThreadMessage& message,
                             int16_t replyCount, bool showDates,
                             std::string& line, TextWriter& document) {
   // '#', two numbers of up to 11 bytes, " [P]", "   Reply to #", the
@@ -105,7 +105,7 @@ void writeMessageHeaderLine(const ThreadMessageItem& message,
   document.textLine({begin, static_cast<size_t>(end - begin)});
 }
 
-void writeAddressLines(const ThreadMessageItem& message, std::string& line,
+void writeAddressLines(const LentThreadMessage& message, std::string& line,
                        TextWriter& document) {
   size_t longest = 8 + message.fromName.size() + message.fromAddress.size();
   longest = std::max(longest, 8 + message.toName.size() + message.toAddress.size());
@@ -140,14 +140,14 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   std::string line;
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    // The body is filled where the reader holds it.
-    std::span<char> text;
-    ThreadMessageItem* message = thread.messageInPlace(j, text);
+    // The fields are taken and the body is filled where the reader holds
+    // them.
+    const LentThreadMessage* message = thread.messageInPlace(j);
     if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
                            line, document);
     writeAddressLines(*message, line, document);
-    bodies.writeLent(text, document);
+    bodies.writeLent(message->text, document);
   }
 }
 

@@ -40,6 +40,7 @@ int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
 }
 
 void StoreReader::loadWindow(int64_t offset, int64_t length) {
+  ++windowLoads_;
   windowStart_ = offset;
   windowLength_ = std::max<int64_t>(
       readFile(offset, window_, std::clamp<int64_t>(length, 1, capacity_)),

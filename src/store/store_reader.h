@@ -125,6 +125,23 @@ class StoreReader {
     }
     readCountedStringElsewhere(text);
   }
+  // The same text lent where the window holds it: the window's bytes,
+  // valid while no window is loaded (see windowLoads); else read into
+  // `storage` and lent from there.
+  std::string_view lendCountedString(std::string& storage) {
+    if (inWindow(1)) {
+      uint8_t length = window_[position_ - windowStart_];
+      if (inWindow(1 + length)) {
+        const uint8_t* bytes = take(1 + length) + 1;
+        return {reinterpret_cast<const char*>(bytes), length};
+      }
+    }
+    readCountedStringElsewhere(storage);
+    return storage;
+  }
+  // How many windows were loaded so far: bytes lent from the window stay
+  // valid while this stays the same.
+  int64_t windowLoads() const { return windowLoads_; }
 
   // Makes the window hold [offset, offset + length) when the file has those
   // bytes: when it does not hold them all, one positioned read of `length`
@@ -195,6 +212,7 @@ class StoreReader {
   uint8_t* window_;
   int64_t windowStart_ = 0;
   int64_t windowLength_ = 0;
+  int64_t windowLoads_ = 0;
 };
 
 }  // namespace kestron

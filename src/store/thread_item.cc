@@ -14,10 +14,12 @@ namespace {
 constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 
 // The fields before the text; the text's stated length, or none when not
-// even the record's first length can be read any more.
+// even the record's first length can be read any more. `readString(i)`
+// reads the i-th counted string and gives it its place in `item`.
+template <typename Item, typename ReadString>
 std::optional<int16_t> readMessageFields(StoreReader& reader,
-                                         int32_t recordPosition,
-                                         ThreadMessageItem& item) {
+                                         int32_t recordPosition, Item& item,
+                                         ReadString readString) {
   reader.seek(recordPosition);
   reader.read16();  // the header length; the fields are read in sequence
   if (reader.atEnd()) return std::nullopt;
@@ -27,12 +29,19 @@ std::optional<int16_t> readMessageFields(StoreReader& reader,
   reader.skip(1);
   item.posted = reader.readTimestamp();
   reader.skip(6);
-  reader.readCountedString(item.fromName);
-  reader.readCountedString(item.fromAddress);
-  reader.readCountedString(item.toName);
-  reader.readCountedString(item.toAddress);
+  readString(item.fromName);
+  readString(item.fromAddress);
+  readString(item.toName);
+  readString(item.toAddress);
   item.flags = reader.readByte();
   return reader.read16();
+}
+
+std::optional<int16_t> readMessageFields(StoreReader& reader,
+                                         int32_t recordPosition,
+                                         ThreadMessageItem& item) {
+  return readMessageFields(reader, recordPosition, item,
+                           [&reader](std::string& text) { reader.readCountedString(text); });
 }
 
 }  // namespace
@@ -90,14 +99,35 @@ void ThreadItem::fetchFrom(size_t entry) {
   reader_.readAhead(start, end - start);
 }
 
-ThreadMessageItem* ThreadItem::messageInPlace(size_t entry,
-                                              std::span<char>& text) {
+const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   fetchFrom(entry);
-  std::optional<int16_t> textLength =
-      readMessageFields(reader_, table_.recordPosition[entry], message_);
+  int64_t loads = reader_.windowLoads();
+  // A string the window does not hold is read into the message's own.
+  std::string* storage[] = {&message_.fromName, &message_.fromAddress,
+                            &message_.toName, &message_.toAddress};
+  size_t next = 0;
+  std::optional<int16_t> textLength = readMessageFields(
+      reader_, table_.recordPosition[entry], lent_,
+      [this, &storage, &next](std::string_view& text) {
+        text = reader_.lendCountedString(*storage[next++]);
+      });
   if (!textLength) return nullptr;
-  text = lendMessageBody(reader_, *textLength, message_.text);
-  return &message_;
+  lent_.text = lendMessageBody(reader_, *textLength, message_.text);
+  if (reader_.windowLoads() != loads) {
+    // The record did not lie in the window whole, so what was lent before
+    // a window was loaded is gone: the message is read again as a copy.
+    // Once fetched, a record always fits the window; this is for records
+    // whose stated lengths run past where they end.
+    if (!readThreadMessage(reader_, table_.recordPosition[entry], message_)) {
+      return nullptr;
+    }
+    lent_.fromName = message_.fromName;
+    lent_.fromAddress = message_.fromAddress;
+    lent_.toName = message_.toName;
+    lent_.toAddress = message_.toAddress;
+    lent_.text = message_.text;
+  }
+  return &lent_;
 }
 
 ThreadMessageItem* ThreadItem::message(size_t entry) {

@@ -23,6 +23,7 @@ enum class ConsoleMessage {
   TooManyFileNames,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
+  JobsOutOfRange,       // & is the refused /J argument
   InputOutputIdentical,
   IndexFileAsInput,
   InputNotFound,

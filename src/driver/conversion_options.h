@@ -1,7 +1,7 @@
 // ConversionOptions holds the settings of one run as the command line gave
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
-// /TO /A /L /U /X, and the tab and text widths. parseCommandLine fills it
+// /TO /A /L /U /X, the tab and text widths and the number of jobs. parseCommandLine fills it
 // once; it never changes afterwards (the names of the file being converted
 // live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
@@ -21,6 +21,9 @@ inline constexpr int16_t kNarrowestFilledWidth = 32;
 inline constexpr int16_t kWidestText = 132;
 // /B takes 2 up to one below the text width.
 inline constexpr int16_t kNarrowestTab = 2;
+// /J takes 1 up to this many files at a time (each holds one temporary
+// document, and the disk host keeps room for 64 of them).
+inline constexpr int16_t kMaximumJobs = 64;
 
 struct ConversionOptions {
   std::string inputName;
@@ -39,6 +42,9 @@ struct ConversionOptions {
   OutputEncoding encoding = OutputEncoding::CodePage437;
   int16_t tabWidth = kDefaultTabWidth;
   int16_t textWidth = kDefaultTextWidth;
+  // /Jn: files converted at a time in a wildcard run; 0 for one per
+  // processor.
+  int16_t jobs = 0;
 };
 
 }  // namespace kestron

@@ -1,5 +1,7 @@
 #include "driver/conversion_run.h"
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "driver/document_output.h"
 #include "driver/output_names.h"
 #include "driver/proceed_question.h"
+#include "driver/worker_pool.h"
 #include "index/index_file.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -21,6 +24,28 @@
 
 namespace kestron {
 namespace {
+
+// A run converting several files at once keeps at most this many files
+// per job between their name checks and their completion: files refused
+// by the checks wait there for their turn on the console, at no cost.
+constexpr size_t kFilesAheadPerJob = 4;
+
+// A console that keeps its bytes for later: the console lines of a file
+// converted while earlier files are still being converted.
+class ConsoleBuffer : public OutputFile {
+ public:
+  bool write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+  bool close() override { return true; }
+  void discard() override {}
+  std::string failureReason() const override { return {}; }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
 
 // What the run keeps from its start to its end.
 struct Run {
@@ -37,7 +62,8 @@ struct Run {
   // The look at the index once it is open: what the run appends to stays
   // that file, whatever happens to its name meanwhile.
   std::optional<NameLook> indexLook;
-  // The store readers' window, allocated once for the whole run.
+  // The store readers' window, allocated once for the whole run, when it
+  // converts one file at a time.
   ReadBuffer readBuffer;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
@@ -66,6 +92,42 @@ FileLooks lookAtNames(Host& host, const FileNames& names,
                       const std::string& inputPath) {
   return {host.lookAt(inputPath), host.lookAt(names.outputName)};
 }
+
+// Where a file stands in a run that converts several at once.
+enum class FileStage { Reading, Rendering, Done };
+
+// One file of the run, from its name checks to its completion. The steps
+// that read and render it touch nothing but what it holds, so they may
+// run on a worker while the run's thread goes on with other files.
+struct FileWork {
+  FileNames names;
+  FileLooks looks;
+  std::unique_ptr<InputFile> input;
+  ReadBuffer* readBuffer = nullptr;
+  std::optional<StoreReader> reader;
+  std::optional<StoreHeader> header;
+  ItemSteps steps;
+  // Where the file's console lines go: the run's console, or the buffer
+  // while earlier files are still being converted.
+  TextWriter* console = nullptr;
+  ConsoleBuffer buffer;
+  std::unique_ptr<TextWriter> bufferedConsole;
+  // The file got an error line.
+  bool failed = false;
+  // Its conversion ended before its item was converted: an error line, or
+  // a "no" to the question.
+  bool ended = false;
+  // In a run converting several files at once: where its document will
+  // stand (Host::placeOf; empty when unknown), while it may get one.
+  std::string outputPlace;
+  bool mayWriteDocument = false;
+  FileStage stage = FileStage::Done;
+
+  void fail(ConsoleMessage message, std::string_view name = {}) {
+    printMessage(*console, message, name);
+    failed = ended = true;
+  }
+};
 
 // The two identification lines (three for a forum thread).
 void printIdentification(TextWriter& console, const StoreHeader& header,
@@ -128,74 +190,258 @@ FileNames namesOf(const Run& run, std::string inputName,
   return {std::move(inputName), std::move(outputName), given};
 }
 
-void convertFile(Run& run, const FileNames& names) {
-  const ConversionOptions& options = run.options;
-  std::string inputPath = run.inputDirectory + names.inputName;
-  FileLooks looks = lookAtNames(run.host, names, inputPath);
-  // Opened before the name checks, which then compare the file opened
-  // instead of looking at its name again; what they refuse is not read.
-  std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
-  if (std::optional<ConsoleMessage> failure =
-          failedNameCheck(run, names, looks)) {
-    run.fail(*failure);
-    return;
-  }
-  auto earlier = run.written.find(names.outputName);
-  if (!options.indexOnly && earlier != run.written.end()) {
-    printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
-                 {names.inputName, names.outputName, earlier->second});
-    run.outcome.failed = true;
-    return;
-  }
-  if (!input || input->size() <= 0) {
-    run.fail(ConsoleMessage::InputEmptyOrMissing);
-    return;
-  }
-  StoreReader reader(*input, run.readBuffer);
-  std::optional<StoreHeader> header = readStoreHeader(reader, input->size());
-  if (reader.readFailed()) {
-    // The header may be sound where it could not be read: say so rather
-    // than call the file invalid.
-    printFailure(run.console, ConsoleMessage::CannotReadInput,
-                 {names.inputName}, input->failureReason());
-    run.outcome.failed = true;
-    return;
-  }
-  if (!header) {
-    run.fail(ConsoleMessage::NotAStoreFile, names.inputName);
-    return;
-  }
-  if (!options.indexOnly) {
-    printIdentification(run.console, *header, names);
-    if (options.askEach && !askToProceed(run.host, run.console)) return;
-  }
-
-  ItemResult result = convertItem({run.host, run.console, run.index.get(),
-                                   options, names.inputName, names.outputName,
-                                   reader, *header, names.outputGiven,
-                                   &looks.output});
-  if (!result.converted) {
-    run.outcome.failed = true;
-    return;
-  }
-  if (!options.indexOnly) run.written[names.outputName] = names.inputName;
-  auto type = static_cast<size_t>(header->itemType);
-  run.outcome.totals.fileTotal[type] += 1;
-  run.outcome.totals.messageTotal[type] += result.messageCount;
+void takeLooks(Run& run, FileWork& work) {
+  work.looks = lookAtNames(run.host, work.names,
+                           run.inputDirectory + work.names.inputName);
 }
 
 // A name of the search that stands for several files differing only in
 // case: only the one it opens is converted, and the console says so.
-void reportCaseTwins(Run& run, const FoundFile& found) {
+void reportCaseTwins(FileWork& work, const FoundFile& found) {
   if (found.spellings.empty()) return;
   std::string others;
   for (size_t i = 1; i < found.spellings.size(); ++i) {
     if (i > 1) others += ", ";
     others += found.spellings[i];
   }
-  printFailure(run.console, ConsoleMessage::CaseTwins,
+  printFailure(*work.console, ConsoleMessage::CaseTwins,
                {found.spellings.front(), others});
-  run.outcome.failed = true;
+  work.failed = true;
+}
+
+// The steps on the run's thread before the file is read: the input
+// opened, the name checks and the check against the documents written so
+// far. False when the file ended there, after its error line.
+bool checkNames(Run& run, FileWork& work) {
+  // Opened before the name checks, which then compare the file opened
+  // instead of looking at its name again; what they refuse is not read.
+  work.input = run.host.openLooked(work.looks.input);
+  if (std::optional<ConsoleMessage> failure =
+          failedNameCheck(run, work.names, work.looks)) {
+    work.fail(*failure);
+    return false;
+  }
+  auto earlier = run.written.find(work.names.outputName);
+  if (!run.options.indexOnly && earlier != run.written.end()) {
+    printFailure(*work.console, ConsoleMessage::OutputWrittenInRun,
+                 {work.names.inputName, work.names.outputName, earlier->second});
+    work.failed = work.ended = true;
+    return false;
+  }
+  if (!work.input || work.input->size() <= 0) {
+    work.fail(ConsoleMessage::InputEmptyOrMissing);
+    return false;
+  }
+  return true;
+}
+
+// Any thread: the store header read and checked, and the file identified.
+void readHeader(const ConversionOptions& options, FileWork& work) {
+  work.reader.emplace(*work.input, *work.readBuffer);
+  work.header = readStoreHeader(*work.reader, work.input->size());
+  if (work.reader->readFailed()) {
+    // The header may be sound where it could not be read: say so rather
+    // than call the file invalid.
+    printFailure(*work.console, ConsoleMessage::CannotReadInput,
+                 {work.names.inputName}, work.input->failureReason());
+    work.failed = work.ended = true;
+    return;
+  }
+  if (!work.header) {
+    work.fail(ConsoleMessage::NotAStoreFile, work.names.inputName);
+    return;
+  }
+  if (!options.indexOnly) {
+    printIdentification(*work.console, *work.header, work.names);
+  }
+}
+
+ItemConversion conversionOf(Run& run, FileWork& work) {
+  return {run.host,          *work.console,         run.index.get(),
+          run.options,       work.names.inputName,  work.names.outputName,
+          *work.reader,      *work.header,          work.names.outputGiven,
+          &work.looks.output};
+}
+
+// The completion of one file, on the run's thread, once per file and in
+// the order of the files: its document put in place and its index line
+// written (or neither), its console lines shown, the totals and the
+// documents written so far brought up to date.
+void completeFile(Run& run, FileWork& work) {
+  if (!work.ended) {
+    ItemResult result = completeItem(conversionOf(run, work), work.steps);
+    if (!result.converted) {
+      work.failed = true;
+    } else {
+      if (!run.options.indexOnly) {
+        run.written[work.names.outputName] = work.names.inputName;
+      }
+      auto type = static_cast<size_t>(work.header->itemType);
+      run.outcome.totals.fileTotal[type] += 1;
+      run.outcome.totals.messageTotal[type] += result.messageCount;
+    }
+  }
+  if (work.failed) run.outcome.failed = true;
+  if (work.bufferedConsole) {
+    // Whole lines: the run's console stands at the start of a line.
+    work.bufferedConsole->flush();
+    run.host.console().write(work.buffer.bytes());
+  } else {
+    run.console.flush();
+  }
+}
+
+// Converts the files one at a time, each from its name checks to its
+// completion; the question of /A comes between its identification and
+// its document.
+void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
+  const ConversionOptions& o = run.options;
+  for (size_t next = 0; next < matches.size(); ++next) {
+    FileWork work;
+    work.console = &run.console;
+    work.readBuffer = &run.readBuffer;
+    work.names = namesOf(run, matches[next].name, next == 0 ? o.outputName : "");
+    reportCaseTwins(work, matches[next]);
+    takeLooks(run, work);
+    if (checkNames(run, work)) {
+      readHeader(o, work);
+      if (!work.ended && o.askEach && !o.indexOnly &&
+          !askToProceed(run.host, run.console)) {
+        work.ended = true;
+      }
+      if (!work.ended) {
+        ItemConversion conversion = conversionOf(run, work);
+        planItem(conversion, work.steps);
+        createItemDocument(conversion, work.steps);
+        renderItem(conversion, work.steps);
+      }
+    }
+    completeFile(run, work);
+  }
+}
+
+using FilesInFlight = std::deque<std::unique_ptr<FileWork>>;
+
+// The latest file in flight whose document may stand where a new file
+// reads (`inputPlace`) or writes (`outputPlace`): the new file's name
+// checks wait for its completion, so that they see what a run converting
+// one file at a time would see. An unknown place meets every other.
+std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
+                                    const std::string& inputPlace,
+                                    const std::string& outputPlace) {
+  for (size_t i = inFlight.size(); i-- > 0;) {
+    const FileWork& other = *inFlight[i];
+    if (!other.mayWriteDocument) continue;
+    if (other.outputPlace.empty() || inputPlace.empty() ||
+        outputPlace.empty() || other.outputPlace == outputPlace ||
+        other.outputPlace == inputPlace) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Converts up to `jobs` files at once, writing exactly what
+// convertOneAtATime writes. The run's thread takes every step that uses
+// the host or the index, in the order of the files: the name checks, the
+// creation of each document (once its file is read far enough to want
+// one) and each completion; the workers read the files and render the
+// documents and the console lines, which wait in the file's buffer until
+// every earlier file is complete.
+void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
+                   size_t jobs) {
+  const ConversionOptions& o = run.options;
+  run.console.flush();
+  std::vector<std::unique_ptr<ReadBuffer>> readBuffers;
+  std::vector<ReadBuffer*> freeBuffers;
+  for (size_t i = 0; i < jobs; ++i) {
+    readBuffers.push_back(std::make_unique<ReadBuffer>());
+    freeBuffers.push_back(readBuffers.back().get());
+  }
+  FilesInFlight inFlight;
+  size_t first = 0;  // the number of the file in front of inFlight
+  size_t next = 0;   // the number of the next file to check
+  // The file the next one waits for, as long as it is in flight.
+  std::optional<size_t> awaited;
+  WorkerPool pool(static_cast<int>(jobs));
+  while (first < matches.size()) {
+    while (next < matches.size() && !freeBuffers.empty() &&
+           inFlight.size() < kFilesAheadPerJob * jobs &&
+           !(awaited && *awaited >= first)) {
+      awaited.reset();
+      auto work = std::make_unique<FileWork>();
+      work->bufferedConsole = std::make_unique<TextWriter>(
+          ChannelKind::Console, work->buffer, o.encoding);
+      work->console = work->bufferedConsole.get();
+      work->names = namesOf(run, matches[next].name, next == 0 ? o.outputName : "");
+      takeLooks(run, *work);
+      if (!o.indexOnly) {
+        work->outputPlace = run.host.placeOf(work->looks.output);
+        std::optional<size_t> meeting = latestMeeting(
+            inFlight, run.host.placeOf(work->looks.input), work->outputPlace);
+        if (meeting) {
+          awaited = first + *meeting;
+          break;
+        }
+      }
+      reportCaseTwins(*work, matches[next]);
+      if (checkNames(run, *work)) {
+        work->mayWriteDocument = !o.indexOnly;
+        work->readBuffer = freeBuffers.back();
+        freeBuffers.pop_back();
+        work->stage = FileStage::Reading;
+        pool.submit(next, [&run, file = work.get()] {
+          readHeader(run.options, *file);
+          if (!file->ended) planItem(conversionOf(run, *file), file->steps);
+        });
+      }
+      inFlight.push_back(std::move(work));
+      ++next;
+    }
+
+    FileWork& front = *inFlight.front();
+    if (front.stage == FileStage::Done) {
+      completeFile(run, front);
+      if (front.readBuffer) freeBuffers.push_back(front.readBuffer);
+      inFlight.pop_front();
+      ++first;
+      continue;
+    }
+
+    size_t finished = pool.takeFinished();
+    FileWork& work = *inFlight[finished - first];
+    if (work.stage == FileStage::Rendering) {
+      work.stage = FileStage::Done;
+      continue;
+    }
+    if (work.ended || work.steps.givenUp) {
+      work.mayWriteDocument = false;
+      work.stage = FileStage::Done;
+      continue;
+    }
+    // Read far enough to want its document, which is created here.
+    createItemDocument(conversionOf(run, work), work.steps);
+    if (work.steps.givenUp) {
+      work.mayWriteDocument = false;
+      work.stage = FileStage::Done;
+      continue;
+    }
+    work.stage = FileStage::Rendering;
+    pool.submit(finished, [&run, file = &work] {
+      renderItem(conversionOf(run, *file), file->steps);
+    });
+  }
+}
+
+// How many files the run converts at once: one but in a wildcard run of
+// several files without questions (they come in order), else /J or one
+// per processor, at most one per file.
+size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
+  const ConversionOptions& o = run.options;
+  if (!wildcardRun || o.askEach) return 1;
+  int jobs = o.jobs > 0 ? o.jobs : run.host.processorCount();
+  jobs = std::clamp<int>(jobs, 1, kMaximumJobs);
+  return std::min(static_cast<size_t>(jobs), files);
 }
 
 // Opens the index of /L; false, after its message, when there is none to
@@ -281,11 +527,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     return run.outcome;
   }
 
-  for (size_t next = 0; next < matches.size(); ++next) {
-    reportCaseTwins(run, matches[next]);
-    convertFile(run, namesOf(run, matches[next].name,
-                             next == 0 ? o.outputName : ""));
-    console.flush();
+  size_t jobs = jobsFor(run, wildcardRun, matches.size());
+  if (jobs > 1) {
+    convertAtOnce(run, matches, jobs);
+  } else {
+    convertOneAtATime(run, matches);
   }
 
   if (run.index && !run.index->close()) {

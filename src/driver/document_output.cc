@@ -58,14 +58,118 @@ bool inputReadWhole(const ItemConversion& c) {
   return true;
 }
 
+// A single item: read, its index line made from what was read, and its
+// document rendered.
+template <typename Read, typename Render>
+void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
+                  Render render) {
+  auto item = read(c.reader);
+  // The record points into the item, which rendering takes over.
+  if (c.index) {
+    steps.indexLine = indexLine(indexRecordOf(c.inputName, c.header, item),
+                                c.options.encoding);
+  }
+  if (steps.document) {
+    render(std::move(item), documentSettings(c.options), *steps.document);
+  }
+  steps.messageCount = 1;
+}
+
+// A thread, scanned before: its count on the console, then its document.
+void renderThread(const ItemConversion& c, ItemSteps& steps) {
+  int32_t count = steps.scan->table.messageCount;
+  if (c.index) {
+    steps.indexLine = indexLine(threadIndexRecord(c.inputName, c.header, count),
+                                c.options.encoding);
+  }
+  if (steps.document) {
+    c.console.text("Total messages:");
+    c.console.number(count);
+    c.console.lineEnd();
+    ThreadItem thread(c.reader, c.header, std::move(steps.scan->table));
+    writeThreadDocument(thread, documentSettings(c.options), *steps.document);
+  }
+  steps.messageCount = count;
+}
+
+}  // namespace
+
+// A thread is scanned first: one too large, or one whose records could
+// not be read, is refused before anything is created. A single item's
+// document is created first (a file whose output cannot be created is not
+// read further).
+void planItem(const ItemConversion& c, ItemSteps& steps) {
+  switch (c.header.itemType) {
+    case ItemType::EmailMessage:
+    case ItemType::ForumMessage:
+    case ItemType::DisplayArticle:
+    case ItemType::EnsStory:
+      return;
+    case ItemType::ForumThread:
+      break;
+    default:
+      steps.givenUp = true;
+      return;
+  }
+  steps.scan = buildThreadTable(c.reader, c.reader.size(), c.options.indexOnly);
+  // A thread the scan could not read whole gets not even its count shown.
+  if (c.reader.readFailed() && !inputReadWhole(c)) {
+    steps.givenUp = true;
+  } else if (steps.scan->tooManyMessages) {
+    printMessage(c.console, ConsoleMessage::ThreadTooLarge, c.inputName);
+    steps.givenUp = true;
+  }
+}
+
+void createItemDocument(const ItemConversion& c, ItemSteps& steps) {
+  if (!steps.givenUp && !createOutput(c, steps.document)) steps.givenUp = true;
+}
+
+void renderItem(const ItemConversion& c, ItemSteps& steps) {
+  if (steps.givenUp) return;
+  switch (c.header.itemType) {
+    case ItemType::EmailMessage:
+      renderSingle(c, steps, readEmail, writeEmailDocument);
+      break;
+    case ItemType::ForumMessage:
+      renderSingle(c, steps, readForumMessage, writeForumMessageDocument);
+      break;
+    case ItemType::ForumThread:
+      renderThread(c, steps);
+      break;
+    case ItemType::DisplayArticle:
+      renderSingle(
+          c, steps,
+          [&c](StoreReader& reader) {
+            return readDisplayArticle(reader, c.header);
+          },
+          writeDisplayArticleDocument);
+      break;
+    case ItemType::EnsStory:
+      renderSingle(
+          c, steps,
+          [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
+          writeEnsStoryDocument);
+      break;
+    default:
+      return;
+  }
+  // The document's last bytes go to its file here, not in the step that
+  // puts it in place.
+  if (steps.document) steps.document->flush();
+}
+
 // The end of a file's conversion: the document takes its name only when
 // the input was read whole and every byte of it was written, and the
 // index line follows only a document in place (or, under /X, an item
 // read whole). A line the index cannot take is reported at the end of the
 // run.
-ItemResult complete(const ItemConversion& c,
-                    std::unique_ptr<TextWriter> document,
-                    const std::string& line, int32_t count) {
+ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
+  std::unique_ptr<TextWriter> document = std::move(steps.document);
+  if (steps.givenUp) {
+    if (document) document->discard();
+    return {false, 0};
+  }
   if (!inputReadWhole(c)) {
     if (document) document->discard();
     return {false, 0};
@@ -75,54 +179,17 @@ ItemResult complete(const ItemConversion& c,
                  document->failureReason());
     return {false, 0};
   }
-  if (c.index) c.index->appendLine(line);
-  return {true, count};
+  if (c.index) c.index->appendLine(steps.indexLine);
+  return {true, steps.messageCount};
 }
 
-// A single item: its document is created first (a file whose output
-// cannot be created is not read further), then the item is read and its
-// document rendered.
-template <typename Read, typename Render>
-ItemResult convertSingle(const ItemConversion& c, Read read, Render render) {
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
-  auto item = read(c.reader);
-  // The record points into the item, which rendering takes over.
-  std::string line =
-      c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
-                          c.options.encoding) : "";
-  if (document) render(std::move(item), documentSettings(c.options), *document);
-  return complete(c, std::move(document), line, 1);
+ItemResult convertItem(const ItemConversion& c) {
+  ItemSteps steps;
+  planItem(c, steps);
+  createItemDocument(c, steps);
+  renderItem(c, steps);
+  return completeItem(c, steps);
 }
-
-// A thread is scanned first: one too large, or one whose records could
-// not be read, is refused before anything is created.
-ItemResult convertThread(const ItemConversion& c) {
-  ThreadScan scan = buildThreadTable(c.reader, c.reader.size(),
-                                     c.options.indexOnly);
-  // A thread the scan could not read whole gets not even its count shown.
-  if (c.reader.readFailed() && !inputReadWhole(c)) return {false, 0};
-  if (scan.tooManyMessages) {
-    printMessage(c.console, ConsoleMessage::ThreadTooLarge, c.inputName);
-    return {false, 0};
-  }
-  int32_t count = scan.table.messageCount;
-  std::unique_ptr<TextWriter> document;
-  if (!createOutput(c, document)) return {false, 0};
-  std::string line =
-      c.index ? indexLine(threadIndexRecord(c.inputName, c.header, count),
-                          c.options.encoding) : "";
-  if (document) {
-    c.console.text("Total messages:");
-    c.console.number(count);
-    c.console.lineEnd();
-    ThreadItem thread(c.reader, c.header, std::move(scan.table));
-    writeThreadDocument(thread, documentSettings(c.options), *document);
-  }
-  return complete(c, std::move(document), line, count);
-}
-
-}  // namespace
 
 bool isStoreFile(Host& host, NameLook& look) {
   uint8_t signature[3] = {0, 0, 0};
@@ -148,28 +215,6 @@ CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
                                        std::move(file.file), encoding),
           std::nullopt, {}};
-}
-
-ItemResult convertItem(const ItemConversion& c) {
-  switch (c.header.itemType) {
-    case ItemType::EmailMessage:
-      return convertSingle(c, readEmail, writeEmailDocument);
-    case ItemType::ForumMessage:
-      return convertSingle(c, readForumMessage, writeForumMessageDocument);
-    case ItemType::ForumThread:
-      return convertThread(c);
-    case ItemType::DisplayArticle:
-      return convertSingle(
-          c, [&c](StoreReader& reader) {
-            return readDisplayArticle(reader, c.header);
-          },
-          writeDisplayArticleDocument);
-    case ItemType::EnsStory:
-      return convertSingle(
-          c, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
-          writeEnsStoryDocument);
-  }
-  return {false, 0};
 }
 
 }  // namespace kestron

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host.h"
@@ -39,6 +40,8 @@ class DiskHost : public Host {
   bool sameFile(const std::string& a, const std::string& b) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
+  std::string placeOf(NameLook& look) override;
+  int processorCount() override;
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
 
@@ -48,6 +51,9 @@ class DiskHost : public Host {
   InterruptCleanup interruptCleanup_;
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
+  // The device and inode of each directory placeOf met, by path: one look
+  // per directory and run.
+  std::unordered_map<std::string, std::string> directoryIdentities_;
   std::unique_ptr<OutputFile> console_;
   std::string inputBuffer_;
   bool inputEnded_ = false;

@@ -7,6 +7,12 @@
 // Failures are values: a refused open comes back without a file but with
 // the system's words for why ("Permission denied"), and every file keeps
 // the words of its first failure.
+//
+// Threads: a run asks the host itself from one thread only. The InputFile
+// and OutputFile objects it hands out may be read and written on another
+// thread (one thread at a time for each), while the host goes on serving
+// the first; an OutputFile is closed or discarded on the thread that
+// created it.
 #ifndef KESTRON_PLATFORM_HOST_H_
 #define KESTRON_PLATFORM_HOST_H_
 
@@ -173,6 +179,18 @@ class Host {
   virtual std::vector<FoundFile> findMatches(const std::string& pattern) = 0;
   // The names of findMatches alone.
   std::vector<std::string> findFiles(const std::string& pattern);
+
+  // Where a file under `look` stands, or would be created, as a key: two
+  // looks with equal keys lead to one place, two with different keys to
+  // two different places (symbolic links followed), as long as no other
+  // program renames the directories meanwhile. Empty when the host cannot
+  // tell. A run converting several files at once uses it to find the
+  // files whose outputs may meet before they exist.
+  virtual std::string placeOf(NameLook& look) { return look.name; }
+
+  // How many files the host can convert at once: the processors this
+  // process may run on.
+  virtual int processorCount() { return 1; }
 
   // Standard output.
   virtual OutputFile& console() = 0;

@@ -8,16 +8,21 @@
 // document and its index line.
 //
 // A signal handler can reach nothing but global state, so this is the
-// program's one piece of it: a slot holding the name of the one temporary
-// file that exists at any time, in a fixed buffer that the handler only
-// reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in
-// the handler allocates; it calls unlink, signal and raise, which are safe
-// there. No signal is ever blocked: the name is published before the file
-// is created (O_EXCL) and withdrawn only after the file is renamed away or
-// removed, so a signal at any moment either removes the temporary file or
-// finds its name already gone. The names carry the process number, so the
-// one file of that name the handler could meet besides our own is one left
-// by an earlier process of that number, itself a leftover temporary file.
+// program's one piece of it: a fixed table of slots, one for each temporary
+// file that exists at a time (a run converting several files at once has
+// one per job), each holding a name in a fixed buffer and an atomic state
+// saying whether the buffer holds a name. Nothing in the handler
+// allocates; it calls unlink, signal and raise, which are safe there. No
+// signal is ever blocked: a name is published before its file is created
+// (O_EXCL) and withdrawn only after the file is renamed away or removed,
+// so a signal at any moment either removes the temporary file or finds its
+// name already gone. The handler may run on any thread, also while another
+// one fills a slot: it first says that the program is ending, and a thread
+// that meets that saying before or after filling a slot waits for the end
+// instead of creating the file (see interrupt_cleanup.cc). The names carry
+// the process number, so the one file of a name the handler could meet
+// besides our own is one left by an earlier process of that number, itself
+// a leftover temporary file.
 #ifndef KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 #define KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 
@@ -45,12 +50,17 @@ class InterruptCleanup {
   struct sigaction savedPipe_;
 };
 
-// Names `path` as the temporary file to remove on a signal; false when the
-// name is too long for the slot. Call before the file is created.
-bool rememberTemporary(const std::string& path);
+// Temporary files that can exist at once: at least the most jobs a run
+// takes.
+inline constexpr int kTemporarySlots = 64;
+
+// Names `path` as a temporary file to remove on a signal; the slot that
+// holds it, or -1 when the name is too long or every slot is taken. Call
+// before the file is created.
+int rememberTemporary(const std::string& path);
 // The slot names no file any more. Call once the file is renamed or
-// removed (or was never created).
-void forgetTemporary();
+// removed (or was never created); -1 is no slot.
+void forgetTemporary(int slot);
 
 }  // namespace kestron
 

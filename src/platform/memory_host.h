@@ -74,6 +74,8 @@ class MemoryHost : public Host {
   std::optional<int64_t> consoleLimit;
   // Standard input, consumed line by line.
   std::string standardInput;
+  // What processorCount says.
+  int processors = 1;
 
   // These three take the name exactly as given (normalised, but without
   // the case-insensitive lookup), so tests see which name a file got.
@@ -88,6 +90,8 @@ class MemoryHost : public Host {
   bool sameFile(const std::string& a, const std::string& b) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
+  std::string placeOf(NameLook& look) override;
+  int processorCount() override { return processors; }
   OutputFile& console() override;
   std::optional<std::string> readAnswerLine() override;
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "platform/interrupt_cleanup.h"
 #include "platform/name_lookup.h"
@@ -106,13 +108,16 @@ class PosixOutput : public OutputFile {
 };
 
 // A document under a temporary name, renamed over its target when closed
-// complete. The temporary file exists only while the signal slot names it
-// (interrupt_cleanup.h).
+// complete. The temporary file exists only while its signal slot names it
+// (interrupt_cleanup.h). Writes may come from another thread than the one
+// that created it; close and discard, which change the directory and tell
+// the run's name lookup, come from the thread that created it.
 class ReplacingFile : public OutputFile {
  public:
-  ReplacingFile(int fd, std::string temporary, std::string target,
+  ReplacingFile(int fd, int slot, std::string temporary, std::string target,
                 std::string lookupName, NameLookup& names)
       : fd_(fd),
+        slot_(slot),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
@@ -142,7 +147,8 @@ class ReplacingFile : public OutputFile {
     if (!committed_) ::unlink(temporary_.c_str());
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
-    forgetTemporary();
+    forgetTemporary(slot_);
+    names_.forget(temporary_);
     // A name that was no link now names the regular file just renamed in.
     if (committed_) {
       names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
@@ -155,7 +161,8 @@ class ReplacingFile : public OutputFile {
     done_ = true;
     ::close(fd_);
     ::unlink(temporary_.c_str());
-    forgetTemporary();
+    forgetTemporary(slot_);
+    names_.forget(temporary_);
   }
 
   std::string failureReason() const override { return reason_; }
@@ -165,6 +172,7 @@ class ReplacingFile : public OutputFile {
     if (reason_.empty()) reason_ = systemReason(error);
   }
   int fd_;
+  int slot_;
   std::string temporary_;
   std::string target_;
   std::string lookupName_;
@@ -265,8 +273,8 @@ int openForWriting(const std::string& path, int flags) {
   return fd;
 }
 
-// Where `path` leads through symbolic links: the file that a write through
-// it would create or replace (also for a link to a file not there yet).
+}  // namespace
+
 std::string followLinks(std::string path) {
   for (int hop = 0; hop < kMaximumLinks; ++hop) {
     struct stat info;
@@ -279,6 +287,19 @@ std::string followLinks(std::string path) {
   }
   return path;
 }
+
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return CPU_COUNT(&set);
+  }
+  // More processors than the set holds, or no such call: all of them.
+  unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
+namespace {
 
 // The owner and permission bits of the replaced file `old`, given to the
 // new one where they differ (a file created in the run's own name and mode
@@ -428,17 +449,25 @@ Opened<OutputFile> openDocument(const std::string& path,
     std::string temporary = prefix + std::to_string(temporaries.serial++);
     // Named for the interrupt handler before it exists, so that no moment
     // passes with a file on disk the handler does not know of.
-    if (!rememberTemporary(temporary)) return {nullptr, systemReason(ENAMETOOLONG)};
+    int slot = rememberTemporary(temporary);
+    if (slot < 0) {
+      return {nullptr, systemReason(temporary.size() >= PATH_MAX ? ENAMETOOLONG
+                                                                 : EMFILE)};
+    }
     int fd = ::open(temporary.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       int error = errno;
-      forgetTemporary();
+      forgetTemporary(slot);
       if (error == EEXIST) continue;
       return {nullptr, systemReason(error)};
     }
+    // The run's own file: the kept listing of the directory goes on
+    // serving the names looked up while the document is written.
+    names.remember(temporary, DT_REG);
     if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names),
+    return {std::make_unique<ReplacingFile>(fd, slot, temporary, target, path,
+                                            names),
             {}};
   }
   return {nullptr, systemReason(EEXIST)};

@@ -1,0 +1,52 @@
+// A fixed number of threads for the heavy part of a run that converts
+// several files at once. The run's own thread hands tasks in and takes
+// them back, finished, in the order they finish; the workers touch only
+// what a task gives them. The pool is the run's one meeting point of
+// threads: handing a task in and taking it back go through its lock, so
+// whatever a task wrote is seen by the thread that takes it back.
+#ifndef KESTRON_DRIVER_WORKER_POOL_H_
+#define KESTRON_DRIVER_WORKER_POOL_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestron {
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(int workers);
+  // Waits for the tasks handed in, then for the workers.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Runs `task` on a worker; `tag` comes back with it.
+  void submit(size_t tag, std::function<void()> task);
+  // The tag of a finished task, waiting for one; call only while tasks
+  // are handed in that were not taken back.
+  size_t takeFinished();
+
+ private:
+  struct Task {
+    size_t tag;
+    std::function<void()> run;
+  };
+  void work();
+
+  std::mutex lock_;
+  std::condition_variable taskReady_;
+  std::condition_variable taskFinished_;
+  std::deque<Task> waiting_;
+  std::deque<size_t> finished_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace kestron
+
+#endif  // KESTRON_DRIVER_WORKER_POOL_H_

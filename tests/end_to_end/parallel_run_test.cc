@@ -274,6 +274,30 @@ TEST(ParallelRun, ManySmallFilesKeepTheirOrder) {
   }
 }
 
+// The questions of /A come in the order of the files, each before its
+// file's document, however many processors there are.
+TEST(ParallelRun, QuestionsComeOneFileAtATime) {
+  Random random(11);
+  auto run = [&](int processors) {
+    MemoryHost host;
+    host.processors = processors;
+    for (int i = 0; i < 4; ++i) {
+      host.addFile("Q" + std::to_string(i) + ".DAT", single(random, i, "Q"));
+    }
+    host.standardInput = "y\nn\n\ny\n";
+    EXPECT_EQ(runProgram(host, "*.DAT /A"), 0);
+    return std::make_pair(host.consoleOutput, host.files);
+  };
+  auto [console, files] = run(4);
+  EXPECT_EQ(console, run(1).first);
+  EXPECT_EQ(files.count("Q1.TXT"), 0u);
+  EXPECT_EQ(files.count("Q3.TXT"), 1u);
+  // Each answer follows its own file's identification.
+  EXPECT_NE(console.find("input file = Q1.DAT   output file = Q1.TXT\r\n"
+                         "Last updated: 01/01/96\r\nProceed? [Yn]: \r\n"),
+            std::string::npos) << console;
+}
+
 TEST(ParallelRun, StressVariedDirectories) {
   double seconds = 1;
   if (const char* given = std::getenv("KESTRON_STRESS_SECONDS")) seconds = std::atof(given);

@@ -1,4 +1,5 @@
 #include "platform/disk_host.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "standard_streams.h"
 #include "temp_directory.h"
@@ -377,6 +381,49 @@ TEST(DiskHostConsole, WritesToStandardOutput) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "KESTRON\r\nx");
   // Closing the console leaves standard output open.
   EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+// Two names lead to one place when one is a link to the other or passes
+// through a link to its directory; a name not there yet has its place too.
+TEST(DiskHostPlace, NamesThatLeadToOneFileHaveOnePlace) {
+  testing::TempDirectory dir;
+  testing::makeDirectory(dir / "sub");
+  testing::writeFile(dir / "sub/a.txt", "x");
+  ASSERT_EQ(::symlink("sub", (dir / "via").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", (dir / "sub/link.txt").c_str()), 0);
+  DiskHost host;
+  auto place = [&](const std::string& name) {
+    NameLook look = host.lookAt(dir / name);
+    return host.placeOf(look);
+  };
+  EXPECT_FALSE(place("sub/a.txt").empty());
+  EXPECT_EQ(place("SUB/A.TXT"), place("sub/a.txt"));
+  EXPECT_EQ(place("via/a.txt"), place("sub/a.txt"));
+  EXPECT_EQ(place("sub/link.txt"), place("sub/a.txt"));
+  EXPECT_EQ(place("via/NEW.TXT"), place("sub/NEW.TXT"));
+  EXPECT_NE(place("sub/NEW.TXT"), place("sub/a.txt"));
+  EXPECT_NE(place("a.txt"), place("sub/a.txt"));
+}
+
+TEST(DiskHostPlace, TheProcessorsAreThoseThisProcessMayUse) {
+  DiskHost host;
+  EXPECT_GE(host.processorCount(), 1);
+}
+
+// One slot per temporary file that exists at a time: a run with many
+// jobs has that many, and a full table refuses rather than forgets one.
+TEST(InterruptSlots, HoldOneNamePerTemporaryFile) {
+  std::vector<int> slots;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    slots.push_back(rememberTemporary("/tmp/kestron-slot-" + std::to_string(i)));
+    EXPECT_GE(slots.back(), 0);
+  }
+  EXPECT_EQ(std::set<int>(slots.begin(), slots.end()).size(), slots.size());
+  EXPECT_EQ(rememberTemporary("/tmp/one-too-many"), -1);
+  forgetTemporary(slots[5]);
+  EXPECT_EQ(rememberTemporary("/tmp/again"), slots[5]);
+  for (int slot : slots) forgetTemporary(slot);
+  EXPECT_EQ(rememberTemporary(std::string(PATH_MAX, 'x')), -1);
 }
 
 }  // namespace

@@ -144,6 +144,66 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
+// A run converting four files at once, interrupted while several of its
+// documents are being written: no temporary file is left, every document
+// is the old one or the complete new one, and every index line added has
+// its complete document in place (the lines come in the order of the
+// files, so they are the first lines of the uninterrupted run's index).
+TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
+  constexpr int kFiles = 12;
+  const std::string old = "an older document\r\n";
+  auto fill = [&](const TempDirectory& dir, int messages) {
+    for (int i = 0; i < kFiles; ++i) {
+      writeFile(dir / ("T" + std::to_string(i) + ".DAT"), bigThread(messages, 4000));
+      if (i % 2 == 0) writeFile(dir / ("T" + std::to_string(i) + ".TXT"), old);
+    }
+    writeFile(dir / "IDX", "OLD\r\n");
+  };
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    bool interrupted = false;
+    for (int attempt = 0, messages = 300; attempt < 4 && !interrupted;
+         ++attempt, messages *= 2) {
+      TempDirectory whole, dir;
+      fill(whole, messages);
+      fill(dir, messages);
+      ASSERT_EQ(waitFor(start(whole.path(), {"*.DAT", "/LIDX", "/J1"})), 0);
+      pid_t pid = start(dir.path(), {"*.DAT", "/LIDX", "/J4"});
+      // The signal goes out once two temporary files hold bytes.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < deadline) {
+        int writing = 0;
+        for (const std::string& name : entriesStartingWith(dir.path(), ".kestron")) {
+          struct stat info;
+          if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) ++writing;
+        }
+        if (writing >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      ::kill(pid, signalNumber);
+      int status = waitFor(pid);
+      if (WIFEXITED(status)) continue;  // it was done before the signal came
+      interrupted = true;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+          << "signal " << signalNumber;
+      EXPECT_EQ(entriesStartingWith(dir.path(), "."),
+                (std::vector<std::string>{".", ".."})) << signalNumber;
+      std::string index = readFile(dir / "IDX");
+      std::string complete = readFile(whole / "IDX");
+      EXPECT_EQ(complete.substr(0, index.size()), index) << signalNumber;
+      for (int i = 0; i < kFiles; ++i) {
+        std::string name = "T" + std::to_string(i);
+        std::string document = readFile(dir / (name + ".TXT"));
+        bool lined = index.find(name + ".DAT;") != std::string::npos;
+        bool whole_document = document == readFile(whole / (name + ".TXT"));
+        EXPECT_TRUE(whole_document || (!lined && i % 2 == 0 && document == old) ||
+                    (!lined && i % 2 == 1 && !exists(dir / (name + ".TXT"))))
+            << name << " after signal " << signalNumber;
+      }
+    }
+    EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
+  }
+}
+
 // --- Two runs, one index -----------------------------------------------------
 
 TEST(ProcessSafety, TwoRunsAppendingToOneIndexLoseNoLine) {

@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "platform/memory_host.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/name_lookup.h"
 #include "platform/wildcard_match.h"
 
 namespace {

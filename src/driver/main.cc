@@ -1,6 +1,6 @@
 // kestron: converts message store files into CR LF text files.
 #include "driver/program.h"
-#include "platform/disk_host.h"
+#include "platform/posix/disk_host.h"
 
 int main(int argc, char** argv) {
   kestron::DiskHost host;

@@ -24,8 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_lookup.h"
-
 namespace kestron {
 
 // An input file opened for reading only. Reads are positioned: they never
@@ -120,6 +118,29 @@ struct FoundFile {
 // in ascending order.
 std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries);
 
+// What a host saw of the entry a looked-at name leads to, in terms of no
+// particular system. Unknown when it was not looked at (or the look was
+// refused), Missing when nothing stands there, Present with what the look
+// told, Listed when a kept directory listing names a regular file there
+// that nobody has looked at since.
+struct SeenEntry {
+  enum class State { Unknown, Missing, Present, Listed };
+  enum class Kind { Regular, Directory, Link, Other };
+  State state = State::Unknown;
+  // The rest holds when Present.
+  Kind kind = Kind::Other;
+  // The file's identity: two names lead to one file when both agree.
+  uint64_t volume = 0;
+  uint64_t fileNumber = 0;
+  int64_t size = 0;
+  // The type and permission bits or attributes as the host's system gives
+  // them, and the owner where the system has one: only the host that
+  // filled them in reads them.
+  uint32_t systemBits = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+
 // One look at a name, kept by the caller for the questions it asks about
 // that name while it converts one file, so that the host answers them from
 // what it saw instead of asking the system again. A look stays good until
@@ -129,7 +150,7 @@ struct NameLook {
   std::string name;
   // Hosts on a disk: the path the name resolved to, and what was seen there.
   std::optional<std::string> path;
-  NameLookup::Entry entry;
+  SeenEntry entry;
 };
 
 class Host {

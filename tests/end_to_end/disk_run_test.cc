@@ -10,7 +10,7 @@
 
 #include "../platform/temp_directory.h"
 #include "driver/program.h"
-#include "platform/disk_host.h"
+#include "platform/posix/disk_host.h"
 #include "run_in_memory.h"
 #include "store_builder.h"
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/disk_host.h"
-#include "platform/name_lookup.h"
-#include "platform/posix_files.h"
+#include "platform/posix/disk_host.h"
+#include "platform/posix/name_lookup.h"
+#include "platform/posix/posix_files.h"
 #include "temp_directory.h"
 
 namespace kestron {

@@ -1,6 +1,6 @@
-#include "platform/disk_host.h"
-#include "platform/interrupt_cleanup.h"
-#include "platform/posix_files.h"
+#include "platform/posix/disk_host.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

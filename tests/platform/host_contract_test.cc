@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/disk_host.h"
+#include "platform/posix/disk_host.h"
 #include "platform/memory_host.h"
 #include "standard_streams.h"
 #include "temp_directory.h"

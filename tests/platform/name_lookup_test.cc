@@ -1,4 +1,4 @@
-#include "platform/name_lookup.h"
+#include "platform/posix/name_lookup.h"
 
 #include <gtest/gtest.h>
 

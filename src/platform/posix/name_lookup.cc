@@ -1,4 +1,4 @@
-#include "platform/name_lookup.h"
+#include "platform/posix/name_lookup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -79,6 +79,45 @@ void NameLookup::Entry::settle(const std::string& path) {
   } else {
     state = errno == ENOENT ? State::Missing : State::Unknown;
   }
+}
+
+// The two know the same states, in the same order.
+static_assert(static_cast<int>(SeenEntry::State::Listed) ==
+              static_cast<int>(NameLookup::Entry::State::Listed));
+static_assert(static_cast<int>(SeenEntry::State::Present) ==
+              static_cast<int>(NameLookup::Entry::State::Present));
+
+SeenEntry seenEntry(const NameLookup::Entry& entry) {
+  SeenEntry seen;
+  seen.state = static_cast<SeenEntry::State>(entry.state);
+  if (entry.state != NameLookup::Entry::State::Present) return seen;
+  const struct stat& info = entry.info;
+  seen.kind = S_ISREG(info.st_mode)   ? SeenEntry::Kind::Regular
+              : S_ISDIR(info.st_mode) ? SeenEntry::Kind::Directory
+              : S_ISLNK(info.st_mode) ? SeenEntry::Kind::Link
+                                      : SeenEntry::Kind::Other;
+  seen.volume = static_cast<uint64_t>(info.st_dev);
+  seen.fileNumber = static_cast<uint64_t>(info.st_ino);
+  seen.size = static_cast<int64_t>(info.st_size);
+  seen.systemBits = static_cast<uint32_t>(info.st_mode);
+  seen.owner = static_cast<uint32_t>(info.st_uid);
+  seen.group = static_cast<uint32_t>(info.st_gid);
+  return seen;
+}
+
+NameLookup::Entry lookupEntry(const SeenEntry& seen) {
+  NameLookup::Entry entry;
+  entry.state = static_cast<NameLookup::Entry::State>(seen.state);
+  if (seen.state != SeenEntry::State::Present) return entry;
+  // Every field the seen entry keeps; the others stay zero, and nothing
+  // reads them from a kept look.
+  entry.info.st_dev = static_cast<dev_t>(seen.volume);
+  entry.info.st_ino = static_cast<ino_t>(seen.fileNumber);
+  entry.info.st_size = static_cast<off_t>(seen.size);
+  entry.info.st_mode = static_cast<mode_t>(seen.systemBits);
+  entry.info.st_uid = static_cast<uid_t>(seen.owner);
+  entry.info.st_gid = static_cast<gid_t>(seen.group);
+  return entry;
 }
 
 void NameLookup::Listing::add(const std::string& name, unsigned char type) {

@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/interrupt_cleanup.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/name_lookup.h"
 
 namespace kestron {
 namespace {

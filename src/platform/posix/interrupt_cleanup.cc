@@ -1,4 +1,4 @@
-#include "platform/interrupt_cleanup.h"
+#include "platform/posix/interrupt_cleanup.h"
 
 #include <limits.h>
 #include <unistd.h>

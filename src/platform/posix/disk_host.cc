@@ -1,4 +1,4 @@
-#include "platform/disk_host.h"
+#include "platform/posix/disk_host.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/name_lookup.h"
-#include "platform/posix_files.h"
+#include "platform/posix/name_lookup.h"
+#include "platform/posix/posix_files.h"
 #include "platform/wildcard_match.h"
 
 namespace kestron {
@@ -16,12 +16,22 @@ namespace {
 // Standard input is read in blocks of this size.
 constexpr size_t kAnswerBlock = 4096;
 
+// What the lookup knows of `look`'s entry, a listed one settled by a look
+// at what stands there now; what it learns stays in the look.
+NameLookup::Entry settledEntry(NameLook& look) {
+  NameLookup::Entry entry = lookupEntry(look.entry);
+  if (entry.state == NameLookup::Entry::State::Listed) {
+    entry.settle(*look.path);
+    look.entry = seenEntry(entry);
+  }
+  return entry;
+}
+
 // The stat of what `look` names (links followed); what it learns stays in
 // the look. False where there is no file.
 bool statLooked(NameLook& look, struct stat& info) {
   if (!look.path) return false;
-  look.entry.settle(*look.path);
-  return statResolved(*look.path, look.entry, info);
+  return statResolved(*look.path, settledEntry(look), info);
 }
 
 // The listing says what most entries are; a link, or a file system that
@@ -42,23 +52,28 @@ DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
   NameLook look{name, {}, {}};
-  look.path = names_.resolve(name, &look.entry);
+  NameLookup::Entry entry;
+  look.path = names_.resolve(name, &entry);
+  look.entry = seenEntry(entry);
   return look;
 }
 
 std::unique_ptr<InputFile> DiskHost::openLooked(NameLook& look) {
   if (!look.path) return nullptr;
-  if (look.entry.state != NameLookup::Entry::State::Listed) {
-    return openRegularInput(*look.path, look.entry);
+  if (look.entry.state != SeenEntry::State::Listed) {
+    return openRegularInput(*look.path, lookupEntry(look.entry));
   }
   // The look at the open file settles the listed name: it is the file any
   // question about the name is then about (a link that appeared meanwhile
   // leads to it as well).
   struct stat opened;
-  std::unique_ptr<InputFile> file = openRegularInput(*look.path, look.entry, &opened);
+  std::unique_ptr<InputFile> file =
+      openRegularInput(*look.path, lookupEntry(look.entry), &opened);
   if (file) {
-    look.entry.state = NameLookup::Entry::State::Present;
-    look.entry.info = opened;
+    NameLookup::Entry entry;
+    entry.state = NameLookup::Entry::State::Present;
+    entry.info = opened;
+    look.entry = seenEntry(entry);
   }
   return file;
 }
@@ -69,8 +84,7 @@ Opened<OutputFile> DiskHost::createLooked(NameLook& look) {
   if (!look.path || hasWildcard(look.name)) return {};
   // A listed name may have become a link since: where the document goes
   // needs a look at what stands there now (the name checks took it already).
-  look.entry.settle(*look.path);
-  return openDocument(*look.path, look.entry, names_, temporaries_);
+  return openDocument(*look.path, settledEntry(look), names_, temporaries_);
 }
 
 bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
@@ -82,7 +96,7 @@ bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
 
 int64_t DiskHost::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
   if (!look.path) return 0;
-  return readFileStart(*look.path, look.entry, buffer, count);
+  return readFileStart(*look.path, lookupEntry(look.entry), buffer, count);
 }
 
 std::unique_ptr<InputFile> DiskHost::openInput(const std::string& name) {
@@ -138,11 +152,11 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
 std::string DiskHost::placeOf(NameLook& look) {
   if (!look.path) return {};
   // A look that saw a regular file or nothing there saw no link.
-  using State = NameLookup::Entry::State;
+  using State = SeenEntry::State;
   bool direct = look.entry.state == State::Missing ||
                 look.entry.state == State::Listed ||
                 (look.entry.state == State::Present &&
-                 !S_ISLNK(look.entry.info.st_mode));
+                 look.entry.kind != SeenEntry::Kind::Link);
   std::string path = direct ? *look.path : followLinks(*look.path);
   NameParts parts = splitLastComponent(path);
   auto [known, added] = directoryIdentities_.try_emplace(parts.directory);

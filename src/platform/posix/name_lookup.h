@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace kestron {
 
 // The path the system calls should use for `name`. A leading separator makes
@@ -104,6 +106,11 @@ class NameLookup {
   std::unordered_map<std::string, std::optional<Listing>> listings_;
   int64_t listingsMade_ = 0;
 };
+
+// The lookup's entry in the host's terms, and back: a NameLook carries it
+// between the questions of one file.
+SeenEntry seenEntry(const NameLookup::Entry& entry);
+NameLookup::Entry lookupEntry(const SeenEntry& seen);
 
 // A name cut before its last component: `directory` is everything up to and
 // including the last "/" or "\" (empty when there is none), `last` the rest.

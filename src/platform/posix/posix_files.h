@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/name_lookup.h"
+#include "platform/posix/name_lookup.h"
 
 namespace kestron {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/interrupt_cleanup.h"
-#include "platform/name_lookup.h"
-#include "platform/posix_files.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/name_lookup.h"
+#include "platform/posix/posix_files.h"
 
 namespace kestron {
 

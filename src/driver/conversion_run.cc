@@ -25,9 +25,12 @@
 namespace kestron {
 namespace {
 
-// A run converting several files at once keeps at most this many files
-// per job between their name checks and their completion: files refused
-// by the checks wait there for their turn on the console, at no cost.
+// A run converting several files at once keeps up to this many files per
+// job between their name checks and their completion, so that a large
+// file waiting for its turn does not hold up the jobs behind it: a file
+// read and rendered keeps only its documents' buffers (its read buffer
+// goes to the next file). Never more than kMaximumJobs in all, as each may
+// hold a temporary document and the disk host keeps room for that many.
 constexpr size_t kFilesAheadPerJob = 4;
 
 // A console that keeps its bytes for later: the console lines of a file
@@ -364,9 +367,16 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
   // The file the next one waits for, as long as it is in flight.
   std::optional<size_t> awaited;
   WorkerPool pool(static_cast<int>(jobs));
+  const size_t filesAhead = std::min<size_t>(kFilesAheadPerJob * jobs, kMaximumJobs);
+  // A file read and rendered, or ended, is done with its read buffer.
+  auto done = [&freeBuffers](FileWork& work) {
+    work.stage = FileStage::Done;
+    if (work.readBuffer) freeBuffers.push_back(work.readBuffer);
+    work.readBuffer = nullptr;
+  };
   while (first < matches.size()) {
     while (next < matches.size() && !freeBuffers.empty() &&
-           inFlight.size() < kFilesAheadPerJob * jobs &&
+           inFlight.size() < filesAhead &&
            !(awaited && *awaited >= first)) {
       awaited.reset();
       auto work = std::make_unique<FileWork>();
@@ -402,7 +412,6 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     FileWork& front = *inFlight.front();
     if (front.stage == FileStage::Done) {
       completeFile(run, front);
-      if (front.readBuffer) freeBuffers.push_back(front.readBuffer);
       inFlight.pop_front();
       ++first;
       continue;
@@ -411,19 +420,14 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     size_t finished = pool.takeFinished();
     FileWork& work = *inFlight[finished - first];
     if (work.stage == FileStage::Rendering) {
-      work.stage = FileStage::Done;
-      continue;
-    }
-    if (work.ended || work.steps.givenUp) {
-      work.mayWriteDocument = false;
-      work.stage = FileStage::Done;
+      done(work);
       continue;
     }
     // Read far enough to want its document, which is created here.
-    createItemDocument(conversionOf(run, work), work.steps);
-    if (work.steps.givenUp) {
+    if (!work.ended) createItemDocument(conversionOf(run, work), work.steps);
+    if (work.ended || work.steps.givenUp) {
       work.mayWriteDocument = false;
-      work.stage = FileStage::Done;
+      done(work);
       continue;
     }
     work.stage = FileStage::Rendering;

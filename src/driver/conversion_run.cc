@@ -68,6 +68,10 @@ struct Run {
   // The store readers' window, allocated once for the whole run, when it
   // converts one file at a time.
   ReadBuffer readBuffer;
+  // The console lines of the files completed since the run last waited,
+  // when it converts several files at once: written in one piece before
+  // it waits again.
+  std::string completedConsole;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -288,7 +292,7 @@ void completeFile(Run& run, FileWork& work) {
   if (work.bufferedConsole) {
     // Whole lines: the run's console stands at the start of a line.
     work.bufferedConsole->flush();
-    run.host.console().write(work.buffer.bytes());
+    run.completedConsole += work.buffer.bytes();
   } else {
     run.console.flush();
   }
@@ -321,6 +325,12 @@ void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
     }
     completeFile(run, work);
   }
+}
+
+void showCompletedConsole(Run& run) {
+  if (run.completedConsole.empty()) return;
+  run.host.console().write(run.completedConsole);
+  run.completedConsole.clear();
 }
 
 using FilesInFlight = std::deque<std::unique_ptr<FileWork>>;
@@ -417,6 +427,8 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
       continue;
     }
 
+    // Nothing can be completed before another task is finished.
+    showCompletedConsole(run);
     size_t finished = pool.takeFinished();
     FileWork& work = *inFlight[finished - first];
     if (work.stage == FileStage::Rendering) {
@@ -435,6 +447,7 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
       renderItem(conversionOf(run, *file), file->steps);
     });
   }
+  showCompletedConsole(run);
 }
 
 // How many files the run converts at once: one but in a wildcard run of
@@ -501,7 +514,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
   const ConversionOptions& o = options;
 
   // A wildcard run converts the matches one after the other; the output

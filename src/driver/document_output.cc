@@ -25,8 +25,7 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
 
 // Creates the output document unless the run is index-only; false, after
 // its message, when it cannot be created.
-bool createOutput(const ItemConversion& c,
-                  std::unique_ptr<TextWriter>& document) {
+bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.options.indexOnly) return true;
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
@@ -38,7 +37,8 @@ bool createOutput(const ItemConversion& c,
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
   }
-  document = std::move(created.writer);
+  steps.document = std::move(created.writer);
+  steps.documentFile = created.file;
   return true;
 }
 
@@ -122,7 +122,7 @@ void planItem(const ItemConversion& c, ItemSteps& steps) {
 }
 
 void createItemDocument(const ItemConversion& c, ItemSteps& steps) {
-  if (!steps.givenUp && !createOutput(c, steps.document)) steps.givenUp = true;
+  if (!steps.givenUp && !createOutput(c, steps)) steps.givenUp = true;
 }
 
 void renderItem(const ItemConversion& c, ItemSteps& steps) {
@@ -156,7 +156,10 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
   }
   // The document's last bytes go to its file here, not in the step that
   // puts it in place.
-  if (steps.document) steps.document->flush();
+  if (steps.document) {
+    steps.document->flush();
+    steps.documentFile->finishWriting();
+  }
 }
 
 // The end of a file's conversion: the document takes its name only when
@@ -205,16 +208,19 @@ bool isStoreFile(Host& host, const std::string& name) {
 CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
                                OutputEncoding encoding) {
   if (isStoreFile(host, name)) {
-    return {nullptr,
+    return {nullptr, nullptr,
             nameWasGiven ? ConsoleMessage::GivenOutputIsStoreFile
                          : ConsoleMessage::OutputIsStoreFile,
             {}};
   }
   Opened<OutputFile> file = host.createLooked(name);
-  if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
+  if (!file) {
+    return {nullptr, nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
+  }
+  OutputFile* sink = file.file.get();
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
                                        std::move(file.file), encoding),
-          std::nullopt, {}};
+          sink, std::nullopt, {}};
 }
 
 }  // namespace kestron

@@ -21,6 +21,7 @@ namespace kestron {
 
 class Host;
 class IndexFile;
+class OutputFile;
 struct NameLook;
 class StoreReader;
 class TextWriter;
@@ -34,6 +35,7 @@ bool isStoreFile(Host& host, NameLook& look);
 // A created output document, or why there is none.
 struct CreatedDocument {
   std::unique_ptr<TextWriter> writer;
+  OutputFile* file = nullptr;  // the writer's sink
   std::optional<ConsoleMessage> failure;
   std::string reason;  // the system's words, when it gave any
 };
@@ -85,6 +87,7 @@ struct ItemSteps {
   // A thread's scan, which comes before its document.
   std::optional<ThreadScan> scan;
   std::unique_ptr<TextWriter> document;
+  OutputFile* documentFile = nullptr;  // its sink
   std::string indexLine;
   int32_t messageCount = 0;
 };

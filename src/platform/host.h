@@ -62,6 +62,10 @@ class OutputFile {
   // document replaces the file of its name only here, and only when every
   // write succeeded; until then the old file stays as it was.
   virtual bool close() = 0;
+  // Every byte is written: the file takes no more writes, and the host may
+  // finish with it what close would (keeping a failure for close), so
+  // that close has less to do. Called on the thread that wrote it.
+  virtual void finishWriting() {}
   // Gives the output up: a created document leaves no trace, and the file
   // it would have replaced stays as it was. Destroying a created document
   // that was not closed gives it up too.

@@ -281,6 +281,18 @@ void NameLookup::remember(const std::string& path, unsigned char type) {
   takeTime(*listing, path);
 }
 
+void NameLookup::replace(const std::string& from, const std::string& to,
+                         unsigned char type) {
+  std::string gone, added;
+  Listing* fromListing = keptListingOf(from, gone);
+  Listing* toListing = keptListingOf(to, added);
+  if (fromListing != nullptr) fromListing->remove(gone);
+  if (toListing != nullptr) toListing->add(added, type);
+  // One look at the directory's time for both, when they share it.
+  if (fromListing != nullptr) takeTime(*fromListing, from);
+  if (toListing != nullptr && toListing != fromListing) takeTime(*toListing, to);
+}
+
 void NameLookup::forget(const std::string& path) {
   std::string name;
   Listing* listing = keptListingOf(path, name);

@@ -68,6 +68,9 @@ class NameLookup {
   void remember(const std::string& path, unsigned char type = DT_UNKNOWN);
   // `path` names no file any more: the run removed or renamed it.
   void forget(const std::string& path);
+  // The run renamed `from` to `to`, which is of the DT_ type `type`.
+  void replace(const std::string& from, const std::string& to,
+               unsigned char type);
   // How many times a directory was listed: a run that creates many files
   // lists their directory once.
   int64_t listingsMade() const { return listingsMade_; }

@@ -114,10 +114,11 @@ class PosixOutput : public OutputFile {
 // the run's name lookup, come from the thread that created it.
 class ReplacingFile : public OutputFile {
  public:
-  ReplacingFile(int fd, int slot, std::string temporary, std::string target,
-                std::string lookupName, NameLookup& names)
+  ReplacingFile(int fd, int slot, bool replaces, std::string temporary,
+                std::string target, std::string lookupName, NameLookup& names)
       : fd_(fd),
         slot_(slot),
+        replaces_(replaces),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
@@ -128,7 +129,7 @@ class ReplacingFile : public OutputFile {
 
   bool write(std::string_view bytes) override {
     // Behind a failure nothing is stored any more: the file is given up.
-    if (done_ || !reason_.empty()) return false;
+    if (done_ || fd_ < 0 || !reason_.empty()) return false;
     if (!writeAll(fd_, bytes)) {
       fail(errno);
       return false;
@@ -136,10 +137,23 @@ class ReplacingFile : public OutputFile {
     return true;
   }
 
+  // The descriptor is closed here, on the thread that wrote the file, and
+  // not in close, which a run converting several files at once calls on
+  // one thread for all of them. A file system may store the whole new
+  // file before it lets the rename replace an old one (ext4 does, so that
+  // a crash leaves one of the two): that storing is begun here too.
+  void finishWriting() override {
+    if (done_ || fd_ < 0) return;
+    if (replaces_ && reason_.empty()) {
+      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    closeDescriptor();
+  }
+
   bool close() override {
     if (done_) return committed_;
     done_ = true;
-    if (::close(fd_) != 0) fail(errno);
+    closeDescriptor();
     if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
@@ -148,10 +162,12 @@ class ReplacingFile : public OutputFile {
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
     forgetTemporary(slot_);
-    names_.forget(temporary_);
     // A name that was no link now names the regular file just renamed in.
     if (committed_) {
-      names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
+      names_.replace(temporary_, lookupName_,
+                     target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
+    } else {
+      names_.forget(temporary_);
     }
     return committed_;
   }
@@ -159,7 +175,8 @@ class ReplacingFile : public OutputFile {
   void discard() override {
     if (done_) return;
     done_ = true;
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     ::unlink(temporary_.c_str());
     forgetTemporary(slot_);
     names_.forget(temporary_);
@@ -171,8 +188,15 @@ class ReplacingFile : public OutputFile {
   void fail(int error) {
     if (reason_.empty()) reason_ = systemReason(error);
   }
+  // A failed close may have lost written bytes (on a network file system):
+  // the file is then not complete.
+  void closeDescriptor() {
+    if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);  // not retried: fd is gone
+    fd_ = -1;
+  }
   int fd_;
   int slot_;
+  bool replaces_;
   std::string temporary_;
   std::string target_;
   std::string lookupName_;
@@ -466,8 +490,8 @@ Opened<OutputFile> openDocument(const std::string& path,
     // serving the names looked up while the document is written.
     names.remember(temporary, DT_REG);
     if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, slot, temporary, target, path,
-                                            names),
+    return {std::make_unique<ReplacingFile>(fd, slot, replaces, temporary,
+                                            target, path, names),
             {}};
   }
   return {nullptr, systemReason(EEXIST)};

@@ -66,6 +66,18 @@ void checkValue(std::string_view text) {
   if (digits == 0 && text.empty()) check(value == 0, "no digits read as 0");
 }
 
+// Whether `option` stands among the arguments read: the first 15, up to a
+// help option.
+bool givenAmongRead(const std::vector<std::string>& arguments,
+                    std::string_view option) {
+  size_t read = std::min(arguments.size(), kestron::kMaximumArguments);
+  for (size_t i = 0; i < read; ++i) {
+    if (arguments[i] == "/?" || arguments[i] == "--HELP") return false;
+    if (arguments[i] == option) return true;
+  }
+  return false;
+}
+
 bool validWidth(int16_t width) {
   return width == 0 || (width >= 32 && width <= 132);
 }
@@ -106,6 +118,13 @@ void checkOptions(const std::vector<std::string>& arguments,
           "more than two file names are refused");
     return;
   }
+  const auto first = std::find_if(arguments.begin(), arguments.end(),
+                                  [](const std::string& a) { return a[0] != '/'; });
+  if (first != arguments.end() && *first == "-") {
+    check(line.outcome == kestron::CommandLineOutcome::Refused,
+          "standard output as the input is refused");
+    return;
+  }
   check(line.outcome == kestron::CommandLineOutcome::Convert,
         "a complete command line converts");
   const kestron::ConversionOptions& o = line.options;
@@ -138,6 +157,9 @@ void checkOptions(const std::vector<std::string>& arguments,
   }
   check(o.inputName == input && o.outputName == output,
         "the first name is the input, the second the output");
+  check(o.toStandardOutput == (output == "-"),
+        "the output name - and only it means standard output");
+  check(o.quiet == givenAmongRead(arguments, "/Q"), "/Q sets the quiet flag");
   check(o.writeIndex == writeIndex && o.indexName == index,
         "the last /L names the index");
   check(o.showDates == dates && o.showTree == tree &&
@@ -172,6 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (line.outcome == kestron::CommandLineOutcome::VersionShown) {
     check(host.consoleOutput == "KESTRON Version 3.6\r\n",
           "--VERSION writes the banner line alone");
+  } else if (givenAmongRead(arguments, "/Q")) {
+    check(!fz::startsWith(host.consoleOutput, "KESTRON"),
+          "a quiet console shows no banner");
   } else {
     check(fz::startsWith(host.consoleOutput, "KESTRON Version 3.6\r\n\r\n"),
           "the console begins with the banner");

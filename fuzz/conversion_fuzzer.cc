@@ -64,11 +64,14 @@ bool allowedFile(const std::string& name, const fz::FuzzOptions& o,
          name == "OUT/IN" || name == "INDEX.LST";
 }
 
-void checkConsole(const fz::StreamRecord& console, bool help) {
-  check(fz::startsWith(console.head, kBanner),
+void checkConsole(const fz::StreamRecord& console, bool help, bool quiet) {
+  check(quiet || fz::startsWith(console.head, kBanner),
         "the console begins with the banner");
+  check(!quiet || !fz::startsWith(console.head, "KESTRON"),
+        "a quiet console shows no banner");
   check(console.lineEnds.holds(), "console line ends are CR LF pairs");
-  check(fz::endsWith(console.tail, "\r\n"), "the console ends with a line end");
+  check((quiet && console.size == 0) || fz::endsWith(console.tail, "\r\n"),
+        "the console ends with a line end");
   if (help) {
     check(fz::endsWith(console.tail, "See KESTRON.DOC for more information.\r\n"),
           "the help screen ends the run");
@@ -96,11 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.disk.standardInput = fz::standardInput(options);
 
   const int status = kestron::runProgram(host, fz::commandTail(options));
+  const bool toStandardError = fz::consoleOnStandardError(options);
+  const fz::StreamRecord& console =
+      toStandardError ? host.errorRecord : host.consoleRecord;
   // A store text may hold "**ERROR**" too, so only one way is certain.
-  check(status == 0 || (status == 1 && host.consoleRecord.showedError),
+  check(status == 0 || (status == 1 && console.showedError),
         "the exit status is 0, or 1 after an error line");
   const bool help = fz::showsHelp(options);
-  checkConsole(host.consoleRecord, help);
+  checkConsole(console, help, fz::quiet(options));
+  if (toStandardError) {
+    // Standard output holds the documents alone, each ending its lines.
+    check(host.consoleRecord.size == 0, "no console line on standard output");
+    check(host.created.empty(), "no document file beside standard output");
+    const fz::StreamRecord& documents = host.standardOutputRecord;
+    check(documents.size == 0 || fz::endsWith(documents.tail, "\r\n"),
+          "the documents on standard output end with CR LF");
+  } else {
+    check(host.errorRecord.size == 0 && host.standardOutputRecord.size == 0,
+          "standard error and document streams stay unused");
+  }
 
   const std::string inputName(fz::kInputName);
   check(!host.wasCreated(inputName), "the input is never created over");

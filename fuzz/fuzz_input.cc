@@ -16,14 +16,16 @@ namespace {
 
 // /C values outside the plain 0 and 32..132: range errors, fractions,
 // base 16 and 8, huge values, text without digits.
-// The last one is a refused value long enough to break the console line.
-constexpr std::array<std::string_view, 21> kOddWidths = {
+// The last but one is a refused value long enough to break the console
+// line; the last is /Q in place of a width.
+constexpr std::array<std::string_view, 22> kOddWidths = {
     "/C",      "/CX",     "/C-5",    "/C20",    "/C31",
     "/C133",   "/C65.5",  "/C132.5", "/C&H40",  "/C&O100",
     "/C&100",  "/C99999", "/C-32768", "/C32767", "/C1E2",
     "/C.5",    "/C65X",   "/C&HFFFF", "/C-0",   "/C64.5D0",
     "/C20-A-REFUSED-WIDTH-WITH-A-LONG-TAIL-THAT-DOES-NOT-FIT-ON-THE-LINE-"
-    "BEHIND-THE-MESSAGE"};
+    "BEHIND-THE-MESSAGE",
+    "/Q"};
 
 // /B values beyond 0..133.
 // The last one shows the help screen instead of converting.
@@ -34,7 +36,7 @@ constexpr std::array<std::string_view, 13> kOddTabs = {
 
 // Answer lines for the question; 15 ends standard input.
 constexpr std::array<std::string_view, 15> kAnswers = {
-    "",      "y",       "Y",      "n",     " n ",  "N",     "maybe", "y,n",
+    "",      "y",       "a",      "n",     " n ",  "Q",     "maybe", "y,n",
     "\"y\"", "\"n\" x", "\"y",    "\t\ty", "yes",  "y \r",  ","};
 constexpr uint8_t kNoAnswer = 15;
 
@@ -67,6 +69,7 @@ std::string_view outputArgument(uint8_t names) {
     case kOutputIsInput: return "IN.DAT";
     case kDatPattern: return "*.DAT";
     case kOutputIsIndex: return "INDEX.LST";
+    case kStandardOutput: return "-";
     default: return "";
   }
 }
@@ -199,6 +202,16 @@ std::string standardInput(const FuzzOptions& o) {
 
 bool showsHelp(const FuzzOptions& o) {
   return tabChoice(o) > 134 && tabArgument(tabChoice(o)) == "/?";
+}
+
+bool consoleOnStandardError(const FuzzOptions& o) {
+  // A "/?" among the options ends the reading before the names behind it.
+  return (o.names & 7) == kStandardOutput &&
+         !(showsHelp(o) && (o.names & kOptionsFirst));
+}
+
+bool quiet(const FuzzOptions& o) {
+  return o.width != 0 && widthArgument(o.width) == "/Q";
 }
 
 std::string indexName(const FuzzOptions& o) {

@@ -80,6 +80,10 @@ std::string commandTail(const FuzzOptions& options);
 std::string standardInput(const FuzzOptions& options);
 // Whether the command tail asks for the help screen (no conversion then).
 bool showsHelp(const FuzzOptions& options);
+// Whether the console is standard error ("-" among the names read).
+bool consoleOnStandardError(const FuzzOptions& options);
+// Whether /Q is given (in place of a width).
+bool quiet(const FuzzOptions& options);
 // Empty when the index is off or its name is empty.
 std::string indexName(const FuzzOptions& options);
 // The content of the index file before the run (only with kOldIndex).
@@ -94,6 +98,7 @@ enum OutputChoice : uint8_t {
   kOutputIsInput = 4,  // IN.DAT: refused
   kDatPattern = 5,     // *.DAT gives IN.DAT: refused
   kOutputIsIndex = 6,  // INDEX.LST
+  kStandardOutput = 7, // "-": the documents to standard output
 };
 // Index name choice values for bits 3 and 4 of `names`.
 enum IndexChoice : uint8_t {

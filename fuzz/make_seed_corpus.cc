@@ -224,6 +224,7 @@ constexpr uint8_t kOddWidth = 108; // /C133
 constexpr uint8_t kTab31 = 32;     // /B31
 constexpr uint8_t kTab0 = 1;       // /B0
 constexpr uint8_t kOddTab = 138;   // /B32767
+constexpr uint8_t kQuiet = 124;    // /Q in place of a width
 
 std::vector<Seed> conversionSeeds() {
   const uint8_t index = fz::kIndex | fz::kOldIndex;
@@ -294,6 +295,12 @@ std::vector<Seed> conversionSeeds() {
                     fz::names(fz::kDerivedOutput, fz::kIndexIsInput, 0)},
                    email())},
       {"empty_input", withOptions({}, "")},
+      {"thread_standard_output",
+       withOptions({tree | index | fz::kWildcard, 0, 0, 0xFF,
+                    fz::names(fz::kStandardOutput, fz::kIndexLst, 0)},
+                   workedThread())},
+      {"forum_quiet_ask_all",
+       withOptions({fz::kAsk | fz::kWildcard, kQuiet, 0, 0xF2}, forumMessage())},
   };
 }
 

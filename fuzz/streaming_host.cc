@@ -86,6 +86,20 @@ OutputFile& StreamingHost::console() {
   return *console_;
 }
 
+OutputFile& StreamingHost::errorConsole() {
+  if (!errorConsole_) errorConsole_ = std::make_unique<Sink>(errorRecord, true);
+  return *errorConsole_;
+}
+
+Opened<StreamDocument> StreamingHost::standardOutputDocument() {
+  // The documents copy store texts, so no line end check; standard output
+  // is never closed.
+  if (!standardOutput_) {
+    standardOutput_ = std::make_unique<Sink>(standardOutputRecord, false);
+  }
+  return lendStream(*standardOutput_);
+}
+
 std::optional<std::string> StreamingHost::readAnswerLine() {
   return disk.readAnswerLine();
 }

@@ -40,6 +40,10 @@ class StreamingHost : public Host {
   // The created documents by normalised name.
   std::map<std::string, StreamRecord> created;
   StreamRecord consoleRecord;
+  // Standard error, and the documents sent to standard output ("-"), all
+  // of them in one record as on a real standard output.
+  StreamRecord errorRecord;
+  StreamRecord standardOutputRecord;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
@@ -48,6 +52,8 @@ class StreamingHost : public Host {
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
 
   bool wasCreated(const std::string& name) const;
@@ -55,6 +61,8 @@ class StreamingHost : public Host {
  private:
   class Sink;
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
+  std::unique_ptr<OutputFile> standardOutput_;
 };
 
 }  // namespace kestron::fuzzing

@@ -26,12 +26,14 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Jn] [/Lindex_file] [/?]",
+      "                [/Jn] [/Lindex_file] [/Q] [/?]",
       "",
       "  input_file       is the only required parameter.",
       "  output_file      will be set to <input_file>.TXT if omitted.",
+      "  -                as output_file: write to standard output, messages to stderr",
       "  /Lindex_file     create, or add to, an index of all output files",
       "  /A      Ask if message or thread should be processed",
+      "          (Y yes, N no, A all from here on, Q quit: no further file)",
       "  /Bnnn   number of columns between taBs (" + number(kNarrowestTab) +
           " to /Cnnn); default is " + number(kDefaultTabWidth),
       "  /Cnnn   output message text in nnn Columns (0 or " +
@@ -41,6 +43,7 @@ std::vector<std::string> helpLines() {
       "  /D      show the Date and time of each message in the message header",
       "  /Jn     convert n files at a time (Jobs, 1-" + number(kMaximumJobs) +
           "); default is one per processor",
+      "  /Q      Quiet: show only the error lines (and the /A question)",
       "  /T      show the message Tree at the beginning of the file",
       "  /TO     show the messages in Tree Order instead of numerical order",
       "  /U      write the output in UTF-8 (Unicode) instead of code page 437",
@@ -65,7 +68,7 @@ void readJobs(const std::string& argument, std::string_view value,
   std::optional<int16_t> jobs = readOptionValue(value);
   if (jobs && *jobs >= 1 && *jobs <= kMaximumJobs) {
     options.jobs = *jobs;
-  } else {
+  } else if (!options.quiet) {
     printMessage(console, ConsoleMessage::JobsOutOfRange, argument);
   }
 }
@@ -82,8 +85,10 @@ void checkTabWidth(std::optional<int16_t> tabValue, TextWriter& console,
     options.tabWidth = *tabValue;
     return;
   }
-  printMessage(console, ConsoleMessage::TabWidthOutOfRange, {},
-               options.textWidth);
+  if (!options.quiet) {
+    printMessage(console, ConsoleMessage::TabWidthOutOfRange, {},
+                 options.textWidth);
+  }
   options.tabWidth = kDefaultTabWidth;
 }
 
@@ -152,21 +157,25 @@ CommandLine parseCommandLine(std::string_view commandTail,
   std::vector<std::string> arguments = splitArguments(commandTail);
   if (arguments.empty()) arguments.push_back("/?");
 
-  // Both act on everything the run writes, so they are looked for before
+  // These act on everything the run writes, so they are looked for before
   // the first line: /U turns even the banner and a /C message that stands
-  // before it into UTF-8, and --VERSION writes nothing but its line.
+  // before it into UTF-8, /Q leaves out both, and --VERSION writes nothing
+  // but its line.
   std::span<const std::string> read = argumentsRead(arguments);
   if (given(read, "/U")) {
     options.encoding = OutputEncoding::Utf8;
     console.setEncoding(options.encoding);
   }
+  options.quiet = given(read, "/Q");
   if (given(read, "--VERSION")) {
     printBanner(console);
     result.outcome = CommandLineOutcome::VersionShown;
     return result;
   }
-  printBanner(console);
-  console.lineEnd();
+  if (!options.quiet) {
+    printBanner(console);
+    console.lineEnd();
+  }
 
   std::optional<int16_t> tabValue = kDefaultTabWidth;
   int fileNames = 0;
@@ -190,7 +199,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
     }
     std::string_view head = std::string_view(argument).substr(0, 2);
     std::string_view rest = std::string_view(argument).substr(head.size());
-    // /U was taken before the first line was written.
+    // /U and /Q were taken before the first line was written.
     if (argument == "/D") {
       options.showDates = true;
     } else if (argument == "/T") {
@@ -210,7 +219,9 @@ CommandLine parseCommandLine(std::string_view commandTail,
       if (validTextWidth(width)) {
         options.textWidth = *width;
       } else {
-        printMessage(console, ConsoleMessage::TextWidthOutOfRange, argument);
+        if (!options.quiet) {
+          printMessage(console, ConsoleMessage::TextWidthOutOfRange, argument);
+        }
         options.textWidth = kDefaultTextWidth;
       }
     } else if (head == "/B") {
@@ -226,9 +237,21 @@ CommandLine parseCommandLine(std::string_view commandTail,
     result.outcome = CommandLineOutcome::Refused;
     return result;
   }
+  // Store files are read with positioned reads, which a pipe cannot give.
+  if (options.inputName == kStandardOutputName) {
+    printMessage(console, ConsoleMessage::StandardOutputAsInput);
+    result.outcome = CommandLineOutcome::Refused;
+    return result;
+  }
+  options.toStandardOutput = options.outputName == kStandardOutputName;
   checkTabWidth(tabValue, console, options);
   splitOutputPattern(options);
   return result;
+}
+
+bool consoleOnStandardError(std::string_view commandTail) {
+  std::vector<std::string> arguments = splitArguments(commandTail);
+  return given(argumentsRead(arguments), kStandardOutputName);
 }
 
 }  // namespace kestron

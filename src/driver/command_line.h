@@ -16,6 +16,8 @@ class Host;
 class TextWriter;
 
 inline constexpr size_t kMaximumArguments = 15;
+// The output name that sends the documents to standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 // Leading blanks skipped, a to z upper-cased, split at blanks (byte 32).
 std::vector<std::string> splitArguments(std::string_view commandTail);
@@ -37,11 +39,18 @@ struct CommandLine {
 // empty line behind it, and nothing else. An argument that begins with "/"
 // is still a file name when it holds a further "/" and the host has the
 // directory it names (an absolute path such as /HOME/X/MAIL.DAT); at most
-// two file names are taken.
+// two file names are taken. "-" as the output name sends the documents to
+// standard output; as the input name it is refused. "/Q" among the
+// arguments read leaves out the banner and the range messages.
 CommandLine parseCommandLine(std::string_view commandTail,
                              TextWriter& console, Host& host);
 
 void printHelp(TextWriter& console);
+
+// True when the arguments read name "-", standard output, as a file: the
+// console is then standard error from its first line on, so that standard
+// output holds the documents alone.
+bool consoleOnStandardError(std::string_view commandTail);
 
 }  // namespace kestron
 

@@ -25,6 +25,9 @@ std::string messagePattern(ConsoleMessage message) {
              text(kMaximumArguments) + " can be given";
     case ConsoleMessage::TooManyFileNames:
       return "**ERROR** More than two file names given; " + quotePattern();
+    case ConsoleMessage::StandardOutputAsInput:
+      return "**ERROR** \"-\" is standard output, not an input; name a file "
+             "- as ./-";
     case ConsoleMessage::TextWidthOutOfRange:
       return "& is out of valid range; must be 0 or " +
              text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
@@ -64,6 +67,10 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Cannot create output file &%";
     case ConsoleMessage::CannotWriteOutput:
       return "**ERROR** Cannot write output file &%";
+    case ConsoleMessage::CannotWriteStandardOutput:
+      return "**ERROR** Cannot write & to standard output%";
+    case ConsoleMessage::StandardOutputCutShort:
+      return "**ERROR** Standard output holds only part of &";
     case ConsoleMessage::CannotReadInput:
       return "**ERROR** Cannot read input file &%";
     case ConsoleMessage::InputChanged:

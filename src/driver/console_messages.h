@@ -21,6 +21,7 @@ class TextWriter;
 enum class ConsoleMessage {
   TooManyParameters,
   TooManyFileNames,
+  StandardOutputAsInput,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
   JobsOutOfRange,       // & is the refused /J argument
@@ -36,6 +37,8 @@ enum class ConsoleMessage {
   CaseTwins,               // & converted, & the others
   CannotCreateOutput,
   CannotWriteOutput,
+  CannotWriteStandardOutput,  // & is the input
+  StandardOutputCutShort,     // & is the input
   CannotReadInput,
   InputChanged,
   NoIndexName,

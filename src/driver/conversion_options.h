@@ -1,7 +1,8 @@
 // ConversionOptions holds the settings of one run as the command line gave
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
-// /TO /A /L /U /X, the tab and text widths and the number of jobs. parseCommandLine fills it
+// /TO /A /L /Q /U /X, whether the documents go to standard output, the
+// tab and text widths and the number of jobs. parseCommandLine fills it
 // once; it never changes afterwards (the names of the file being converted
 // live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
@@ -38,6 +39,11 @@ struct ConversionOptions {
   bool treeOrder = false;
   bool askEach = false;
   bool indexOnly = false;
+  // "-" as the output name: every document to standard output, in turn,
+  // and the console to standard error.
+  bool toStandardOutput = false;
+  // /Q: the console shows only the error lines (and the /A question).
+  bool quiet = false;
   // /U: documents, index lines and console lines in UTF-8.
   OutputEncoding encoding = OutputEncoding::CodePage437;
   int16_t tabWidth = kDefaultTabWidth;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/console_messages.h"
 #include "driver/conversion_options.h"
 #include "driver/document_output.h"
@@ -72,6 +73,10 @@ struct Run {
   // when it converts several files at once: written in one piece before
   // it waits again.
   std::string completedConsole;
+  // The /A question is asked before each file until it is answered A.
+  bool asking = false;
+  // The question was answered Q: no further file is converted.
+  bool stopped = false;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -95,9 +100,13 @@ struct FileLooks {
   NameLook output;
 };
 
-FileLooks lookAtNames(Host& host, const FileNames& names,
+FileLooks lookAtNames(const Run& run, const FileNames& names,
                       const std::string& inputPath) {
-  return {host.lookAt(inputPath), host.lookAt(names.outputName)};
+  // Standard output has no name, but may be a file all the same.
+  if (run.options.toStandardOutput) {
+    return {run.host.lookAt(inputPath), run.host.lookAtStandardOutput()};
+  }
+  return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
 
 // Where a file stands in a run that converts several at once.
@@ -167,12 +176,17 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
                                               FileLooks& looks) {
   const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
-  const std::string& output = names.outputName;
+  // Standard output is compared by the file it leads to, never by name.
+  std::string_view output = o.toStandardOutput
+                                ? std::string_view()
+                                : std::string_view(names.outputName);
   if (!input.empty() &&
-      (input == output || run.host.sameLooked(looks.output, looks.input))) {
+      ((!output.empty() && input == output) ||
+       run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName || output == o.indexName)) {
+  if (o.writeIndex && (input == o.indexName ||
+                       (!output.empty() && output == o.indexName))) {
     return ConsoleMessage::IndexFileAsInput;
   }
   if (o.writeIndex) {
@@ -189,16 +203,36 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
 }
 
 // The names of a file to convert, its output name derived when none was
-// given.
+// given; under "-" every file's output is standard output.
 FileNames namesOf(const Run& run, std::string inputName,
                   std::string outputName) {
+  if (run.options.toStandardOutput) {
+    return {std::move(inputName), std::string(kStandardOutputName), true};
+  }
   bool given = !outputName.empty();
   if (!given) outputName = deriveOutputName(run.options, inputName);
   return {std::move(inputName), std::move(outputName), given};
 }
 
+// The /A question for the file just identified: true to convert it.
+bool proceeds(Run& run) {
+  switch (askToProceed(run.host, run.console)) {
+    case ProceedAnswer::Yes:
+      return true;
+    case ProceedAnswer::All:
+      run.asking = false;
+      return true;
+    case ProceedAnswer::No:
+      return false;
+    case ProceedAnswer::Quit:
+      run.stopped = true;
+      return false;
+  }
+  return false;
+}
+
 void takeLooks(Run& run, FileWork& work) {
-  work.looks = lookAtNames(run.host, work.names,
+  work.looks = lookAtNames(run, work.names,
                            run.inputDirectory + work.names.inputName);
 }
 
@@ -229,7 +263,8 @@ bool checkNames(Run& run, FileWork& work) {
     return false;
   }
   auto earlier = run.written.find(work.names.outputName);
-  if (!run.options.indexOnly && earlier != run.written.end()) {
+  if (!run.options.indexOnly && !run.options.toStandardOutput &&
+      earlier != run.written.end()) {
     printFailure(*work.console, ConsoleMessage::OutputWrittenInRun,
                  {work.names.inputName, work.names.outputName, earlier->second});
     work.failed = work.ended = true;
@@ -242,8 +277,9 @@ bool checkNames(Run& run, FileWork& work) {
   return true;
 }
 
-// Any thread: the store header read and checked, and the file identified.
-void readHeader(const ConversionOptions& options, FileWork& work) {
+// Any thread: the store header read and checked, and the file identified
+// unless `identify` is false.
+void readHeader(FileWork& work, bool identify) {
   work.reader.emplace(*work.input, *work.readBuffer);
   work.header = readStoreHeader(*work.reader, work.input->size());
   if (work.reader->readFailed()) {
@@ -258,9 +294,7 @@ void readHeader(const ConversionOptions& options, FileWork& work) {
     work.fail(ConsoleMessage::NotAStoreFile, work.names.inputName);
     return;
   }
-  if (!options.indexOnly) {
-    printIdentification(*work.console, *work.header, work.names);
-  }
+  if (identify) printIdentification(*work.console, *work.header, work.names);
 }
 
 ItemConversion conversionOf(Run& run, FileWork& work) {
@@ -303,7 +337,7 @@ void completeFile(Run& run, FileWork& work) {
 // its document.
 void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
   const ConversionOptions& o = run.options;
-  for (size_t next = 0; next < matches.size(); ++next) {
+  for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
     FileWork work;
     work.console = &run.console;
     work.readBuffer = &run.readBuffer;
@@ -311,11 +345,9 @@ void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
     reportCaseTwins(work, matches[next]);
     takeLooks(run, work);
     if (checkNames(run, work)) {
-      readHeader(o, work);
-      if (!work.ended && o.askEach && !o.indexOnly &&
-          !askToProceed(run.host, run.console)) {
-        work.ended = true;
-      }
+      // Under /Q the lines stay where the question asks about them.
+      readHeader(work, !o.indexOnly && (!o.quiet || run.asking));
+      if (!work.ended && run.asking && !proceeds(run)) work.ended = true;
       if (!work.ended) {
         ItemConversion conversion = conversionOf(run, work);
         planItem(conversion, work.steps);
@@ -327,9 +359,13 @@ void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
   }
 }
 
+// The run's console is standard error while the documents go to standard
+// output (which converts one file at a time: this is never needed then).
 void showCompletedConsole(Run& run) {
   if (run.completedConsole.empty()) return;
-  run.host.console().write(run.completedConsole);
+  OutputFile& sink = run.options.toStandardOutput ? run.host.errorConsole()
+                                                  : run.host.console();
+  sink.write(run.completedConsole);
   run.completedConsole.clear();
 }
 
@@ -411,7 +447,7 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
         freeBuffers.pop_back();
         work->stage = FileStage::Reading;
         pool.submit(next, [&run, file = work.get()] {
-          readHeader(run.options, *file);
+          readHeader(*file, !run.options.indexOnly && !run.options.quiet);
           if (!file->ended) planItem(conversionOf(run, *file), file->steps);
         });
       }
@@ -451,11 +487,12 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
 }
 
 // How many files the run converts at once: one but in a wildcard run of
-// several files without questions (they come in order), else /J or one
-// per processor, at most one per file.
+// several files without questions (they come in order) and with documents
+// in files (standard output takes them one after the other), else /J or
+// one per processor, at most one per file.
 size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
   const ConversionOptions& o = run.options;
-  if (!wildcardRun || o.askEach) return 1;
+  if (!wildcardRun || o.askEach || o.toStandardOutput) return 1;
   int jobs = o.jobs > 0 ? o.jobs : run.host.processorCount();
   jobs = std::clamp<int>(jobs, 1, kMaximumJobs);
   return std::min(static_cast<size_t>(jobs), files);
@@ -490,7 +527,9 @@ bool openIndex(Run& run, bool refuseStoreFile) {
 
 }  // namespace
 
-void printRunTotals(TextWriter& console, const RunTotals& totals) {
+void printRunTotals(TextWriter& console, const RunTotals& totals,
+                    bool quiet) {
+  if (quiet) return;
   int32_t files = 0, messages = 0;
   for (int type = 1; type <= kItemTypeCount; ++type) {
     files += totals.fileTotal[type];
@@ -514,8 +553,9 @@ void printRunTotals(TextWriter& console, const RunTotals& totals) {
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, false, false};
   const ConversionOptions& o = options;
+  run.asking = o.askEach && !o.indexOnly;
 
   // A wildcard run converts the matches one after the other; the output
   // name given, if any, serves the first of them only.
@@ -526,7 +566,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches = host.findMatches(o.inputName);
     if (matches.empty()) {
       run.fail(ConsoleMessage::InputNotFound);
-      printRunTotals(console, run.outcome.totals);
+      printRunTotals(console, run.outcome.totals, o.quiet);
       return run.outcome;
     }
   } else {
@@ -536,11 +576,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
   bool nameChecksRefuse = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
-    FileLooks looks = lookAtNames(host, names, o.inputName);
+    FileLooks looks = lookAtNames(run, names, o.inputName);
     nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
   }
   if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
-    if (wildcardRun) printRunTotals(console, run.outcome.totals);
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
 
@@ -556,7 +596,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
                  run.index->failureReason());
     run.outcome.failed = true;
   }
-  if (wildcardRun) printRunTotals(console, run.outcome.totals);
+  if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
   return run.outcome;
 }
 

@@ -25,7 +25,9 @@ struct RunOutcome {
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options);
 
-void printRunTotals(TextWriter& console, const RunTotals& totals);
+// The totals of a wildcard run; nothing under /Q.
+void printRunTotals(TextWriter& console, const RunTotals& totals,
+                    bool quiet = false);
 
 }  // namespace kestron
 

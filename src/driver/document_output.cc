@@ -23,10 +23,27 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
+// Standard output as the document's channel; false, after its message,
+// when a write to it has failed before (the pipe is closed).
+bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
+  Opened<StreamDocument> stream = c.host.standardOutputDocument();
+  if (!stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, stream.reason);
+    return false;
+  }
+  steps.stream = stream.file.get();
+  steps.documentFile = steps.stream;
+  steps.document = std::make_unique<TextWriter>(
+      ChannelKind::CreatedFile, std::move(stream.file), c.options.encoding);
+  return true;
+}
+
 // Creates the output document unless the run is index-only; false, after
 // its message, when it cannot be created.
 bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.options.indexOnly) return true;
+  if (c.options.toStandardOutput) return lendStandardOutput(c, steps);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
@@ -58,12 +75,30 @@ bool inputReadWhole(const ItemConversion& c) {
   return true;
 }
 
+// Gives the document up after its input failed. What went to standard
+// output already cannot be taken back, and the console says so.
+void giveUp(const ItemConversion& c, ItemSteps& steps) {
+  if (!steps.document) return;
+  steps.document->discard();
+  steps.document.reset();
+  if (steps.stream && steps.stream->bytesWritten() > 0) {
+    printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
+                 c.inputName);
+  }
+}
+
 // A single item: read, its index line made from what was read, and its
-// document rendered.
+// document rendered. An item is read whole before rendering, so one that
+// could not be read sends nothing to standard output.
 template <typename Read, typename Render>
 void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
                   Render render) {
   auto item = read(c.reader);
+  if (steps.stream && !inputReadWhole(c)) {
+    giveUp(c, steps);
+    steps.givenUp = true;
+    return;
+  }
   // The record points into the item, which rendering takes over.
   if (c.index) {
     steps.indexLine = indexLine(indexRecordOf(c.inputName, c.header, item),
@@ -83,9 +118,11 @@ void renderThread(const ItemConversion& c, ItemSteps& steps) {
                                 c.options.encoding);
   }
   if (steps.document) {
-    c.console.text("Total messages:");
-    c.console.number(count);
-    c.console.lineEnd();
+    if (!c.options.quiet) {
+      c.console.text("Total messages:");
+      c.console.number(count);
+      c.console.lineEnd();
+    }
     ThreadItem thread(c.reader, c.header, std::move(steps.scan->table));
     writeThreadDocument(thread, documentSettings(c.options), *steps.document);
   }
@@ -155,8 +192,9 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
       return;
   }
   // The document's last bytes go to its file here, not in the step that
-  // puts it in place.
-  if (steps.document) {
+  // puts it in place; standard output takes them only then, as it cannot
+  // take them back.
+  if (steps.document && !steps.stream) {
     steps.document->flush();
     steps.documentFile->finishWriting();
   }
@@ -164,22 +202,27 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
 
 // The end of a file's conversion: the document takes its name only when
 // the input was read whole and every byte of it was written, and the
-// index line follows only a document in place (or, under /X, an item
-// read whole). A line the index cannot take is reported at the end of the
-// run.
+// index line follows only a document in place, or one standard output
+// took whole (or, under /X, an item read whole). A line the index cannot
+// take is reported at the end of the run.
 ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
-  std::unique_ptr<TextWriter> document = std::move(steps.document);
   if (steps.givenUp) {
-    if (document) document->discard();
+    if (steps.document) steps.document->discard();
     return {false, 0};
   }
   if (!inputReadWhole(c)) {
-    if (document) document->discard();
+    giveUp(c, steps);
     return {false, 0};
   }
+  std::unique_ptr<TextWriter> document = std::move(steps.document);
   if (document && !document->close()) {
-    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
-                 document->failureReason());
+    if (steps.stream) {
+      printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                   {c.inputName}, document->failureReason());
+    } else {
+      printFailure(c.console, ConsoleMessage::CannotWriteOutput,
+                   {c.outputName}, document->failureReason());
+    }
     return {false, 0};
   }
   if (c.index) c.index->appendLine(steps.indexLine);

@@ -22,6 +22,7 @@ namespace kestron {
 class Host;
 class IndexFile;
 class OutputFile;
+class StreamDocument;
 struct NameLook;
 class StoreReader;
 class TextWriter;
@@ -88,6 +89,8 @@ struct ItemSteps {
   std::optional<ThreadScan> scan;
   std::unique_ptr<TextWriter> document;
   OutputFile* documentFile = nullptr;  // its sink
+  // Standard output lent to the document ("-"); null for a file.
+  StreamDocument* stream = nullptr;
   std::string indexLine;
   int32_t messageCount = 0;
 };

@@ -6,11 +6,27 @@
 namespace kestron {
 namespace {
 
-bool isYes(std::string_view answer) {
-  return answer.empty() || answer == "Y" || answer == "y";
+// The four answers, each a letter in either case; an empty answer is yes.
+std::optional<ProceedAnswer> answerOf(std::string_view answer) {
+  if (answer.empty()) return ProceedAnswer::Yes;
+  if (answer.size() != 1) return std::nullopt;
+  switch (answer[0]) {
+    case 'Y':
+    case 'y':
+      return ProceedAnswer::Yes;
+    case 'N':
+    case 'n':
+      return ProceedAnswer::No;
+    case 'A':
+    case 'a':
+      return ProceedAnswer::All;
+    case 'Q':
+    case 'q':
+      return ProceedAnswer::Quit;
+    default:
+      return std::nullopt;
+  }
 }
-
-bool isNo(std::string_view answer) { return answer == "N" || answer == "n"; }
 
 bool onlyBlanks(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
@@ -34,13 +50,13 @@ std::optional<std::string> readAnswer(std::string_view line) {
   return std::string(line.substr(0, end + 1));
 }
 
-bool askToProceed(Host& host, TextWriter& console) {
+ProceedAnswer askToProceed(Host& host, TextWriter& console) {
   for (;;) {
-    console.prompt("Proceed? [Yn]: ");
+    console.prompt("Proceed? [Ynaq]: ");
     console.flush();
     std::optional<std::string> line = host.readAnswerLine();
     console.lineEnd();
-    if (!line) return false;
+    if (!line) return ProceedAnswer::No;
     std::optional<std::string> answer = readAnswer(*line);
     if (!answer) {
       console.lineEnd();
@@ -48,8 +64,7 @@ bool askToProceed(Host& host, TextWriter& console) {
       console.lineEnd();
       continue;
     }
-    if (isYes(*answer)) return true;
-    if (isNo(*answer)) return false;
+    if (std::optional<ProceedAnswer> known = answerOf(*answer)) return *known;
   }
 }
 

@@ -30,6 +30,24 @@ std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries) {
   return found;
 }
 
+bool StreamDocument::write(std::string_view bytes) {
+  if (!reason_.empty()) return false;
+  if (!stream_.write(bytes)) {
+    reason_ = stream_.failureReason();
+    // A stream that gives no words still failed.
+    if (reason_.empty()) reason_ = "write failed";
+    return false;
+  }
+  written_ += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+Opened<StreamDocument> lendStream(OutputFile& stream) {
+  std::string reason = stream.failureReason();
+  if (!reason.empty()) return {nullptr, std::move(reason)};
+  return {std::make_unique<StreamDocument>(stream), {}};
+}
+
 int64_t Host::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
   std::unique_ptr<InputFile> file = openLooked(look);
   if (!file) return 0;

@@ -98,6 +98,27 @@ class AppendedFile {
   virtual std::string failureReason() const = 0;
 };
 
+// Standard output lent to one document ("-" as the output name). Its bytes
+// go out as they are written and cannot be taken back: discard only ends
+// the loan. It counts what it handed on, so that a document given up can
+// say whether any of it went out; close reports whether every write of
+// this document succeeded. The stream itself is never closed.
+class StreamDocument : public OutputFile {
+ public:
+  explicit StreamDocument(OutputFile& stream) : stream_(stream) {}
+  bool write(std::string_view bytes) override;
+  bool close() override { return reason_.empty(); }
+  void discard() override {}
+  std::string failureReason() const override { return reason_; }
+  // Bytes the stream took from this document.
+  int64_t bytesWritten() const { return written_; }
+
+ private:
+  OutputFile& stream_;
+  int64_t written_ = 0;
+  std::string reason_;
+};
+
 // A file opened, or the system's words for why it could not be.
 template <typename File>
 struct Opened {
@@ -121,6 +142,10 @@ struct FoundFile {
 // The entries a search matched, as FoundFiles: one per upper-cased name,
 // in ascending order.
 std::vector<FoundFile> groupByUpperCase(std::vector<std::string> entries);
+
+// `stream` lent to one document, as standardOutputDocument gives it; only
+// the system's words when the stream failed before.
+Opened<StreamDocument> lendStream(OutputFile& stream);
 
 // What a host saw of the entry a looked-at name leads to, in terms of no
 // particular system. Unknown when it was not looked at (or the look was
@@ -217,8 +242,20 @@ class Host {
   // process may run on.
   virtual int processorCount() { return 1; }
 
-  // Standard output.
+  // Standard output: the console, unless the documents go there.
   virtual OutputFile& console() = 0;
+  // Standard error: the console while the documents go to standard output.
+  virtual OutputFile& errorConsole() = 0;
+  // A look at what standard output leads to, for sameLooked: a regular
+  // file there (a shell's ">>") is then known as the file it is. Only
+  // sameLooked may be asked about it; where standard output is no file,
+  // it is the same as nothing.
+  virtual NameLook lookAtStandardOutput() { return {}; }
+  // Standard output as the channel of the next document, in turn after the
+  // documents before it. Once a write to standard output has failed (a
+  // closed pipe), no further document gets it: the result then holds only
+  // the system's words for that failure.
+  virtual Opened<StreamDocument> standardOutputDocument() = 0;
 
   // One line from standard input without its line end; nullopt when the
   // input has ended before a line could be read.

@@ -383,6 +383,17 @@ OutputFile& MemoryHost::console() {
   return *console_;
 }
 
+OutputFile& MemoryHost::errorConsole() {
+  if (!errorConsole_) {
+    errorConsole_ = std::make_unique<MemoryConsole>(errorOutput, std::nullopt);
+  }
+  return *errorConsole_;
+}
+
+Opened<StreamDocument> MemoryHost::standardOutputDocument() {
+  return lendStream(console());
+}
+
 std::optional<std::string> MemoryHost::readAnswerLine() {
   if (inputPosition_ >= standardInput.size()) return std::nullopt;
   size_t end = standardInput.find('\n', inputPosition_);

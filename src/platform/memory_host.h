@@ -16,7 +16,8 @@
 // Each file can be told to fail (FileFaults): refuse an open, stop storing
 // after some bytes as a full disk does, fail reads behind some offset as
 // a bad sector does, or change its length while it is read. The console
-// can be told to stop taking bytes, as a closed pipe does.
+// (standard output) can be told to stop taking bytes, as a closed pipe
+// does.
 #ifndef KESTRON_PLATFORM_MEMORY_HOST_H_
 #define KESTRON_PLATFORM_MEMORY_HOST_H_
 
@@ -67,11 +68,14 @@ class MemoryHost : public Host {
   // disk (after the case-insensitive lookup). unwritable and faults are
   // looked up under that name too.
   std::map<std::string, FileFaults> faults;
-  // Every byte written to the console.
+  // Every byte written to standard output: the console, or the documents
+  // of a run that sends them there.
   std::string consoleOutput;
-  // The console takes so many bytes, then fails every write, as a pipe
+  // Standard output takes so many bytes, then fails every write, as a pipe
   // into "head -c" does once head has ended.
   std::optional<int64_t> consoleLimit;
+  // Every byte written to standard error.
+  std::string errorOutput;
   // Standard input, consumed line by line.
   std::string standardInput;
   // What processorCount says.
@@ -93,6 +97,8 @@ class MemoryHost : public Host {
   std::string placeOf(NameLook& look) override;
   int processorCount() override { return processors; }
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
 
   static std::string normalise(const std::string& name);
@@ -115,6 +121,7 @@ class MemoryHost : public Host {
   const FileFaults& faultsOf(const std::string& key) const;
 
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
   std::map<std::string, int> refusableOpens_;
   size_t inputPosition_ = 0;
   uint64_t temporarySerial_ = 0;

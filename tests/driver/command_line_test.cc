@@ -72,7 +72,7 @@ TEST(ParseCommandLine, NamesAndFlags) {
 }
 
 TEST(ParseCommandLine, UnknownOptionsAreIgnoredSilently) {
-  Parsed p = parse("IN.DAT /TOX /DX /?X /Q /LX");
+  Parsed p = parse("IN.DAT /TOX /DX /?X /QX /Z /LX");
   const ConversionOptions& o = p.commandLine.options;
   EXPECT_FALSE(o.showTree || o.showDates);
   EXPECT_EQ(o.indexName, "X");  // /L takes the rest of its argument
@@ -203,6 +203,59 @@ TEST(ParseCommandLine, OptionsBeforeHelpAreReadAndTheTabCheckDoesNotRun) {
   EXPECT_EQ(p.console,
             "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
                 std::string(testing::kHelpScreen));
+}
+
+TEST(ParseCommandLine, ADashAsTheOutputNameSendsTheDocumentsToStandardOutput) {
+  struct Case {
+    std::string_view tail;
+    bool toStandardOutput;
+    bool consoleOnStandardError;
+  };
+  const Case cases[] = {
+      {"IN.DAT -", true, true},
+      {"/D *.DAT - /LIDX", true, true},
+      {"IN.DAT OUT.TXT", false, false},
+      {"IN.DAT --", false, false},   // "--" is a name, not standard output
+      {"IN.DAT ./-", false, false},  // the file named "-"
+      {"IN.DAT - /?", true, true},
+      {"IN.DAT /? -", false, false},  // never read
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(consoleOnStandardError(c.tail), c.consoleOnStandardError) << c.tail;
+    Parsed p = parse(c.tail);
+    if (p.commandLine.outcome != CommandLineOutcome::Convert) continue;
+    EXPECT_EQ(p.commandLine.options.toStandardOutput, c.toStandardOutput) << c.tail;
+    EXPECT_EQ(p.console, "") << c.tail;
+  }
+  EXPECT_TRUE(consoleOnStandardError("- OUT.TXT"));
+  Parsed input = parse("- OUT.TXT");
+  EXPECT_EQ(input.commandLine.outcome, CommandLineOutcome::Refused);
+  EXPECT_EQ(input.console,
+            "**ERROR** \"-\" is standard output, not an input; name a file - as "
+            "./-\r\n");
+}
+
+TEST(ParseCommandLine, QuietLeavesOutTheBannerAndTheRangeMessages) {
+  for (std::string_view tail :
+       {"IN.DAT /Q", "/q IN.DAT /C20 /B99", "/C20 /Q", "/Q /C0 /B1"}) {
+    MemoryHost host;
+    CommandLine commandLine;
+    {
+      TextWriter console(ChannelKind::Console, host.console());
+      commandLine = parseCommandLine(tail, console, host);
+    }
+    EXPECT_EQ(commandLine.outcome, CommandLineOutcome::Convert) << tail;
+    EXPECT_TRUE(commandLine.options.quiet) << tail;
+    EXPECT_EQ(host.consoleOutput, "") << tail;
+  }
+  // The values are replaced as without /Q.
+  MemoryHost host;
+  TextWriter console(ChannelKind::Console, host.console());
+  CommandLine quiet = parseCommandLine("IN.DAT /C20 /B99 /Q", console, host);
+  EXPECT_EQ(quiet.options.textWidth, 65);
+  EXPECT_EQ(quiet.options.tabWidth, 5);
+  EXPECT_FALSE(parse("IN.DAT").commandLine.options.quiet);
+  EXPECT_FALSE(parse("IN.DAT /QX").commandLine.options.quiet);
 }
 
 TEST(ParseCommandLine, VersionWritesTheBannerLineAlone) {

@@ -167,7 +167,7 @@ TEST(HelpAndArguments, RangeMessagesComeFirstAndTheRunGoesOn) {
 // The question
 
 TEST(ProceedQuestion, AnswerLines) {
-  const std::string prompt = "Proceed? [Yn]: ";
+  const std::string prompt = "Proceed? [Ynaq]: ";
   const std::string asked = prompt + "\r\n";
   const std::string redo = prompt + "\r\n\r\nRedo from start\r\n";
   struct Case {
@@ -212,7 +212,7 @@ TEST(ProceedQuestion, EachFileReadsTheNextLines) {
   host.addFile("A.DAT", article("a"));
   host.addFile("B.DAT", article("b"));
   host.standardInput = "y,n\nn\ny\n";
-  const std::string prompt = "Proceed? [Yn]: ";
+  const std::string prompt = "Proceed? [Ynaq]: ";
   EXPECT_EQ(run(host, "*.DAT /A"),
             articleIdentification("A.DAT", "A.TXT") + prompt +
                 "\r\n\r\nRedo from start\r\n" + prompt + "\r\n" +

@@ -260,7 +260,7 @@ TEST(ConversionRun, RunWithoutWildcardWritesNoTotals) {
 }
 
 TEST(ProceedQuestion, Answers) {
-  const std::string prompt = "Proceed? [Yn]: ";
+  const std::string prompt = "Proceed? [Ynaq]: ";
   const std::string redo = "\r\n\r\nRedo from start\r\n";
   struct Case {
     std::string_view input;
@@ -300,8 +300,8 @@ TEST(ProceedQuestion, DeclinedFilesAreNotCounted) {
   host.addFile("B.DAT", article("b"));
   host.standardInput = "n\ny\n";
   EXPECT_EQ(run(host, "*.DAT /A"),
-            identification("A.DAT", "A.TXT") + "Proceed? [Yn]: \r\n" +
-                identification("B.DAT", "B.TXT") + "Proceed? [Yn]: \r\n" +
+            identification("A.DAT", "A.TXT") + "Proceed? [Ynaq]: \r\n" +
+                identification("B.DAT", "B.TXT") + "Proceed? [Ynaq]: \r\n" +
                 "Total files processed: 1   Total messages processed: 1 \r\n"
                 "Display articles: 1   Total messages: 1 \r\n");
 }

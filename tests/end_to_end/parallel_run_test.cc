@@ -36,7 +36,7 @@ const std::vector<std::string> kJobOptions = {"/J2", "/J4", "/J8", ""};
 // ZA.OUT for A.DAT, which a later match of "*" reads.
 const std::vector<std::string> kOptionSets = {
     "/LINDEX.TXT /T", "/TO /D /C40 /LINDEX.TXT", "/X /LINDEX.TXT",
-    "Z*.OUT /LINDEX.TXT", "/U /C0"};
+    "Z*.OUT /LINDEX.TXT", "/U /C0", "/Q /LINDEX.TXT"};
 
 std::string thread(Random& random, const std::string& subject, int messages,
                    size_t bytes) {
@@ -294,7 +294,7 @@ TEST(ParallelRun, QuestionsComeOneFileAtATime) {
   EXPECT_EQ(files.count("Q3.TXT"), 1u);
   // Each answer follows its own file's identification.
   EXPECT_NE(console.find("input file = Q1.DAT   output file = Q1.TXT\r\n"
-                         "Last updated: 01/01/96\r\nProceed? [Yn]: \r\n"),
+                         "Last updated: 01/01/96\r\nProceed? [Ynaq]: \r\n"),
             std::string::npos) << console;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
+#include "large_thread.h"
 #include "store_builder.h"
 
 namespace kestron::testing {
@@ -45,20 +46,9 @@ std::string articleDocument(std::string_view subject) {
 // A thread of `messages` messages of about `bytes` each: long enough to be
 // interrupted while its document is written.
 std::string bigThread(int messages, size_t bytes) {
-  Thread thread;
-  thread.header.subject = "Big";
-  std::string text;
-  for (size_t word = 0; text.size() < bytes; ++word) {
-    text += "word" + std::to_string(word % 977) + (word % 13 == 12 ? "\n" : " ");
-  }
-  for (int n = 1; n <= messages; ++n) {
-    ThreadMessage m;
-    m.number = n;
-    m.parent = n / 2;
-    m.text = text;
-    thread.messages.push_back(m);
-  }
-  return buildThread(thread);
+  Header header;
+  header.subject = "Big";
+  return largeThread(header, messages, bytes);
 }
 
 // The names in `directory` that begin with `prefix`.

@@ -426,5 +426,26 @@ TEST(InterruptSlots, HoldOneNamePerTemporaryFile) {
   EXPECT_EQ(rememberTemporary(std::string(PATH_MAX, 'x')), -1);
 }
 
+// A shell's ">>" makes standard output a file, which may be the input or
+// the index: the look at it knows it as that file.
+TEST_F(DiskHostTest, StandardOutputRedirectedToAFileIsThatFile) {
+  writeFile(dir / "a.dat", "x");
+  writeFile(dir / "b.dat", "y");
+  int file = ::open((dir / "a.dat").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(file, STDOUT_FILENO);
+  ::close(file);
+  NameLook output = host.lookAtStandardOutput();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  NameLook a = host.lookAt(dir / "A.DAT");
+  NameLook b = host.lookAt(dir / "B.DAT");
+  EXPECT_TRUE(host.sameLooked(output, a));
+  EXPECT_TRUE(host.sameLooked(a, output));
+  EXPECT_FALSE(host.sameLooked(output, b));
+}
+
 }  // namespace
 }  // namespace kestron

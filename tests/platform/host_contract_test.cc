@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/disk_host.h"
@@ -47,6 +48,22 @@ class DiskWorld {
     write(host_.console());
     return capture.finish();
   }
+  // What `write` sends to standard output and to standard error.
+  template <typename Write>
+  std::pair<std::string, std::string> streams(Write write) {
+    testing::StandardOutputCapture out;
+    testing::StandardOutputCapture err(STDERR_FILENO);
+    write(host_);
+    std::string errors = err.finish();
+    return {out.finish(), errors};
+  }
+  // What `write` does while standard output is a pipe nobody reads.
+  template <typename Write>
+  void withClosedStandardOutput(Write write) {
+    testing::ClosedPipeOn closed(STDOUT_FILENO);
+    testing::StandardOutputCapture err(STDERR_FILENO);
+    write(host_);
+  }
   Lines answers(const std::string& input, int calls) {
     testing::StandardInputFrom redirect(input);
     EXPECT_TRUE(redirect.ok());
@@ -77,6 +94,18 @@ class MemoryWorld {
     host_.consoleOutput.clear();
     write(host_.console());
     return host_.consoleOutput;
+  }
+  template <typename Write>
+  std::pair<std::string, std::string> streams(Write write) {
+    host_.consoleOutput.clear();
+    host_.errorOutput.clear();
+    write(host_);
+    return {host_.consoleOutput, host_.errorOutput};
+  }
+  template <typename Write>
+  void withClosedStandardOutput(Write write) {
+    host_.consoleLimit = 0;
+    write(host_);
   }
   Lines answers(const std::string& input, int calls) {
     host_.standardInput = input;
@@ -472,6 +501,60 @@ TYPED_TEST(HostContract, TheConsoleReceivesEveryByteAndStaysOpen) {
   EXPECT_TRUE(wrote);
   EXPECT_TRUE(closed);
   EXPECT_EQ(shown, std::string("KESTRON\r\nx\0\x1A!", 13));
+}
+
+TYPED_TEST(HostContract, StandardOutputIsLentToOneDocumentAfterAnother) {
+  int64_t counted[3] = {0, 0, 0};
+  bool closed[3] = {false, false, false};
+  auto [out, err] = this->world.streams([&](Host& host) {
+    ASSERT_TRUE(host.errorConsole().write("KESTRON\r\n"));
+    const char* parts[] = {"first\r\n", "second", "third\r\n"};
+    for (int i = 0; i < 3; ++i) {
+      Opened<StreamDocument> document = host.standardOutputDocument();
+      ASSERT_TRUE(document) << i;
+      EXPECT_TRUE(document->write(parts[i]));
+      counted[i] = document->bytesWritten();
+      // A document given up keeps what it wrote: there is no taking it back.
+      if (i == 1) {
+        document->discard();
+      } else {
+        closed[i] = document->close();
+      }
+    }
+    ASSERT_TRUE(host.errorConsole().write("done\r\n"));
+  });
+  EXPECT_EQ(out, "first\r\nsecondthird\r\n");
+  EXPECT_EQ(err, "KESTRON\r\ndone\r\n");
+  EXPECT_EQ(counted[0], 7);
+  EXPECT_EQ(counted[1], 6);
+  EXPECT_TRUE(closed[0] && closed[2]);
+}
+
+TYPED_TEST(HostContract, AStandardOutputThatFailedIsLentToNoFurtherDocument) {
+  this->world.withClosedStandardOutput([](Host& host) {
+    Opened<StreamDocument> first = host.standardOutputDocument();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->write("bytes nobody reads"));
+    EXPECT_FALSE(first->write("more"));
+    EXPECT_EQ(first->bytesWritten(), 0);
+    EXPECT_FALSE(first->close());
+    EXPECT_EQ(first->failureReason(), "Broken pipe");
+    Opened<StreamDocument> second = host.standardOutputDocument();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.reason, "Broken pipe");
+    // Standard error goes on.
+    EXPECT_TRUE(host.errorConsole().write("**ERROR**\r\n"));
+  });
+}
+
+TYPED_TEST(HostContract, AStandardOutputThatIsNoFileIsNoFileItCouldBeSameAs) {
+  this->world.put("a.dat", "x");
+  this->world.streams([&](Host& host) {
+    NameLook output = host.lookAtStandardOutput();
+    NameLook input = host.lookAt(this->name("A.DAT"));
+    EXPECT_FALSE(host.sameLooked(output, input));
+    EXPECT_FALSE(host.sameLooked(input, output));
+  });
 }
 
 TYPED_TEST(HostContract, AnswerLinesComeWithoutTheirLineEnds) {

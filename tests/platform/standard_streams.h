@@ -39,15 +39,17 @@ class StandardInputFrom {
   bool ok_ = false;
 };
 
-// Sends standard output into a pipe until finish() puts it back. What is
-// written meanwhile must fit in the pipe (64 KiB on Linux).
+// Sends standard output (or standard error) into a pipe until finish()
+// puts it back. What is written meanwhile must fit in the pipe (64 KiB on
+// Linux).
 class StandardOutputCapture {
  public:
-  StandardOutputCapture() {
+  explicit StandardOutputCapture(int fd = STDOUT_FILENO) : fd_(fd) {
     if (::pipe(ends_) != 0) return;
     std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    ::dup2(ends_[1], STDOUT_FILENO);
+    std::fflush(stderr);
+    saved_ = ::dup(fd_);
+    ::dup2(ends_[1], fd_);
     ::close(ends_[1]);
   }
   ~StandardOutputCapture() { finish(); }
@@ -57,7 +59,7 @@ class StandardOutputCapture {
   // Puts standard output back; returns the bytes written to it meanwhile.
   std::string finish() {
     if (saved_ < 0) return {};
-    ::dup2(saved_, STDOUT_FILENO);
+    ::dup2(saved_, fd_);
     ::close(saved_);
     saved_ = -1;
     std::string bytes;
@@ -71,7 +73,33 @@ class StandardOutputCapture {
   }
 
  private:
+  int fd_;
   int ends_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+// Puts the write end of a pipe whose read end is closed on `fd` (a reader
+// that has gone), and puts the old one back when it goes out of scope.
+class ClosedPipeOn {
+ public:
+  explicit ClosedPipeOn(int fd) : fd_(fd) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    ::close(ends[0]);
+    saved_ = ::dup(fd_);
+    ::dup2(ends[1], fd_);
+    ::close(ends[1]);
+  }
+  ~ClosedPipeOn() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+  ClosedPipeOn(const ClosedPipeOn&) = delete;
+  ClosedPipeOn& operator=(const ClosedPipeOn&) = delete;
+
+ private:
+  int fd_;
   int saved_ = -1;
 };
 

@@ -15,6 +15,13 @@ std::string runInMemory(MemoryHost& host, std::string_view commandTail) {
   return host.consoleOutput;
 }
 
+StreamedRun runStreamed(MemoryHost& host, std::string_view commandTail) {
+  host.consoleOutput.clear();
+  host.errorOutput.clear();
+  int status = runProgram(host, commandTail);
+  return {status, host.consoleOutput, host.errorOutput};
+}
+
 std::string consoleAfterBanner(const std::string& console) {
   EXPECT_EQ(console.substr(0, kBanner.size()), kBanner);
   return console.size() >= kBanner.size() ? console.substr(kBanner.size())
@@ -35,17 +42,20 @@ const char kHelpScreen[] =
     "KESTRON Version 3.6\r\n"
     "\r\n"
     "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]\r\n"
-    "                [/Jn] [/Lindex_file] [/?]\r\n"
+    "                [/Jn] [/Lindex_file] [/Q] [/?]\r\n"
     "\r\n"
     "  input_file       is the only required parameter.\r\n"
     "  output_file      will be set to <input_file>.TXT if omitted.\r\n"
+    "  -                as output_file: write to standard output, messages to stderr\r\n"
     "  /Lindex_file     create, or add to, an index of all output files\r\n"
     "  /A      Ask if message or thread should be processed\r\n"
+    "          (Y yes, N no, A all from here on, Q quit: no further file)\r\n"
     "  /Bnnn   number of columns between taBs (2 to /Cnnn); default is 5\r\n"
     "  /Cnnn   output message text in nnn Columns (0 or 32-132); default is 65\r\n"
     "          /C0 produces generic word processor format\r\n"
     "  /D      show the Date and time of each message in the message header\r\n"
     "  /Jn     convert n files at a time (Jobs, 1-64); default is one per processor\r\n"
+    "  /Q      Quiet: show only the error lines (and the /A question)\r\n"
     "  /T      show the message Tree at the beginning of the file\r\n"
     "  /TO     show the messages in Tree Order instead of numerical order\r\n"
     "  /U      write the output in UTF-8 (Unicode) instead of code page 437\r\n"

@@ -18,6 +18,15 @@ inline constexpr std::string_view kBanner = "KESTRON Version 3.6\r\n\r\n";
 // status: 1 when the console shows an "**ERROR**" line, else 0.
 std::string runInMemory(MemoryHost& host, std::string_view commandTail);
 
+// A run's exit status and what it wrote to each standard stream, for runs
+// that send their documents to standard output.
+struct StreamedRun {
+  int status = 0;
+  std::string standardOutput;
+  std::string standardError;
+};
+StreamedRun runStreamed(MemoryHost& host, std::string_view commandTail);
+
 // The console output after the banner (the banner itself is checked).
 std::string consoleAfterBanner(const std::string& console);
 

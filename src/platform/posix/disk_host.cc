@@ -47,7 +47,8 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 
 DiskHost::DiskHost()
     : temporaries_{".kestron-" + std::to_string(::getpid()) + "-", 0},
-      console_(standardOutputSink()) {}
+      console_(standardOutputSink()),
+      errorConsole_(standardErrorSink()) {}
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
@@ -174,6 +175,25 @@ std::string DiskHost::placeOf(NameLook& look) {
 int DiskHost::processorCount() { return usableProcessors(); }
 
 OutputFile& DiskHost::console() { return *console_; }
+
+OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
+
+NameLook DiskHost::lookAtStandardOutput() {
+  NameLook look{"-", {}, {}};
+  struct stat info;
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return look;
+  // The look is settled: its path is never opened or looked at again.
+  look.path = "/dev/stdout";
+  NameLookup::Entry entry;
+  entry.state = NameLookup::Entry::State::Present;
+  entry.info = info;
+  look.entry = seenEntry(entry);
+  return look;
+}
+
+Opened<StreamDocument> DiskHost::standardOutputDocument() {
+  return lendStream(*console_);
+}
 
 std::optional<std::string> DiskHost::readAnswerLine() {
   size_t scanned = 0;

@@ -1,7 +1,7 @@
 // DiskHost is the real host: POSIX files read with pread, documents written
 // under a temporary name and renamed into place, the index appended to
-// under a lock, the console on standard output, answers from standard
-// input. While it lives, an interrupt removes the temporary file of the
+// under a lock, the console on standard output (standard error while the documents go
+// there), answers from standard input. While it lives, an interrupt removes the temporary file of the
 // document being written (interrupt_cleanup.h). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
@@ -43,6 +43,9 @@ class DiskHost : public Host {
   std::string placeOf(NameLook& look) override;
   int processorCount() override;
   OutputFile& console() override;
+  OutputFile& errorConsole() override;
+  Opened<StreamDocument> standardOutputDocument() override;
+  NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
 
  private:
@@ -55,6 +58,7 @@ class DiskHost : public Host {
   // per directory and run.
   std::unordered_map<std::string, std::string> directoryIdentities_;
   std::unique_ptr<OutputFile> console_;
+  std::unique_ptr<OutputFile> errorConsole_;
   std::string inputBuffer_;
   bool inputEnded_ = false;
 };

@@ -507,4 +507,8 @@ std::unique_ptr<OutputFile> standardOutputSink() {
   return std::make_unique<PosixOutput>(STDOUT_FILENO, false);
 }
 
+std::unique_ptr<OutputFile> standardErrorSink() {
+  return std::make_unique<PosixOutput>(STDERR_FILENO, false);
+}
+
 }  // namespace kestron

@@ -85,6 +85,8 @@ Opened<AppendedFile> openAppended(const std::string& path);
 
 // Standard output; closing it completes nothing and leaves fd 1 open.
 std::unique_ptr<OutputFile> standardOutputSink();
+// Standard error, in the same way.
+std::unique_ptr<OutputFile> standardErrorSink();
 
 }  // namespace kestron
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../platform/temp_directory.h"
@@ -296,6 +297,24 @@ TEST(ParallelRun, QuestionsComeOneFileAtATime) {
   EXPECT_NE(console.find("input file = Q1.DAT   output file = Q1.TXT\r\n"
                          "Last updated: 01/01/96\r\nProceed? [Ynaq]: \r\n"),
             std::string::npos) << console;
+}
+
+// Standard output takes one document after the other: a run with "-"
+// converts one file at a time, whatever /J says.
+TEST(ParallelRun, DocumentsToStandardOutputComeOneAfterTheOther) {
+  Files files = mixedDirectory(5);
+  auto run = [&](const std::string& jobs) {
+    MemoryHost host;
+    host.processors = 4;
+    for (const auto& [name, bytes] : files) host.addFile(name, bytes);
+    int status = runProgram(host, "* - /LINDEX.TXT " + jobs);
+    return std::make_tuple(status, host.consoleOutput, host.errorOutput,
+                           host.file("INDEX.TXT"));
+  };
+  auto oneAtATime = run("/J1");
+  EXPECT_FALSE(std::get<1>(oneAtATime).empty());
+  EXPECT_EQ(run("/J8"), oneAtATime);
+  EXPECT_EQ(run(""), oneAtATime);
 }
 
 TEST(ParallelRun, StressVariedDirectories) {

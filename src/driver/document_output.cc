@@ -80,8 +80,12 @@ bool inputReadWhole(const ItemConversion& c) {
 void giveUp(const ItemConversion& c, ItemSteps& steps) {
   if (!steps.document) return;
   steps.document->discard();
+  // The stream belongs to the document.
+  bool sentSome = steps.stream && steps.stream->bytesWritten() > 0;
   steps.document.reset();
-  if (steps.stream && steps.stream->bytesWritten() > 0) {
+  steps.stream = nullptr;
+  steps.documentFile = nullptr;
+  if (sentSome) {
     printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
                  c.inputName);
   }

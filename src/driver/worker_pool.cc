@@ -19,15 +19,30 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(size_t tag, std::function<void()> task) {
+  bool more;
   {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_.push_back({tag, std::move(task)});
+    more = waiting_.size() > 1;
   }
-  taskReady_.notify_one();
+  // One task alone the caller may well run itself (takeFinished); a
+  // worker is woken, which costs the caller more than a small task, once
+  // tasks queue up.
+  if (more) taskReady_.notify_one();
 }
 
 size_t WorkerPool::takeFinished() {
   std::unique_lock<std::mutex> hold(lock_);
+  // Rather than wait for a worker to take a task that waits, the caller
+  // runs it itself: a run of many small files would otherwise spend more
+  // on waking threads than on the files.
+  if (finished_.empty() && !waiting_.empty()) {
+    Task task = std::move(waiting_.front());
+    waiting_.pop_front();
+    hold.unlock();
+    task.run();
+    return task.tag;
+  }
   taskFinished_.wait(hold, [this] { return !finished_.empty(); });
   size_t tag = finished_.front();
   finished_.pop_front();

@@ -1,7 +1,7 @@
 // A fixed number of threads for the heavy part of a run that converts
 // several files at once. The run's own thread hands tasks in and takes
-// them back, finished, in the order they finish; the workers touch only
-// what a task gives them. The pool is the run's one meeting point of
+// them back, finished, in the order they finish (running one itself when
+// it has nothing else to do); tasks touch only what they are given. The pool is the run's one meeting point of
 // threads: handing a task in and taking it back go through its lock, so
 // whatever a task wrote is seen by the thread that takes it back.
 #ifndef KESTRON_DRIVER_WORKER_POOL_H_
@@ -27,8 +27,9 @@ class WorkerPool {
 
   // Runs `task` on a worker; `tag` comes back with it.
   void submit(size_t tag, std::function<void()> task);
-  // The tag of a finished task, waiting for one; call only while tasks
-  // are handed in that were not taken back.
+  // The tag of a finished task, waiting for one, or running one that no
+  // worker has taken yet; call only while tasks are handed in that were
+  // not taken back.
   size_t takeFinished();
 
  private:

@@ -65,6 +65,19 @@ std::vector<std::string> entriesStartingWith(const std::string& directory,
   return found;
 }
 
+// The temporary files in `directory` that hold bytes: documents being
+// written.
+int temporaryFilesWithBytes(const std::string& directory) {
+  int writing = 0;
+  for (const std::string& name : entriesStartingWith(directory, ".kestron")) {
+    struct stat info;
+    if (::stat((directory + "/" + name).c_str(), &info) == 0 && info.st_size > 0) {
+      ++writing;
+    }
+  }
+  return writing;
+}
+
 // A kestron process in `directory`; its standard output is `out` (or
 // /dev/null), its standard input /dev/null.
 pid_t start(const std::string& directory, const std::vector<std::string>& arguments,
@@ -111,11 +124,8 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       // straight into the old one, that one has changed).
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
-        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n";
-        for (const std::string& name : entriesStartingWith(dir.path(), ".kestron")) {
-          struct stat info;
-          if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) writing = true;
-        }
+        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n" ||
+                       temporaryFilesWithBytes(dir.path()) > 0;
         if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -161,12 +171,7 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
       // The signal goes out once two temporary files hold bytes.
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
-        int writing = 0;
-        for (const std::string& name : entriesStartingWith(dir.path(), ".kestron")) {
-          struct stat info;
-          if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) ++writing;
-        }
-        if (writing >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
+        if (temporaryFilesWithBytes(dir.path()) >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       ::kill(pid, signalNumber);

@@ -397,91 +397,124 @@ std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
 // one) and each completion; the workers read the files and render the
 // documents and the console lines, which wait in the file's buffer until
 // every earlier file is complete.
-void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
-                   size_t jobs) {
-  const ConversionOptions& o = run.options;
-  run.console.flush();
+// What a run converting several files at once keeps while it does.
+struct FilesAtOnce {
+  FilesAtOnce(Run& theRun, size_t jobs)
+      : run(theRun),
+        pool(static_cast<int>(jobs)),
+        filesAhead(std::min<size_t>(kFilesAheadPerJob * jobs, kMaximumJobs)) {
+    for (size_t i = 0; i < jobs; ++i) {
+      readBuffers.push_back(std::make_unique<ReadBuffer>());
+      freeBuffers.push_back(readBuffers.back().get());
+    }
+  }
+
+  Run& run;
+  WorkerPool pool;
+  const size_t filesAhead;
+  // One read buffer per job, lent to a file while it is read and rendered.
   std::vector<std::unique_ptr<ReadBuffer>> readBuffers;
   std::vector<ReadBuffer*> freeBuffers;
-  for (size_t i = 0; i < jobs; ++i) {
-    readBuffers.push_back(std::make_unique<ReadBuffer>());
-    freeBuffers.push_back(readBuffers.back().get());
-  }
   FilesInFlight inFlight;
   size_t first = 0;  // the number of the file in front of inFlight
   size_t next = 0;   // the number of the next file to check
   // The file the next one waits for, as long as it is in flight.
   std::optional<size_t> awaited;
-  WorkerPool pool(static_cast<int>(jobs));
-  const size_t filesAhead = std::min<size_t>(kFilesAheadPerJob * jobs, kMaximumJobs);
-  // A file read and rendered, or ended, is done with its read buffer.
-  auto done = [&freeBuffers](FileWork& work) {
-    work.stage = FileStage::Done;
-    if (work.readBuffer) freeBuffers.push_back(work.readBuffer);
-    work.readBuffer = nullptr;
-  };
-  while (first < matches.size()) {
-    while (next < matches.size() && !freeBuffers.empty() &&
-           inFlight.size() < filesAhead &&
-           !(awaited && *awaited >= first)) {
-      awaited.reset();
-      auto work = std::make_unique<FileWork>();
-      work->bufferedConsole = std::make_unique<TextWriter>(
-          ChannelKind::Console, work->buffer, o.encoding);
-      work->console = work->bufferedConsole.get();
-      work->names = namesOf(run, matches[next].name, next == 0 ? o.outputName : "");
-      takeLooks(run, *work);
-      if (!o.indexOnly) {
-        work->outputPlace = run.host.placeOf(work->looks.output);
-        std::optional<size_t> meeting = latestMeeting(
-            inFlight, run.host.placeOf(work->looks.input), work->outputPlace);
-        if (meeting) {
-          awaited = first + *meeting;
-          break;
-        }
-      }
-      reportCaseTwins(*work, matches[next]);
-      if (checkNames(run, *work)) {
-        work->mayWriteDocument = !o.indexOnly;
-        work->readBuffer = freeBuffers.back();
-        freeBuffers.pop_back();
-        work->stage = FileStage::Reading;
-        pool.submit(next, [&run, file = work.get()] {
-          readHeader(*file, !run.options.indexOnly && !run.options.quiet);
-          if (!file->ended) planItem(conversionOf(run, *file), file->steps);
-        });
-      }
-      inFlight.push_back(std::move(work));
-      ++next;
-    }
+};
 
-    FileWork& front = *inFlight.front();
+// A file read and rendered, or ended, is done with its read buffer.
+void doneReading(FilesAtOnce& at, FileWork& work) {
+  work.stage = FileStage::Done;
+  if (work.readBuffer) at.freeBuffers.push_back(work.readBuffer);
+  work.readBuffer = nullptr;
+}
+
+// The name checks of the next file, which then goes to a worker, or waits
+// for its console turn after its error line. False, with nothing done,
+// when it must wait for a file in flight whose document may meet it.
+bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
+  Run& run = at.run;
+  const ConversionOptions& o = run.options;
+  auto work = std::make_unique<FileWork>();
+  work->bufferedConsole = std::make_unique<TextWriter>(
+      ChannelKind::Console, work->buffer, o.encoding);
+  work->console = work->bufferedConsole.get();
+  work->names = namesOf(run, found.name, at.next == 0 ? o.outputName : "");
+  takeLooks(run, *work);
+  if (!o.indexOnly) {
+    work->outputPlace = run.host.placeOf(work->looks.output);
+    std::optional<size_t> meeting = latestMeeting(
+        at.inFlight, run.host.placeOf(work->looks.input), work->outputPlace);
+    if (meeting) {
+      at.awaited = at.first + *meeting;
+      return false;
+    }
+  }
+  reportCaseTwins(*work, found);
+  if (checkNames(run, *work)) {
+    work->mayWriteDocument = !o.indexOnly;
+    work->readBuffer = at.freeBuffers.back();
+    at.freeBuffers.pop_back();
+    work->stage = FileStage::Reading;
+    at.pool.submit(at.next, [&run, file = work.get()] {
+      readHeader(*file, !run.options.indexOnly && !run.options.quiet);
+      if (!file->ended) planItem(conversionOf(run, *file), file->steps);
+    });
+  }
+  at.inFlight.push_back(std::move(work));
+  ++at.next;
+  return true;
+}
+
+// A task finished: a file read far enough to want its document gets it
+// here, and goes on to be rendered.
+void takeBackTask(FilesAtOnce& at) {
+  size_t finished = at.pool.takeFinished();
+  FileWork& work = *at.inFlight[finished - at.first];
+  if (work.stage == FileStage::Rendering) {
+    doneReading(at, work);
+    return;
+  }
+  if (!work.ended) createItemDocument(conversionOf(at.run, work), work.steps);
+  if (work.ended || work.steps.givenUp) {
+    work.mayWriteDocument = false;
+    doneReading(at, work);
+    return;
+  }
+  work.stage = FileStage::Rendering;
+  at.pool.submit(finished, [&run = at.run, file = &work] {
+    renderItem(conversionOf(run, *file), file->steps);
+  });
+}
+
+// Converts up to `jobs` files at once, writing exactly what
+// convertOneAtATime writes. The run's thread takes every step that uses
+// the host or the index, in the order of the files: the name checks, the
+// creation of each document (once its file is read far enough to want
+// one) and each completion; the workers read the files and render the
+// documents and the console lines, which wait in the file's buffer until
+// every earlier file is complete.
+void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
+                   size_t jobs) {
+  run.console.flush();
+  FilesAtOnce at(run, jobs);
+  while (at.first < matches.size()) {
+    while (at.next < matches.size() && !at.freeBuffers.empty() &&
+           at.inFlight.size() < at.filesAhead &&
+           !(at.awaited && *at.awaited >= at.first)) {
+      at.awaited.reset();
+      if (!checkNextFile(at, matches[at.next])) break;
+    }
+    FileWork& front = *at.inFlight.front();
     if (front.stage == FileStage::Done) {
       completeFile(run, front);
-      inFlight.pop_front();
-      ++first;
+      at.inFlight.pop_front();
+      ++at.first;
       continue;
     }
-
     // Nothing can be completed before another task is finished.
     showCompletedConsole(run);
-    size_t finished = pool.takeFinished();
-    FileWork& work = *inFlight[finished - first];
-    if (work.stage == FileStage::Rendering) {
-      done(work);
-      continue;
-    }
-    // Read far enough to want its document, which is created here.
-    if (!work.ended) createItemDocument(conversionOf(run, work), work.steps);
-    if (work.ended || work.steps.givenUp) {
-      work.mayWriteDocument = false;
-      done(work);
-      continue;
-    }
-    work.stage = FileStage::Rendering;
-    pool.submit(finished, [&run, file = &work] {
-      renderItem(conversionOf(run, *file), file->steps);
-    });
+    takeBackTask(at);
   }
   showCompletedConsole(run);
 }

@@ -1,6 +1,7 @@
 #include "driver/conversion_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -466,10 +467,22 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
   return true;
 }
 
+// The tag of a task that ends a completed document.
+constexpr size_t kReleaseTask = SIZE_MAX;
+
+// A document, once in place, may leave work behind when it goes (the old
+// file it replaced is freed then): a worker takes that.
+void releaseDocument(FilesAtOnce& at, FileWork& work) {
+  if (!work.steps.document) return;
+  TextWriter* document = work.steps.document.release();
+  at.pool.submit(kReleaseTask, [document] { delete document; });
+}
+
 // A task finished: a file read far enough to want its document gets it
 // here, and goes on to be rendered.
 void takeBackTask(FilesAtOnce& at) {
   size_t finished = at.pool.takeFinished();
+  if (finished == kReleaseTask) return;
   FileWork& work = *at.inFlight[finished - at.first];
   if (work.stage == FileStage::Rendering) {
     doneReading(at, work);
@@ -508,6 +521,7 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     FileWork& front = *at.inFlight.front();
     if (front.stage == FileStage::Done) {
       completeFile(run, front);
+      releaseDocument(at, front);
       at.inFlight.pop_front();
       ++at.first;
       continue;

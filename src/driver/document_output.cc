@@ -218,7 +218,9 @@ ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
     giveUp(c, steps);
     return {false, 0};
   }
-  std::unique_ptr<TextWriter> document = std::move(steps.document);
+  // The closed document stays with the steps: whoever drops them ends
+  // what it leaves behind (a replaced file's last reference).
+  TextWriter* document = steps.document.get();
   if (document && !document->close()) {
     if (steps.stream) {
       printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,

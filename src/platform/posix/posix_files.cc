@@ -114,16 +114,24 @@ class PosixOutput : public OutputFile {
 // the run's name lookup, come from the thread that created it.
 class ReplacingFile : public OutputFile {
  public:
-  ReplacingFile(int fd, int slot, bool replaces, std::string temporary,
+  ReplacingFile(int fd, int slot, int replacedFd, std::string temporary,
                 std::string target, std::string lookupName, NameLookup& names)
       : fd_(fd),
         slot_(slot),
-        replaces_(replaces),
+        replaces_(replacedFd >= 0),
+        replacedFd_(replacedFd),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
         names_(names) {}
-  ~ReplacingFile() override { ReplacingFile::discard(); }
+  // The replaced file's blocks are freed when its last reference goes:
+  // here, held until the document itself goes, and not in the rename, so
+  // that a run converting several files at once can leave that work to a
+  // worker.
+  ~ReplacingFile() override {
+    ReplacingFile::discard();
+    if (replacedFd_ >= 0) ::close(replacedFd_);
+  }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -197,6 +205,7 @@ class ReplacingFile : public OutputFile {
   int fd_;
   int slot_;
   bool replaces_;
+  int replacedFd_;  // the file replaced, or -1
   std::string temporary_;
   std::string target_;
   std::string lookupName_;
@@ -489,8 +498,14 @@ Opened<OutputFile> openDocument(const std::string& path,
     // The run's own file: the kept listing of the directory goes on
     // serving the names looked up while the document is written.
     names.remember(temporary, DT_REG);
-    if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, slot, replaces, temporary,
+    int replacedFd = -1;
+    if (replaces) {
+      takeOwnerAndMode(fd, old);
+      // A reference to the file that is to be replaced (it holds nothing
+      // open for reading or writing).
+      replacedFd = ::open(target.c_str(), O_PATH | O_CLOEXEC);
+    }
+    return {std::make_unique<ReplacingFile>(fd, slot, replacedFd, temporary,
                                             target, path, names),
             {}};
   }

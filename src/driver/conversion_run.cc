@@ -34,6 +34,9 @@ namespace {
 // goes to the next file). Never more than kMaximumJobs in all, as each may
 // hold a temporary document and the disk host keeps room for that many.
 constexpr size_t kFilesAheadPerJob = 4;
+// A file this small is read and rendered in less time than it takes to
+// hand it to a worker and take it back.
+constexpr int64_t kSmallFile = 16 * 1024;
 
 // A console that keeps its bytes for later: the console lines of a file
 // converted while earlier files are still being converted.
@@ -47,9 +50,19 @@ class ConsoleBuffer : public OutputFile {
   void discard() override {}
   std::string failureReason() const override { return {}; }
   const std::string& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;
+};
+
+// A console buffer with its writer, used by one file after another (the
+// writer's buffer is large, and a file's lines end at the start of a line).
+struct BufferedConsole {
+  explicit BufferedConsole(OutputEncoding encoding)
+      : writer(ChannelKind::Console, buffer, encoding) {}
+  ConsoleBuffer buffer;
+  TextWriter writer;
 };
 
 // What the run keeps from its start to its end.
@@ -127,8 +140,7 @@ struct FileWork {
   // Where the file's console lines go: the run's console, or the buffer
   // while earlier files are still being converted.
   TextWriter* console = nullptr;
-  ConsoleBuffer buffer;
-  std::unique_ptr<TextWriter> bufferedConsole;
+  std::unique_ptr<BufferedConsole> bufferedConsole;
   // The file got an error line.
   bool failed = false;
   // Its conversion ended before its item was converted: an error line, or
@@ -326,11 +338,26 @@ void completeFile(Run& run, FileWork& work) {
   if (work.failed) run.outcome.failed = true;
   if (work.bufferedConsole) {
     // Whole lines: the run's console stands at the start of a line.
-    work.bufferedConsole->flush();
-    run.completedConsole += work.buffer.bytes();
+    work.bufferedConsole->writer.flush();
+    run.completedConsole += work.bufferedConsole->buffer.bytes();
+    work.bufferedConsole->buffer.clear();
   } else {
     run.console.flush();
   }
+}
+
+// The steps of a file that passed its name checks, up to its completion,
+// on the run's thread: read, asked about under /A, and rendered.
+void convertChecked(Run& run, FileWork& work) {
+  const ConversionOptions& o = run.options;
+  // Under /Q the lines stay where the question asks about them.
+  readHeader(work, !o.indexOnly && (!o.quiet || run.asking));
+  if (!work.ended && run.asking && !proceeds(run)) work.ended = true;
+  if (work.ended) return;
+  ItemConversion conversion = conversionOf(run, work);
+  planItem(conversion, work.steps);
+  createItemDocument(conversion, work.steps);
+  renderItem(conversion, work.steps);
 }
 
 // Converts the files one at a time, each from its name checks to its
@@ -345,17 +372,7 @@ void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
     work.names = namesOf(run, matches[next].name, next == 0 ? o.outputName : "");
     reportCaseTwins(work, matches[next]);
     takeLooks(run, work);
-    if (checkNames(run, work)) {
-      // Under /Q the lines stay where the question asks about them.
-      readHeader(work, !o.indexOnly && (!o.quiet || run.asking));
-      if (!work.ended && run.asking && !proceeds(run)) work.ended = true;
-      if (!work.ended) {
-        ItemConversion conversion = conversionOf(run, work);
-        planItem(conversion, work.steps);
-        createItemDocument(conversion, work.steps);
-        renderItem(conversion, work.steps);
-      }
-    }
+    if (checkNames(run, work)) convertChecked(run, work);
     completeFile(run, work);
   }
 }
@@ -416,6 +433,8 @@ struct FilesAtOnce {
   // One read buffer per job, lent to a file while it is read and rendered.
   std::vector<std::unique_ptr<ReadBuffer>> readBuffers;
   std::vector<ReadBuffer*> freeBuffers;
+  // The consoles of completed files, for the next ones.
+  std::vector<std::unique_ptr<BufferedConsole>> freeConsoles;
   FilesInFlight inFlight;
   size_t first = 0;  // the number of the file in front of inFlight
   size_t next = 0;   // the number of the next file to check
@@ -437,9 +456,13 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
   Run& run = at.run;
   const ConversionOptions& o = run.options;
   auto work = std::make_unique<FileWork>();
-  work->bufferedConsole = std::make_unique<TextWriter>(
-      ChannelKind::Console, work->buffer, o.encoding);
-  work->console = work->bufferedConsole.get();
+  if (at.freeConsoles.empty()) {
+    work->bufferedConsole = std::make_unique<BufferedConsole>(o.encoding);
+  } else {
+    work->bufferedConsole = std::move(at.freeConsoles.back());
+    at.freeConsoles.pop_back();
+  }
+  work->console = &work->bufferedConsole->writer;
   work->names = namesOf(run, found.name, at.next == 0 ? o.outputName : "");
   takeLooks(run, *work);
   if (!o.indexOnly) {
@@ -452,7 +475,14 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
     }
   }
   reportCaseTwins(*work, found);
-  if (checkNames(run, *work)) {
+  if (checkNames(run, *work) && work->input->size() <= kSmallFile) {
+    // Converted here at once: handing it to a worker would cost more.
+    work->readBuffer = &run.readBuffer;
+    convertChecked(run, *work);
+    work->readBuffer = nullptr;
+    // Its document waits for its turn like any other.
+    work->mayWriteDocument = work->steps.document != nullptr;
+  } else if (!work->ended) {
     work->mayWriteDocument = !o.indexOnly;
     work->readBuffer = at.freeBuffers.back();
     at.freeBuffers.pop_back();
@@ -471,9 +501,11 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
 constexpr size_t kReleaseTask = SIZE_MAX;
 
 // A document, once in place, may leave work behind when it goes (the old
-// file it replaced is freed then): a worker takes that.
+// file it replaced is freed then): a worker takes that, unless the file is
+// small.
 void releaseDocument(FilesAtOnce& at, FileWork& work) {
-  if (!work.steps.document) return;
+  // A small file's document replaced at most a small file.
+  if (!work.steps.document || work.input->size() <= kSmallFile) return;
   TextWriter* document = work.steps.document.release();
   at.pool.submit(kReleaseTask, [document] { delete document; });
 }
@@ -522,6 +554,7 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     if (front.stage == FileStage::Done) {
       completeFile(run, front);
       releaseDocument(at, front);
+      at.freeConsoles.push_back(std::move(front.bufferedConsole));
       at.inFlight.pop_front();
       ++at.first;
       continue;

@@ -19,24 +19,20 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(size_t tag, std::function<void()> task) {
-  bool more;
+  bool wake;
   {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_.push_back({tag, std::move(task)});
-    more = waiting_.size() > 1;
+    wake = sleeping_ > 0;
   }
-  // One task alone the caller may well run itself (takeFinished); a
-  // worker is woken, which costs the caller more than a small task, once
-  // tasks queue up.
-  if (more) taskReady_.notify_one();
+  if (wake) taskReady_.notify_one();
 }
 
 size_t WorkerPool::takeFinished() {
   std::unique_lock<std::mutex> hold(lock_);
-  // Rather than wait for a worker to take a task that waits, the caller
-  // runs it itself: a run of many small files would otherwise spend more
-  // on waking threads than on the files.
-  if (finished_.empty() && !waiting_.empty()) {
+  // A task waits while every worker is busy: rather than wait for one of
+  // them, the caller runs it itself.
+  if (finished_.empty() && !waiting_.empty() && sleeping_ == 0) {
     Task task = std::move(waiting_.front());
     waiting_.pop_front();
     hold.unlock();
@@ -52,7 +48,11 @@ size_t WorkerPool::takeFinished() {
 void WorkerPool::work() {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    taskReady_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
+    if (!stopping_ && waiting_.empty()) {
+      ++sleeping_;
+      taskReady_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
+      --sleeping_;
+    }
     // Tasks handed in before the end are still run.
     if (waiting_.empty()) return;
     Task task = std::move(waiting_.front());

@@ -28,7 +28,7 @@ class WorkerPool {
   // Runs `task` on a worker; `tag` comes back with it.
   void submit(size_t tag, std::function<void()> task);
   // The tag of a finished task, waiting for one, or running one that no
-  // worker has taken yet; call only while tasks are handed in that were
+  // worker is free to take; call only while tasks are handed in that were
   // not taken back.
   size_t takeFinished();
 
@@ -44,6 +44,8 @@ class WorkerPool {
   std::condition_variable taskFinished_;
   std::deque<Task> waiting_;
   std::deque<size_t> finished_;
+  // Workers waiting for a task.
+  int sleeping_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

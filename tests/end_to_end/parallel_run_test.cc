@@ -109,6 +109,14 @@ Files mixedDirectory(uint32_t seed) {
     files["S" + std::to_string(random.below(1000)) + ".DAT"] =
         single(random, static_cast<int>(random.below(4)), "Single " + std::to_string(i));
   }
+  // Large single items, which go to the workers as threads do (small
+  // files are converted on the run's own thread).
+  for (int i = 0; i < 3; ++i) {
+    DisplayArticle a;
+    a.header.subject = "Large " + std::to_string(i);
+    a.text = letterBody(random, 20000 + random.below(40000));
+    files["L" + std::to_string(random.below(100)) + ".DAT"] = buildDisplayArticle(a);
+  }
   std::string whole = thread(random, "Cut", 20, 300);
   // A thread cut in the middle of a record, a file that is no store file,
   // an empty one.

@@ -7,6 +7,23 @@
 # stand in for LICENSE.
 include(GNUInstallDirs)
 
+# Windows: `cpack` in the build directory makes kestron-<version>-win64.zip
+# of kestron.exe (stripped), KESTRON.DOC and LICENSE, side by side.
+if(WIN32)
+  install(TARGETS kestron RUNTIME DESTINATION . COMPONENT kestron)
+  install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT kestron)
+  set(CPACK_PACKAGE_NAME "kestron")
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+  set(CPACK_PACKAGE_VENDOR "The KESTRON developers")
+  set(CPACK_PACKAGE_FILE_NAME "kestron-${PROJECT_VERSION}-win64")
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

@@ -11,7 +11,23 @@ set_property(CACHE KESTRON_BUILD_TESTS PROPERTY STRINGS AUTO ON OFF)
 
 set(KESTRON_TESTS_ENABLED OFF)
 string(TOUPPER "${KESTRON_BUILD_TESTS}" kestron_tests_choice)
-if(kestron_tests_choice STREQUAL "AUTO" OR KESTRON_BUILD_TESTS)
+# A cross build has no GoogleTest library of its system to find: it builds
+# one from the sources Debian's googletest package installs.
+set(KESTRON_GTEST_SOURCES /usr/src/googletest CACHE PATH
+    "GoogleTest sources for cross builds")
+if(CMAKE_CROSSCOMPILING AND (kestron_tests_choice STREQUAL "AUTO" OR KESTRON_BUILD_TESTS))
+  if(EXISTS ${KESTRON_GTEST_SOURCES}/CMakeLists.txt)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KESTRON_GTEST_SOURCES} ${PROJECT_BINARY_DIR}/googletest
+                     EXCLUDE_FROM_ALL)
+    set(KESTRON_TESTS_ENABLED ON)
+  elseif(NOT kestron_tests_choice STREQUAL "AUTO")
+    message(FATAL_ERROR
+            "KESTRON_BUILD_TESTS is ON but there are no GoogleTest sources at "
+            "${KESTRON_GTEST_SOURCES} (sudo apt-get install googletest)")
+  endif()
+elseif(kestron_tests_choice STREQUAL "AUTO" OR KESTRON_BUILD_TESTS)
   find_package(GTest QUIET)
   set(KESTRON_TESTS_ENABLED ${GTest_FOUND})
   if(NOT GTest_FOUND AND kestron_tests_choice STREQUAL "AUTO")

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
-#include "large_thread.h"
-#include "store_builder.h"
+#include "process_inputs.h"
 
 namespace kestron::testing {
 namespace {
@@ -30,25 +29,6 @@ namespace {
 std::string binary() {
   const char* other = std::getenv("KESTRON_TEST_BINARY");
   return other != nullptr ? other : KESTRON_BINARY;
-}
-
-std::string article(std::string_view subject) {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.text = "Text.";
-  return buildDisplayArticle(a);
-}
-
-std::string articleDocument(std::string_view subject) {
-  return "Display article   Subject: " + std::string(subject) + "\r\n\r\nText.\r\n";
-}
-
-// A thread of `messages` messages of about `bytes` each: long enough to be
-// interrupted while its document is written.
-std::string bigThread(int messages, size_t bytes) {
-  Header header;
-  header.subject = "Big";
-  return largeThread(header, messages, bytes);
 }
 
 // The names in `directory` that begin with `prefix`.
@@ -227,13 +207,7 @@ TEST(ProcessSafety, TwoRunsAppendingToOneIndexLoseNoLine) {
     EXPECT_EQ(waitFor(second), 0);
     std::string index = readFile(dir / "IDX");
     ASSERT_EQ(index.substr(0, 5), "OLD\r\n") << trial;
-    std::multiset<std::string> lines;
-    for (size_t start = 5; start < index.size();) {
-      size_t end = index.find('\n', start);
-      end = end == std::string::npos ? index.size() : end + 1;
-      lines.insert(index.substr(start, end - start));
-      start = end;
-    }
+    std::multiset<std::string> lines = linesFrom(index, 5);
     if (lines != std::multiset<std::string>(expected.begin(), expected.end())) ++lost;
   }
   EXPECT_EQ(lost, 0) << "trials out of " << kTrials << " lost or damaged lines";

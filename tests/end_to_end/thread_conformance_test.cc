@@ -412,7 +412,7 @@ TEST(ThreadConformance, TreeAndTreeOrderAgreeWithTheModel) {
       auto pick = static_cast<unsigned>(random() % 10);
       if (pick < 6 && below > 0) {
         // Prefer a recent message, so that the trees grow deep.
-        auto span = static_cast<unsigned>(std::min<long>(below, 4));
+        auto span = static_cast<unsigned>(std::min<std::ptrdiff_t>(below, 4));
         parent = sorted[static_cast<size_t>(below - 1) - random() % span];
         if (parent == 0) parent = 1000;  // 0 is no link; 1000 is outside
       } else if (pick < 8) {

@@ -1,7 +1,11 @@
 // /U output: the code page 437 glyph table against the system's own
 // converter, and a UTF-8 channel that counts and breaks lines exactly as
 // the plain one does.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,37 +18,61 @@
 namespace kestron {
 namespace {
 
+#ifdef _WIN32
+// The system's converter on Windows: code page 437 to UTF-16 to UTF-8.
+struct SystemConverter {
+  bool ok() const { return ::IsValidCodePage(437) != 0; }
+  std::string utf8(unsigned char byte) const {
+    char in = static_cast<char>(byte);
+    wchar_t wide[4] = {};
+    int n = ::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &in, 1, wide, 4);
+    char out[8] = {};
+    int m = n > 0 ? ::WideCharToMultiByte(CP_UTF8, 0, wide, n, out, sizeof out, nullptr,
+                                          nullptr)
+                  : 0;
+    return std::string(out, static_cast<size_t>(m > 0 ? m : 0));
+  }
+};
+#else
 // What iconv makes of one code page 437 byte, or nothing when the
 // conversion fails.
-std::string iconvUtf8(iconv_t converter, unsigned char byte) {
-  char in[1] = {static_cast<char>(byte)};
-  char out[8] = {};
-  char* inPointer = in;
-  char* outPointer = out;
-  size_t inLeft = 1;
-  size_t outLeft = sizeof out;
-  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) ==
-      static_cast<size_t>(-1)) {
-    return {};
+struct SystemConverter {
+  SystemConverter() : converter(iconv_open("UTF-8", "CP437")) {}
+  ~SystemConverter() {
+    if (ok()) iconv_close(converter);
   }
-  return std::string(out, sizeof out - outLeft);
-}
+  bool ok() const { return converter != reinterpret_cast<iconv_t>(-1); }
+  std::string utf8(unsigned char byte) const {
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPointer = in;
+    char* outPointer = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) ==
+        static_cast<size_t>(-1)) {
+      return {};
+    }
+    return std::string(out, sizeof out - outLeft);
+  }
+  iconv_t converter;
+};
+#endif
 
 TEST(CodePage437, EveryHighByteIsTheGlyphTheSystemConverterGives) {
-  iconv_t converter = iconv_open("UTF-8", "CP437");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    GTEST_SKIP() << "the system's iconv has no CP437";
+  SystemConverter converter;
+  if (!converter.ok()) {
+    GTEST_SKIP() << "the system's converter has no CP437";
   }
   for (int byte = 128; byte <= 255; ++byte) {
     auto b = static_cast<unsigned char>(byte);
-    std::string expected = iconvUtf8(converter, b);
+    std::string expected = converter.utf8(b);
     ASSERT_FALSE(expected.empty()) << byte;
     EXPECT_EQ(std::string(utf8OfCodePage437(b)), expected) << byte;
     std::string appended;
     appendUtf8(std::string(1, static_cast<char>(b)), appended);
     EXPECT_EQ(appended, expected) << byte;
   }
-  iconv_close(converter);
 }
 
 TEST(CodePage437, BytesBelow128PassUnchangedBetweenTranslatedOnes) {

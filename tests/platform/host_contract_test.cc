@@ -1,7 +1,9 @@
 // The promises of the Host interface, checked over both hosts: the real
-// disk (in a scratch directory) and the virtual one. A run behaves the same
-// on either, so whatever the tests of the run show on MemoryHost holds on
-// the disk too.
+// disk (in a scratch directory, through the host of the system the tests
+// are built for) and the virtual one. A run behaves the same on either, so
+// whatever the tests of the run show on MemoryHost holds on the disk too.
+// A Windows disk ignores case itself: two names that differ only in case
+// are one file there, and the cases that need two are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/disk_host.h"
 #include "platform/memory_host.h"
+#include "platform/native_host.h"
 #include "standard_streams.h"
 #include "temp_directory.h"
 
@@ -27,6 +29,15 @@ using Lines = std::vector<std::optional<std::string>>;
 // The real disk: names are made absolute inside a scratch directory.
 class DiskWorld {
  public:
+#ifdef _WIN32
+  static constexpr bool kCaseSensitive = false;
+  // Only a rename with POSIX semantics (Windows 10 on NTFS) replaces a
+  // file that is open; older systems and wine refuse it.
+  static constexpr bool kReplacesOpenFiles = false;
+#else
+  static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
+#endif
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return dir_ / relative; }
   // Puts a file on the disk under exactly this name, with its directories.
@@ -75,12 +86,14 @@ class DiskWorld {
 
  private:
   testing::TempDirectory dir_;
-  DiskHost host_;
+  NativeHost host_;
 };
 
 // The virtual disk: names are used as they are.
 class MemoryWorld {
  public:
+  static constexpr bool kCaseSensitive = true;
+  static constexpr bool kReplacesOpenFiles = true;
   Host& host() { return host_; }
   std::string name(const std::string& relative) const { return relative; }
   void put(const std::string& relative, const std::string& content) {
@@ -147,7 +160,11 @@ class WorldNames {
  public:
   template <typename World>
   static std::string GetName(int) {
+#ifdef _WIN32
+    return std::is_same_v<World, DiskWorld> ? "WindowsHost" : "MemoryHost";
+#else
     return std::is_same_v<World, DiskWorld> ? "DiskHost" : "MemoryHost";
+#endif
   }
 };
 
@@ -189,6 +206,7 @@ TYPED_TEST(HostContract, InputsAreFoundIgnoringCase) {
 }
 
 TYPED_TEST(HostContract, NamesDifferingOnlyInCaseOpenTheExactOneElseTheLowest) {
+  if (!TypeParam::kCaseSensitive) GTEST_SKIP() << "one file on a disk that ignores case";
   this->world.put("dup.dat", "lower");
   this->world.put("Dup.dat", "mixed");
   auto exact = this->host().openInput(this->name("dup.dat"));
@@ -226,7 +244,12 @@ TYPED_TEST(HostContract, AnInputKeepsWhatItHadWhenOpened) {
   this->world.put("grow.dat", "abc");
   auto input = this->host().openInput(this->name("GROW.DAT"));
   ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  if constexpr (TypeParam::kReplacesOpenFiles) {
+    ASSERT_TRUE(this->create("grow.dat", "abcdefgh"));
+  } else {
+    auto grown = this->host().appendFile(this->name("GROW.DAT"));
+    ASSERT_TRUE(grown && grown->append("defgh") && grown->close());
+  }
   EXPECT_EQ(input->size(), 3);
   uint8_t buffer[8];
   EXPECT_EQ(input->readAt(3, buffer, 8), 0);
@@ -362,6 +385,7 @@ TYPED_TEST(HostContract, DirectoriesAreFoundIgnoringCase) {
 }
 
 TYPED_TEST(HostContract, ASearchTellsTheSpellingsOfANameThatDifferOnlyInCase) {
+  if (!TypeParam::kCaseSensitive) GTEST_SKIP() << "one file on a disk that ignores case";
   for (const char* file : {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat",
                            "one.dat"}) {
     this->world.put(file, file);

@@ -3,12 +3,123 @@
 #ifndef KESTRON_TESTS_PLATFORM_STANDARD_STREAMS_H_
 #define KESTRON_TESTS_PLATFORM_STANDARD_STREAMS_H_
 
+#ifdef _WIN32
+#include <windows.h>
+#ifndef STDIN_FILENO
+#define STDIN_FILENO 0
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
+#endif
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
 
 namespace kestron::testing {
+
+#ifdef _WIN32
+// Windows: the standard handles themselves are put on pipes; the host
+// asks for them at each read and write.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::string& input) {
+    HANDLE readEnd, writeEnd;
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return;
+    DWORD written = 0;
+    ok_ = input.empty() ||
+          (::WriteFile(writeEnd, input.data(), static_cast<DWORD>(input.size()), &written,
+                       nullptr) &&
+           written == input.size());
+    ::CloseHandle(writeEnd);
+    saved_ = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::SetStdHandle(STD_INPUT_HANDLE, readEnd);
+    readEnd_ = readEnd;
+  }
+  ~StandardInputFrom() {
+    if (readEnd_ == nullptr) return;
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_);
+    ::CloseHandle(readEnd_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+  bool ok() const { return ok_ && readEnd_ != nullptr; }
+
+ private:
+  HANDLE saved_ = nullptr;
+  HANDLE readEnd_ = nullptr;
+  bool ok_ = false;
+};
+
+// The standard handle a descriptor number stands for.
+inline DWORD standardHandleOf(int fd) {
+  return fd == STDERR_FILENO ? STD_ERROR_HANDLE
+         : fd == STDIN_FILENO ? STD_INPUT_HANDLE
+                              : STD_OUTPUT_HANDLE;
+}
+
+class StandardOutputCapture {
+ public:
+  explicit StandardOutputCapture(int fd = STDOUT_FILENO) : which_(standardHandleOf(fd)) {
+    if (!::CreatePipe(&readEnd_, &writeEnd_, nullptr, 1 << 16)) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    saved_ = ::GetStdHandle(which_);
+    ::SetStdHandle(which_, writeEnd_);
+  }
+  ~StandardOutputCapture() { finish(); }
+  StandardOutputCapture(const StandardOutputCapture&) = delete;
+  StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
+
+  std::string finish() {
+    if (writeEnd_ == nullptr) return {};
+    ::SetStdHandle(which_, saved_);
+    ::CloseHandle(writeEnd_);
+    writeEnd_ = nullptr;
+    std::string bytes;
+    char buffer[4096];
+    DWORD n;
+    while (::ReadFile(readEnd_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      bytes.append(buffer, n);
+    }
+    ::CloseHandle(readEnd_);
+    return bytes;
+  }
+
+ private:
+  DWORD which_;
+  HANDLE readEnd_ = nullptr;
+  HANDLE writeEnd_ = nullptr;
+  HANDLE saved_ = nullptr;
+};
+
+// Puts the write end of a pipe whose read end is closed on the standard
+// handle `fd` stands for, and puts the old one back when it goes out of
+// scope.
+class ClosedPipeOn {
+ public:
+  explicit ClosedPipeOn(int fd) : which_(standardHandleOf(fd)) {
+    HANDLE readEnd;
+    if (!::CreatePipe(&readEnd, &writeEnd_, nullptr, 0)) return;
+    ::CloseHandle(readEnd);
+    saved_ = ::GetStdHandle(which_);
+    ::SetStdHandle(which_, writeEnd_);
+  }
+  ~ClosedPipeOn() {
+    if (writeEnd_ == nullptr) return;
+    ::SetStdHandle(which_, saved_);
+    ::CloseHandle(writeEnd_);
+  }
+  ClosedPipeOn(const ClosedPipeOn&) = delete;
+  ClosedPipeOn& operator=(const ClosedPipeOn&) = delete;
+
+ private:
+  DWORD which_;
+  HANDLE writeEnd_ = nullptr;
+  HANDLE saved_ = nullptr;
+};
+#else
 
 // Puts the read end of a pipe holding `input` on standard input, and puts
 // the old standard input back when it goes out of scope.
@@ -102,6 +213,7 @@ class ClosedPipeOn {
   int fd_;
   int saved_ = -1;
 };
+#endif
 
 }  // namespace kestron::testing
 

@@ -13,9 +13,6 @@
 namespace kestron {
 namespace {
 
-// Standard input is read in blocks of this size.
-constexpr size_t kAnswerBlock = 4096;
-
 // What the lookup knows of `look`'s entry, a listed one settled by a look
 // at what stands there now; what it learns stays in the look.
 NameLookup::Entry settledEntry(NameLook& look) {
@@ -196,27 +193,9 @@ Opened<StreamDocument> DiskHost::standardOutputDocument() {
 }
 
 std::optional<std::string> DiskHost::readAnswerLine() {
-  size_t scanned = 0;
-  for (;;) {
-    size_t lineEnd = inputBuffer_.find('\n', scanned);
-    if (lineEnd != std::string::npos) {
-      size_t length = lineEnd;
-      if (length > 0 && inputBuffer_[length - 1] == '\r') --length;
-      std::string line = inputBuffer_.substr(0, length);
-      inputBuffer_.erase(0, lineEnd + 1);
-      return line;
-    }
-    scanned = inputBuffer_.size();
-    if (inputEnded_) break;
-    inputBuffer_.resize(scanned + kAnswerBlock);
-    int64_t n = readSome(STDIN_FILENO, inputBuffer_.data() + scanned, kAnswerBlock);
-    inputBuffer_.resize(scanned + static_cast<size_t>(std::max<int64_t>(n, 0)));
-    if (n <= 0) inputEnded_ = true;
-  }
-  if (inputBuffer_.empty()) return std::nullopt;
-  std::string line = std::move(inputBuffer_);
-  inputBuffer_.clear();
-  return line;
+  return nextAnswerLine(answers_, [](char* buffer, size_t count) {
+    return readSome(STDIN_FILENO, buffer, count);
+  });
 }
 
 }  // namespace kestron

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/answer_lines.h"
 #include "platform/host.h"
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/name_lookup.h"
@@ -59,8 +60,7 @@ class DiskHost : public Host {
   std::unordered_map<std::string, std::string> directoryIdentities_;
   std::unique_ptr<OutputFile> console_;
   std::unique_ptr<OutputFile> errorConsole_;
-  std::string inputBuffer_;
-  bool inputEnded_ = false;
+  AnswerInput answers_;
 };
 
 }  // namespace kestron

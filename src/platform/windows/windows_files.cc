@@ -1,0 +1,485 @@
+#include "platform/windows/windows_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows/console_interrupt.h"
+#include "platform/windows/system_reason.h"
+
+namespace kestron {
+namespace {
+
+// The largest transfer asked of one call.
+constexpr int64_t kMaxTransfer = 1 << 30;
+// A console or a device is written in smaller pieces (older consoles
+// refuse large writes).
+constexpr size_t kConsoleTransfer = 32 * 1024;
+// A target another program holds (an indexer, a virus scanner) is tried
+// again this often, this many milliseconds apart: about two seconds.
+constexpr int kReplaceAttempts = 40;
+constexpr DWORD kReplacePause = 50;
+// Temporary names tried before giving up, should others be in the way.
+constexpr int kTemporaryAttempts = 100;
+// The index is locked at this byte, far past any end it will reach, so
+// that the lock keeps other runs waiting but no reader of the index out.
+constexpr uint64_t kLockOffset = 0x7FFF'FFFF'FFFF'0000ull;
+// FileRenameInfoEx (Windows 10 1607 on), which older headers leave out.
+constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+// Attributes a document takes over from the file it replaces.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+OVERLAPPED at(uint64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+// Reads up to `count` bytes at `offset`; the number read, InputFile::kReadError
+// when the first byte could not be read.
+int64_t readFullyAt(HANDLE file, int64_t offset, uint8_t* buffer, int64_t count,
+                    DWORD& error) {
+  int64_t done = 0;
+  while (done < count) {
+    DWORD chunk = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    OVERLAPPED position = at(static_cast<uint64_t>(offset + done));
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer + done, chunk, &n, &position)) {
+      DWORD failure = ::GetLastError();
+      if (failure == ERROR_HANDLE_EOF) break;
+      if (done == 0) {
+        error = failure;
+        return InputFile::kReadError;
+      }
+      break;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+// Writes every byte at the file pointer (or, with `toEnd`, at the end of
+// the file as it is at each write); false with `error` set otherwise.
+bool writeAll(HANDLE file, std::string_view bytes, size_t largest, bool toEnd,
+              DWORD& error) {
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), largest));
+    DWORD n = 0;
+    OVERLAPPED end = at(~0ull);
+    if (!::WriteFile(file, bytes.data(), chunk, &n, toEnd ? &end : nullptr)) {
+      error = ::GetLastError();
+      return false;
+    }
+    if (n == 0) {
+      error = ERROR_DISK_FULL;
+      return false;
+    }
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+int64_t sizeOf(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(file, &size)) return InputFile::kReadError;
+  return size.QuadPart;
+}
+
+bool isDisk(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
+
+class WindowsInput : public InputFile {
+ public:
+  WindowsInput(HANDLE file, int64_t size) : file_(file), size_(size) {}
+  ~WindowsInput() override { ::CloseHandle(file_); }
+  WindowsInput(const WindowsInput&) = delete;
+  WindowsInput& operator=(const WindowsInput&) = delete;
+
+  int64_t size() const override { return size_; }
+  // Reads stop at the size taken at open, even when the file has grown.
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    if (offset < 0 || count <= 0 || offset >= size_) return 0;
+    DWORD error = 0;
+    int64_t n = readFullyAt(file_, offset, buffer, std::min(count, size_ - offset), error);
+    if (n == kReadError && reason_.empty()) reason_ = systemReason(error);
+    return n;
+  }
+  int64_t currentSize() override { return sizeOf(file_); }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  HANDLE file_;
+  int64_t size_;
+  std::string reason_;
+};
+
+// Writes straight into a handle: a device, or a standard handle as it is
+// at each write (`standard`, STD_OUTPUT_HANDLE or STD_ERROR_HANDLE).
+class DirectOutput : public OutputFile {
+ public:
+  explicit DirectOutput(HANDLE file) : file_(file) {}
+  explicit DirectOutput(DWORD standard) : standard_(standard), console_(true) {}
+  ~DirectOutput() override { DirectOutput::close(); }
+  DirectOutput(const DirectOutput&) = delete;
+  DirectOutput& operator=(const DirectOutput&) = delete;
+
+  bool write(std::string_view bytes) override {
+    HANDLE file = console_ ? ::GetStdHandle(standard_) : file_;
+    DWORD error = ERROR_INVALID_HANDLE;
+    if (file == INVALID_HANDLE_VALUE || file == nullptr ||
+        !writeAll(file, bytes, kConsoleTransfer, false, error)) {
+      if (reason_.empty()) reason_ = systemReason(error);
+      return false;
+    }
+    return true;
+  }
+  bool close() override {
+    if (!console_ && file_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file_);
+      file_ = INVALID_HANDLE_VALUE;
+    }
+    return reason_.empty();
+  }
+  void discard() override { close(); }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  DWORD standard_ = 0;
+  bool console_ = false;
+  std::string reason_;
+};
+
+// Whether a replace that failed with `error` may succeed a moment later:
+// another program has the target (or the temporary file) open.
+bool worthRetrying(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+// Whether a rename by handle failed because the system or the file system
+// does not know the way asked for (before Windows 10, FAT, some shares).
+bool unknownWay(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The open file `file` renamed over `target` with POSIX semantics: the old
+// file goes even while other programs hold it open (as long as they let it
+// be deleted), as a rename does on Linux; 0 or the error.
+DWORD renameOpenFile(HANDLE file, const std::wstring& target) {
+  // FILE_RENAME_INFO with its flags, spelled out: older headers have only
+  // the flag byte in front.
+  struct RenameRequest {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD nameBytes;
+    wchar_t name[1];
+  };
+  std::vector<unsigned char> buffer(sizeof(RenameRequest) +
+                                    target.size() * sizeof(wchar_t));
+  auto* request = reinterpret_cast<RenameRequest*>(buffer.data());
+  request->flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  request->rootDirectory = nullptr;
+  request->nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::copy(target.begin(), target.end(), request->name);
+  if (::SetFileInformationByHandle(file, kRenameInfoEx, request,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return 0;
+  }
+  return ::GetLastError();
+}
+
+// Puts the temporary file `file` (named `temporary`) in place of `target`,
+// and closes it; 0 or the error. A rename by handle first; where the
+// system has none, the file is closed and renamed by name (MoveFileExW).
+// Either is tried again for a while when another program is in the way.
+// (ReplaceFileW would keep more of the old file, its access rights and
+// creation time, but where it fails it can leave a copy of the old file
+// under a name of its own.)
+DWORD replace(HANDLE file, const std::wstring& temporary, const std::wstring& target) {
+  DWORD error = 0;
+  bool byHandle = true;
+  for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+    if (attempt > 0) ::Sleep(kReplacePause);
+    if (byHandle) {
+      error = renameOpenFile(file, target);
+      if (error == 0) break;
+      if (!unknownWay(error)) {
+        if (worthRetrying(error)) continue;
+        break;
+      }
+      byHandle = false;
+      ::CloseHandle(file);
+      file = INVALID_HANDLE_VALUE;
+    }
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return 0;
+    }
+    error = ::GetLastError();
+    if (!worthRetrying(error)) return error;
+  }
+  if (file != INVALID_HANDLE_VALUE && !::CloseHandle(file) && error == 0) {
+    error = ::GetLastError();
+  }
+  return error;
+}
+
+// A document under a temporary name, put in place of its target when
+// closed complete. The temporary file exists only while the interrupt slot
+// names it (console_interrupt.h).
+class ReplacingFile : public OutputFile {
+ public:
+  ReplacingFile(HANDLE file, std::wstring temporary, std::wstring target,
+                DWORD attributes)
+      : file_(file),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        attributes_(attributes) {}
+  ~ReplacingFile() override { ReplacingFile::discard(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool write(std::string_view bytes) override {
+    // Behind a failure nothing is stored any more: the file is given up.
+    if (done_ || !reason_.empty()) return false;
+    DWORD error = 0;
+    if (!writeAll(file_, bytes, kMaxTransfer, false, error)) {
+      fail(error);
+      return false;
+    }
+    return true;
+  }
+
+  bool close() override {
+    if (done_) return committed_;
+    done_ = true;
+    // The attributes the document is to have, set while it is still ours:
+    // the hidden one it was made with does not go along.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes_;
+    if (reason_.empty() &&
+        !::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic)) {
+      fail(::GetLastError());
+    }
+    if (!reason_.empty()) {
+      ::CloseHandle(file_);
+    } else if (DWORD error = replace(file_, temporary_, target_)) {
+      fail(error);
+    }
+    committed_ = reason_.empty();
+    if (!committed_) ::DeleteFileW(temporary_.c_str());
+    forgetTemporary();
+    return committed_;
+  }
+
+  void discard() override {
+    if (done_) return;
+    done_ = true;
+    ::CloseHandle(file_);
+    ::DeleteFileW(temporary_.c_str());
+    forgetTemporary();
+  }
+
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  void fail(DWORD error) {
+    if (reason_.empty()) reason_ = systemReason(error);
+  }
+  HANDLE file_;
+  std::wstring temporary_;
+  std::wstring target_;
+  DWORD attributes_;
+  bool done_ = false;
+  bool committed_ = false;
+  std::string reason_;
+};
+
+class WindowsAppended : public AppendedFile {
+ public:
+  explicit WindowsAppended(HANDLE file) : file_(file), disk_(isDisk(file)) {}
+  ~WindowsAppended() override { WindowsAppended::close(); }
+  WindowsAppended(const WindowsAppended&) = delete;
+  WindowsAppended& operator=(const WindowsAppended&) = delete;
+
+  // A device (NUL) has no end to keep together with an append.
+  bool lock() override {
+    if (!disk_) return true;
+    OVERLAPPED position = at(kLockOffset);
+    if (!::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position)) {
+      DWORD error = ::GetLastError();
+      // A file system without locks has nobody to keep out.
+      if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+      return fail(error);
+    }
+    locked_ = true;
+    return true;
+  }
+  void unlock() override {
+    if (!locked_) return;
+    OVERLAPPED position = at(kLockOffset);
+    ::UnlockFileEx(file_, 0, 1, 0, &position);
+    locked_ = false;
+  }
+
+  int64_t size() override {
+    if (!disk_) return 0;
+    int64_t size = sizeOf(file_);
+    if (size < 0) fail(::GetLastError());
+    return size;
+  }
+
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    if (offset < 0 || count <= 0 || !disk_) return 0;
+    DWORD error = 0;
+    int64_t n = readFullyAt(file_, offset, buffer, count, error);
+    if (n == InputFile::kReadError) fail(error);
+    return n;
+  }
+
+  bool truncate(int64_t length) override {
+    int64_t now = size();
+    if (now < 0) return false;
+    if (length < 0 || length >= now) return true;  // cuts, never extends
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    return ::SetFileInformationByHandle(file_, FileEndOfFileInfo, &end, sizeof end) ||
+           fail(::GetLastError());
+  }
+
+  // Written at the end as it is at the write, as another program may have
+  // appended since the last look.
+  bool append(std::string_view bytes) override {
+    DWORD error = 0;
+    return writeAll(file_, bytes, kMaxTransfer, disk_, error) || fail(error);
+  }
+
+  bool close() override {
+    if (file_ == INVALID_HANDLE_VALUE) return true;
+    unlock();
+    bool closed = ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return closed || fail(::GetLastError());
+  }
+
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  bool fail(DWORD error) {
+    reason_ = systemReason(error);
+    return false;
+  }
+  HANDLE file_;
+  bool disk_;
+  bool locked_ = false;
+  std::string reason_;
+};
+
+// The directory part of a system path with its "\".
+std::wstring directoryOf(const std::wstring& path) {
+  size_t cut = path.rfind(L'\\');
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> openRegularInput(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!isDisk(file) || !::GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::CloseHandle(file);
+    return nullptr;
+  }
+  int64_t size =
+      static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  return std::make_unique<WindowsInput>(file, size);
+}
+
+Opened<OutputFile> openDeviceOutput(const std::wstring& device) {
+  HANDLE file = ::CreateFileW(device.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {nullptr, systemReason(::GetLastError())};
+  return {std::make_unique<DirectOutput>(file), {}};
+}
+
+Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& replaced,
+                                TemporaryNames& temporaries) {
+  bool replaces = replaced.state == SeenEntry::State::Present;
+  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE |
+                     (replaces ? replaced.systemBits & kKeptAttributes : 0);
+  std::wstring prefix = directoryOf(target) + temporaries.processTag;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::wstring temporary = prefix + std::to_wstring(temporaries.serial++);
+    // Named for the interrupt handler before it exists, so that no moment
+    // passes with a file on disk the handler does not know of.
+    if (!rememberTemporary(temporary)) {
+      return {nullptr, systemReason(ERROR_FILENAME_EXCED_RANGE)};
+    }
+    // Hidden, so that no search of a later file picks it up; removable
+    // while open, so that the interrupt handler can take it away.
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      forgetTemporary();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return {nullptr, systemReason(error)};
+    }
+    return {std::make_unique<ReplacingFile>(file, temporary, target, attributes),
+            {}};
+  }
+  return {nullptr, systemReason(ERROR_FILE_EXISTS)};
+}
+
+Opened<AppendedFile> openAppended(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {nullptr, systemReason(::GetLastError())};
+  return {std::make_unique<WindowsAppended>(file), {}};
+}
+
+std::unique_ptr<OutputFile> standardOutputSink() {
+  return std::make_unique<DirectOutput>(STD_OUTPUT_HANDLE);
+}
+
+std::unique_ptr<OutputFile> standardErrorSink() {
+  return std::make_unique<DirectOutput>(STD_ERROR_HANDLE);
+}
+
+bool standardOutputFile(uint64_t& volume, uint64_t& fileNumber) {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (output == INVALID_HANDLE_VALUE || output == nullptr || !isDisk(output) ||
+      !::GetFileInformationByHandle(output, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  volume = info.dwVolumeSerialNumber;
+  fileNumber = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
+int64_t readStandardInput(char* buffer, uint32_t count) {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) return 0;
+  DWORD n = 0;
+  if (!::ReadFile(input, buffer, count, &n, nullptr)) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return n;
+}
+
+}  // namespace kestron

@@ -22,8 +22,8 @@ inline constexpr int16_t kNarrowestFilledWidth = 32;
 inline constexpr int16_t kWidestText = 132;
 // /B takes 2 up to one below the text width.
 inline constexpr int16_t kNarrowestTab = 2;
-// /J takes 1 up to this many files at a time (each holds one temporary
-// document, and the disk host keeps room for 64 of them).
+// /J takes 1 up to this many files at a time (each holds a document,
+// and the host may allow fewer: Host::documentsAtOnce).
 inline constexpr int16_t kMaximumJobs = 64;
 
 struct ConversionOptions {

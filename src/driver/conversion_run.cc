@@ -31,8 +31,8 @@ namespace {
 // job between their name checks and their completion, so that a large
 // file waiting for its turn does not hold up the jobs behind it: a file
 // read and rendered keeps only its documents' buffers (its read buffer
-// goes to the next file). Never more than kMaximumJobs in all, as each may
-// hold a temporary document and the disk host keeps room for that many.
+// goes to the next file). Never more than the host can keep documents at
+// once (Host::documentsAtOnce), as each may hold one.
 constexpr size_t kFilesAheadPerJob = 4;
 // A file this small is read and rendered in less time than it takes to
 // hand it to a worker and take it back.
@@ -420,7 +420,8 @@ struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
         pool(static_cast<int>(jobs)),
-        filesAhead(std::min<size_t>(kFilesAheadPerJob * jobs, kMaximumJobs)) {
+        filesAhead(std::min<size_t>(kFilesAheadPerJob * jobs,
+                                    theRun.host.documentsAtOnce())) {
     for (size_t i = 0; i < jobs; ++i) {
       readBuffers.push_back(std::make_unique<ReadBuffer>());
       freeBuffers.push_back(readBuffers.back().get());
@@ -569,12 +570,14 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
 // How many files the run converts at once: one but in a wildcard run of
 // several files without questions (they come in order) and with documents
 // in files (standard output takes them one after the other), else /J or
-// one per processor, at most one per file.
+// one per processor, at most one per file and no more than the host can
+// keep documents safe at once.
 size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
   const ConversionOptions& o = run.options;
   if (!wildcardRun || o.askEach || o.toStandardOutput) return 1;
   int jobs = o.jobs > 0 ? o.jobs : run.host.processorCount();
-  jobs = std::clamp<int>(jobs, 1, kMaximumJobs);
+  jobs = std::clamp<int>(jobs, 1, std::min<int>(kMaximumJobs,
+                                                 run.host.documentsAtOnce()));
   return std::min(static_cast<size_t>(jobs), files);
 }
 

@@ -241,6 +241,11 @@ class Host {
   // How many files the host can convert at once: the processors this
   // process may run on.
   virtual int processorCount() { return 1; }
+  // How many created documents may be open at once with the promise that
+  // an interrupt leaves none of their temporary files behind: a run
+  // converting several files at once keeps no more in flight. A host that
+  // keeps that promise for one file at a time says 1.
+  virtual int documentsAtOnce() { return 1; }
 
   // Standard output: the console, unless the documents go there.
   virtual OutputFile& console() = 0;

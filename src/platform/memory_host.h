@@ -96,6 +96,8 @@ class MemoryHost : public Host {
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   std::string placeOf(NameLook& look) override;
   int processorCount() override { return processors; }
+  // No interrupt reaches the virtual disk.
+  int documentsAtOnce() override { return 1 << 16; }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;

@@ -8,8 +8,9 @@
 // fit. The stress test repeats the comparison on varied directories for
 // KESTRON_STRESS_SECONDS (1 by default).
 #include <gtest/gtest.h>
-#include <dirent.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +20,9 @@
 #include <tuple>
 #include <vector>
 
+#ifndef _WIN32
 #include "../platform/temp_directory.h"
+#endif
 #include "driver/program.h"
 #include "generated_text.h"
 #include "platform/memory_host.h"
@@ -190,6 +193,8 @@ RunResult runInMemoryWith(const Files& files, const std::string& tail) {
   return result;
 }
 
+// The real disk, through the kestron binary in a shell (POSIX only).
+#ifndef _WIN32
 std::string binary() {
   const char* other = std::getenv("KESTRON_TEST_BINARY");
   return other != nullptr ? other : KESTRON_BINARY;
@@ -217,6 +222,8 @@ RunResult runOnDisk(const Files& files, const std::string& options) {
   result.files = filesIn(dir / "in");
   return result;
 }
+
+#endif  // _WIN32
 
 // Every /J against /J1, for every option set, on `files`.
 template <typename RunOne>
@@ -252,6 +259,7 @@ TEST(ParallelRun, InMemoryEveryJobCountWritesWhatOneAtATimeWrites) {
   compareJobs(files, memoryRun, "memory");
 }
 
+#ifndef _WIN32
 TEST(ParallelRun, OnDiskEveryJobCountWritesWhatOneAtATimeWrites) {
   Files files = mixedDirectory(2);
   RunResult sample = runOnDisk(files, "Z*.OUT /J1");
@@ -266,6 +274,8 @@ TEST(ParallelRun, OverTheOutputsOfAnEarlierRun) {
   Files earlier = runOnDisk(files, "/LINDEX.TXT /J1").files;
   compareJobs(earlier, runOnDisk, "disk, outputs present");
 }
+
+#endif  // _WIN32
 
 // Many files, so that jobs overlap and the window of files in flight
 // fills: the console shows each file's lines in the order of the files.
@@ -335,14 +345,18 @@ TEST(ParallelRun, StressVariedDirectories) {
     Files files = mixedDirectory(seed);
     const std::string& options = kOptionSets[seed % kOptionSets.size()];
     std::string jobs = "/J" + std::to_string(2 + seed % 7);
-    if (seed % 3 == 0) {
+    std::string what = std::to_string(seed) + " " + options + " " + jobs;
+    bool onDisk = false;
+#ifndef _WIN32
+    onDisk = seed % 3 == 0;
+    if (onDisk) {
       expectSameRun(runOnDisk(files, options + " /J1"),
-                    runOnDisk(files, options + " " + jobs),
-                    "disk seed " + std::to_string(seed) + " " + options + " " + jobs);
-    } else {
+                    runOnDisk(files, options + " " + jobs), "disk seed " + what);
+    }
+#endif
+    if (!onDisk) {
       expectSameRun(memoryRun(files, options + " /J1"),
-                    memoryRun(files, options + " " + jobs),
-                    "memory seed " + std::to_string(seed) + " " + options + " " + jobs);
+                    memoryRun(files, options + " " + jobs), "memory seed " + what);
     }
     if (::testing::Test::HasFailure()) break;
   }

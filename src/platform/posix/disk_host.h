@@ -43,6 +43,7 @@ class DiskHost : public Host {
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   std::string placeOf(NameLook& look) override;
   int processorCount() override;
+  int documentsAtOnce() override { return kTemporarySlots; }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;

@@ -50,8 +50,8 @@ class InterruptCleanup {
   struct sigaction savedPipe_;
 };
 
-// Temporary files that can exist at once: at least the most jobs a run
-// takes.
+// Temporary files that can exist at once (what DiskHost::documentsAtOnce
+// says).
 inline constexpr int kTemporarySlots = 64;
 
 // Names `path` as a temporary file to remove on a signal; the slot that

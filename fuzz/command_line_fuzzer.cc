@@ -87,6 +87,8 @@ void checkOptions(const std::vector<std::string>& arguments,
                   const kestron::CommandLine& line) {
   bool help = arguments.empty();
   bool version = false;
+  // An argument beginning with "-" (but "-" alone) met before any help.
+  bool hyphen = false;
   size_t read = arguments.size() < kestron::kMaximumArguments
                     ? arguments.size()
                     : kestron::kMaximumArguments;
@@ -94,9 +96,21 @@ void checkOptions(const std::vector<std::string>& arguments,
     help = arguments[i] == "/?" || arguments[i] == "--HELP";
     version |= !help && arguments[i] == "--VERSION";
   }
+  for (size_t i = 0; i < read; ++i) {
+    if (arguments[i] == "/?" || arguments[i] == "--HELP") break;
+    if (arguments[i].size() > 1 && arguments[i][0] == '-') {
+      hyphen = true;
+      break;
+    }
+  }
   if (version) {
     check(line.outcome == kestron::CommandLineOutcome::VersionShown,
           "--VERSION before any help shows the version");
+    return;
+  }
+  if (hyphen) {
+    check(line.outcome == kestron::CommandLineOutcome::Refused,
+          "an argument beginning with - is refused before any help");
     return;
   }
   if (help) {

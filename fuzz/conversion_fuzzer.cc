@@ -50,6 +50,11 @@ void checkIndex(const kestron::MemoryHost& disk, const std::string& name,
         "the old index content is a prefix of the new");
   std::string_view added = std::string_view(after).substr(keep);
   if (added.empty()) return;
+  // A last line left open gets its line end before the record.
+  if (keep > 0 && before[keep - 1] != '\n') {
+    check(fz::startsWith(added, "\r\n"), "an open last line is ended first");
+    added.remove_prefix(2);
+  }
   check(fz::startsWith(added, "IN.DAT;"), "the new record names the input");
   check(endsWithCount(added), "the new record ends with its count and CR LF");
 }

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
                                   texts[2], texts[3], std::nullopt};
       if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
-      check(index->appendLine(kestron::indexLine(record)), "the line is stored");
+      check(index->appendAndKeep(kestron::indexLine(record)), "the line is stored");
       written += expectedLine(record);
     }
     check(index->close(), "the index closes");
@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written.empty()) {
     check(after == before, "an index that gets no record is left alone");
   } else {
-    check(after == before.substr(0, keep) + written,
+    // A last line left open gets its line end before the first record.
+    const bool open = keep > 0 && before[keep - 1] != '\n';
+    check(after == before.substr(0, keep) + (open ? "\r\n" : "") + written,
           "the kept old bytes, then exactly the records written");
   }
   return 0;

@@ -26,7 +26,9 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Jn] [/Lindex_file] [/Q] [/?]",
+      "                [/Jn] [/Lindex_file] [/Q] [/U] [/?]",
+      "        KESTRON --help",
+      "        KESTRON --version",
       "",
       "  input_file       is the only required parameter.",
       "  output_file      will be set to <input_file>.TXT if omitted.",
@@ -189,6 +191,13 @@ CommandLine parseCommandLine(std::string_view commandTail,
     if (argument == "/?" || argument == "--HELP") {
       printHelp(console);
       result.outcome = CommandLineOutcome::HelpShown;
+      return result;
+    }
+    // A Unix-style option ("-v") would otherwise become a file name, and a
+    // document of that name be written; a lone "-" is a name of its own.
+    if (argument.size() > 1 && argument[0] == '-') {
+      printMessage(console, ConsoleMessage::UnknownOption, argument);
+      result.outcome = CommandLineOutcome::Refused;
       return result;
     }
     if (isFileName(argument, host)) {

@@ -25,6 +25,9 @@ std::string messagePattern(ConsoleMessage message) {
              text(kMaximumArguments) + " can be given";
     case ConsoleMessage::TooManyFileNames:
       return "**ERROR** More than two file names given; " + quotePattern();
+    case ConsoleMessage::UnknownOption:
+      return "**ERROR** Unknown option &; options begin with /, see kestron "
+             "--help";
     case ConsoleMessage::StandardOutputAsInput:
       return "**ERROR** \"-\" is standard output, not an input; name a file "
              "- as ./-";
@@ -47,7 +50,11 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::InputNotFound:
       return "**ERROR** Input file not found";
     case ConsoleMessage::InputEmptyOrMissing:
-      return "**ERROR** Input file is empty or does not exist";
+      return "**ERROR** Input file & is empty or does not exist";
+    case ConsoleMessage::CannotOpenInput:
+      return "**ERROR** Cannot open input file &%";
+    case ConsoleMessage::InputNotRegular:
+      return "**ERROR** Cannot open input file &: not a regular file";
     case ConsoleMessage::NotAStoreFile:
       return "**ERROR** Not a valid file type -- cannot process &";
     case ConsoleMessage::ThreadTooLarge:
@@ -85,6 +92,12 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Cannot open index file &%";
     case ConsoleMessage::CannotWriteIndex:
       return "**ERROR** Cannot write index file &%";
+    case ConsoleMessage::CannotReadIndex:
+      return "**ERROR** Cannot read index file &%";
+    case ConsoleMessage::IndexLineNotWritten:
+      return "**ERROR** & not converted: index file &%";
+    case ConsoleMessage::IndexLineLeft:
+      return "**ERROR** Index file & keeps a stray line for &%";
   }
   return {};
 }

@@ -21,6 +21,7 @@ class TextWriter;
 enum class ConsoleMessage {
   TooManyParameters,
   TooManyFileNames,
+  UnknownOption,
   StandardOutputAsInput,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
@@ -29,6 +30,8 @@ enum class ConsoleMessage {
   IndexFileAsInput,
   InputNotFound,
   InputEmptyOrMissing,
+  CannotOpenInput,
+  InputNotRegular,
   NotAStoreFile,
   ThreadTooLarge,
   OutputIsStoreFile,
@@ -45,6 +48,9 @@ enum class ConsoleMessage {
   IndexIsStoreFile,
   CannotOpenIndex,
   CannotWriteIndex,
+  CannotReadIndex,
+  IndexLineNotWritten,  // & the input, & the index
+  IndexLineLeft,        // & the index, & the input
 };
 
 // The message's text with its "&" and "#" places.

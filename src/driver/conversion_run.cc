@@ -74,9 +74,12 @@ struct Run {
   std::unique_ptr<IndexFile> index;
   // The directory a wildcard pattern names; its matches are opened there.
   std::string inputDirectory;
-  // The documents written so far, by output name, with their input names:
-  // a later input whose output name is one of them is refused.
+  // The documents written so far, by output name and by the file each
+  // became, with their input names: a later input whose output name is
+  // one of them, or leads to one of them under another spelling, is
+  // refused.
   std::map<std::string, std::string> written;
+  std::map<FileIdentity, std::string> writtenFiles;
   // The look at the index once it is open: what the run appends to stays
   // that file, whatever happens to its name meanwhile.
   std::optional<NameLook> indexLook;
@@ -181,6 +184,23 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
   console.lineEnd();
 }
 
+// True when the input or the output of the file is the index.
+bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
+  const ConversionOptions& o = run.options;
+  if (!o.writeIndex) return false;
+  // Standard output is compared by the file it leads to, never by name.
+  bool outputNamed = !o.toStandardOutput && !names.outputName.empty();
+  if (names.inputName == o.indexName ||
+      (outputNamed && names.outputName == o.indexName)) {
+    return true;
+  }
+  NameLook unopened;
+  NameLook& index = run.indexLook ? *run.indexLook
+                                  : (unopened = run.host.lookAt(o.indexName));
+  return run.host.sameLooked(index, looks.input) ||
+         run.host.sameLooked(looks.output, index);
+}
+
 // The name checks that come before the input is read; the first that
 // fails. The output comes first in each comparison: a name not there yet
 // (the usual output) settles it without a look at the other.
@@ -198,19 +218,7 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
        run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
-  if (o.writeIndex && (input == o.indexName ||
-                       (!output.empty() && output == o.indexName))) {
-    return ConsoleMessage::IndexFileAsInput;
-  }
-  if (o.writeIndex) {
-    NameLook unopened;
-    NameLook& index = run.indexLook ? *run.indexLook
-                                    : (unopened = run.host.lookAt(o.indexName));
-    if (run.host.sameLooked(index, looks.input) ||
-        run.host.sameLooked(looks.output, index)) {
-      return ConsoleMessage::IndexFileAsInput;
-    }
-  }
+  if (namesTheIndex(run, names, looks)) return ConsoleMessage::IndexFileAsInput;
   if (input.empty()) return ConsoleMessage::InputNotFound;
   return std::nullopt;
 }
@@ -225,6 +233,32 @@ FileNames namesOf(const Run& run, std::string inputName,
   bool given = !outputName.empty();
   if (!given) outputName = deriveOutputName(run.options, inputName);
   return {std::move(inputName), std::move(outputName), given};
+}
+
+// The input an earlier document of the run was converted from, when the
+// output name leads to that document; null otherwise.
+const std::string* writtenFrom(Run& run, const FileNames& names,
+                               NameLook& output) {
+  // Standard output takes any number of documents.
+  if (run.options.indexOnly || run.options.toStandardOutput ||
+      (run.written.empty() && run.writtenFiles.empty())) {
+    return nullptr;
+  }
+  auto byName = run.written.find(names.outputName);
+  if (byName != run.written.end()) return &byName->second;
+  std::optional<FileIdentity> file = run.host.identify(output);
+  if (!file) return nullptr;
+  auto byFile = run.writtenFiles.find(*file);
+  return byFile == run.writtenFiles.end() ? nullptr : &byFile->second;
+}
+
+// The document just put in place, under its name and as the file it is.
+void noteWritten(Run& run, const FileNames& names) {
+  run.written[names.outputName] = names.inputName;
+  NameLook placed = run.host.lookAt(names.outputName);
+  if (std::optional<FileIdentity> file = run.host.identify(placed)) {
+    run.writtenFiles[*file] = names.inputName;
+  }
 }
 
 // The /A question for the file just identified: true to convert it.
@@ -275,16 +309,31 @@ bool checkNames(Run& run, FileWork& work) {
     work.fail(*failure);
     return false;
   }
-  auto earlier = run.written.find(work.names.outputName);
-  if (!run.options.indexOnly && !run.options.toStandardOutput &&
-      earlier != run.written.end()) {
+  if (const std::string* earlier =
+          writtenFrom(run, work.names, work.looks.output)) {
     printFailure(*work.console, ConsoleMessage::OutputWrittenInRun,
-                 {work.names.inputName, work.names.outputName, earlier->second});
+                 {work.names.inputName, work.names.outputName, *earlier});
     work.failed = work.ended = true;
     return false;
   }
-  if (!work.input || work.input->size() <= 0) {
-    work.fail(ConsoleMessage::InputEmptyOrMissing);
+  if (!work.input) {
+    switch (work.looks.input.refused) {
+      case NameLook::Refusal::None:
+        work.fail(ConsoleMessage::InputEmptyOrMissing, work.names.inputName);
+        break;
+      case NameLook::Refusal::NotRegular:
+        work.fail(ConsoleMessage::InputNotRegular, work.names.inputName);
+        break;
+      case NameLook::Refusal::System:
+        printFailure(*work.console, ConsoleMessage::CannotOpenInput,
+                     {work.names.inputName}, work.looks.input.refusal);
+        work.failed = work.ended = true;
+        break;
+    }
+    return false;
+  }
+  if (work.input->size() <= 0) {
+    work.fail(ConsoleMessage::InputEmptyOrMissing, work.names.inputName);
     return false;
   }
   return true;
@@ -327,8 +376,8 @@ void completeFile(Run& run, FileWork& work) {
     if (!result.converted) {
       work.failed = true;
     } else {
-      if (!run.options.indexOnly) {
-        run.written[work.names.outputName] = work.names.inputName;
+      if (!run.options.indexOnly && !run.options.toStandardOutput) {
+        noteWritten(run, work.names);
       }
       auto type = static_cast<size_t>(work.header->itemType);
       run.outcome.totals.fileTotal[type] += 1;
@@ -419,7 +468,7 @@ std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
 struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
-        pool(static_cast<int>(jobs)),
+        pool(static_cast<int>(jobs), [&host = theRun.host] { host.startWorkerThread(); }),
         filesAhead(std::min<size_t>(kFilesAheadPerJob * jobs,
                                     theRun.host.documentsAtOnce())) {
     for (size_t i = 0; i < jobs; ++i) {
@@ -583,9 +632,9 @@ size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
 
 // Opens the index of /L; false, after its message, when there is none to
 // write into. A store file named as the index is refused as an output
-// would be (cutting it at a byte 26 would destroy it), unless the name
-// checks refuse the run's one file anyway: then the index gets no line,
-// and their message says more.
+// would be (cutting it at a byte 26 would destroy it), unless the run's
+// one file is the index itself: then the index gets no line, and that
+// message says more.
 bool openIndex(Run& run, bool refuseStoreFile) {
   const std::string& name = run.options.indexName;
   if (name.empty()) {
@@ -600,6 +649,14 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   if (!index) {
     printFailure(run.console, ConsoleMessage::CannotOpenIndex, {name},
                  index.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  // Every line looks at the end first; an end that cannot be read now
+  // would refuse them all.
+  if (!index->endReadable()) {
+    printFailure(run.console, ConsoleMessage::CannotReadIndex, {name},
+                 index->failureReason());
     run.outcome.failed = true;
     return false;
   }
@@ -636,7 +693,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals,
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, false, false};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, {}, false, false};
   const ConversionOptions& o = options;
   run.asking = o.askEach && !o.indexOnly;
 
@@ -656,13 +713,16 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     matches.push_back({o.inputName, {}});
   }
 
-  bool nameChecksRefuse = false;
+  // A single file whose input or output is the index itself is better
+  // told so than that the index is a store file; any other refusal of its
+  // names comes after the index's own.
+  bool fileIsIndex = false;
   if (!wildcardRun) {
     FileNames names = namesOf(run, o.inputName, o.outputName);
     FileLooks looks = lookAtNames(run, names, o.inputName);
-    nameChecksRefuse = failedNameCheck(run, names, looks).has_value();
+    fileIsIndex = namesTheIndex(run, names, looks);
   }
-  if (o.writeIndex && !openIndex(run, !nameChecksRefuse)) {
+  if (o.writeIndex && !openIndex(run, !fileIsIndex)) {
     if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }

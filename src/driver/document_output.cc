@@ -8,6 +8,7 @@
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/single_items.h"
@@ -33,7 +34,6 @@ bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
     return false;
   }
   steps.stream = stream.file.get();
-  steps.documentFile = steps.stream;
   steps.document = std::make_unique<TextWriter>(
       ChannelKind::CreatedFile, std::move(stream.file), c.options.encoding);
   return true;
@@ -55,7 +55,6 @@ bool createOutput(const ItemConversion& c, ItemSteps& steps) {
     return false;
   }
   steps.document = std::move(created.writer);
-  steps.documentFile = created.file;
   return true;
 }
 
@@ -68,12 +67,30 @@ bool inputReadWhole(const ItemConversion& c) {
                  input.failureReason());
     return false;
   }
-  if (input.currentSize() != c.reader.size()) {
+  int64_t size = input.currentSize();
+  if (size == InputFile::kReadError) {
+    printFailure(c.console, ConsoleMessage::CannotReadInput, {c.inputName},
+                 input.failureReason());
+    return false;
+  }
+  if (size != c.reader.size()) {
     printMessage(c.console, ConsoleMessage::InputChanged, c.inputName);
     return false;
   }
   return true;
 }
+
+// Holds interrupts back while it lives.
+class InterruptsHeld {
+ public:
+  explicit InterruptsHeld(Host& host) : host_(host) { host_.holdInterrupts(); }
+  ~InterruptsHeld() { host_.releaseInterrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  Host& host_;
+};
 
 // Gives the document up after its input failed. What went to standard
 // output already cannot be taken back, and the console says so.
@@ -84,7 +101,6 @@ void giveUp(const ItemConversion& c, ItemSteps& steps) {
   bool sentSome = steps.stream && steps.stream->bytesWritten() > 0;
   steps.document.reset();
   steps.stream = nullptr;
-  steps.documentFile = nullptr;
   if (sentSome) {
     printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
                  c.inputName);
@@ -195,20 +211,32 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
     default:
       return;
   }
-  // The document's last bytes go to its file here, not in the step that
-  // puts it in place; standard output takes them only then, as it cannot
-  // take them back.
-  if (steps.document && !steps.stream) {
-    steps.document->flush();
-    steps.documentFile->finishWriting();
+  // The document is completed under its temporary name here, not in the
+  // step that puts it in place (which finds it done); standard output
+  // takes its bytes only then, as it cannot take them back.
+  if (steps.document && !steps.stream) steps.document->finish();
+}
+
+// Why the document could not be written whole or put in place.
+void printWriteFailure(const ItemConversion& c, const ItemSteps& steps) {
+  if (steps.stream) {
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
+                 {c.inputName}, steps.document->failureReason());
+  } else {
+    printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
+                 steps.document->failureReason());
   }
 }
 
-// The end of a file's conversion: the document takes its name only when
-// the input was read whole and every byte of it was written, and the
-// index line follows only a document in place, or one standard output
-// took whole (or, under /X, an item read whole). A line the index cannot
-// take is reported at the end of the run.
+// The end of a file's conversion, and the one place where what it made
+// becomes visible: the document is completed under its temporary name
+// (or handed whole to standard output), then, with interrupts held back,
+// the index line is appended under the index's lock and the document put
+// in place, and the line is kept only when the document stands there (or,
+// under /X, when the item was read whole). A line the index cannot take
+// leaves the older document; a document that cannot take its name has its
+// line cut off again. Either failure names the file, which is then not
+// counted.
 ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
   if (steps.givenUp) {
     if (steps.document) steps.document->discard();
@@ -221,17 +249,35 @@ ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
   // The closed document stays with the steps: whoever drops them ends
   // what it leaves behind (a replaced file's last reference).
   TextWriter* document = steps.document.get();
+  if (document && !document->finish()) {
+    document->discard();
+    printWriteFailure(c, steps);
+    return {false, 0};
+  }
+  InterruptsHeld held(c.host);
+  std::unique_ptr<AppendedRecord> record;
+  if (c.index) {
+    record = c.index->appendLine(steps.indexLine);
+    if (!record->appended()) {
+      if (document) document->discard();
+      printFailure(c.console, ConsoleMessage::IndexLineNotWritten,
+                   {c.inputName, c.options.indexName}, record->failureReason());
+      if (record->leftBehind()) {
+        printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                     {c.options.indexName, c.inputName}, record->failureReason());
+      }
+      return {false, 0};
+    }
+  }
   if (document && !document->close()) {
-    if (steps.stream) {
-      printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
-                   {c.inputName}, document->failureReason());
-    } else {
-      printFailure(c.console, ConsoleMessage::CannotWriteOutput,
-                   {c.outputName}, document->failureReason());
+    printWriteFailure(c, steps);
+    if (record && !record->takeBack()) {
+      printFailure(c.console, ConsoleMessage::IndexLineLeft,
+                   {c.options.indexName, c.inputName}, record->failureReason());
     }
     return {false, 0};
   }
-  if (c.index) c.index->appendLine(steps.indexLine);
+  if (record) record->keep();
   return {true, steps.messageCount};
 }
 
@@ -257,19 +303,18 @@ bool isStoreFile(Host& host, const std::string& name) {
 CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
                                OutputEncoding encoding) {
   if (isStoreFile(host, name)) {
-    return {nullptr, nullptr,
+    return {nullptr,
             nameWasGiven ? ConsoleMessage::GivenOutputIsStoreFile
                          : ConsoleMessage::OutputIsStoreFile,
             {}};
   }
   Opened<OutputFile> file = host.createLooked(name);
   if (!file) {
-    return {nullptr, nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
+    return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
   }
-  OutputFile* sink = file.file.get();
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
                                        std::move(file.file), encoding),
-          sink, std::nullopt, {}};
+          std::nullopt, {}};
 }
 
 }  // namespace kestron

@@ -1,9 +1,9 @@
 // The conversion of one accepted store file: its item is decoded, its
 // output document created (unless the run is index-only) and rendered,
-// and only when the input was read whole and the document is complete and
-// in place is the file's index line written: a file either has its
-// document and its line, or neither. Every console line of that step is
-// printed here; the decoders and renderers below print nothing.
+// and only when the input was read whole and the document is complete do
+// the document and the file's index line take their places, in one step
+// that either puts both there or neither. Every console line of that step
+// is printed here; the decoders and renderers below print nothing.
 #ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 #define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 
@@ -36,7 +36,6 @@ bool isStoreFile(Host& host, NameLook& look);
 // A created output document, or why there is none.
 struct CreatedDocument {
   std::unique_ptr<TextWriter> writer;
-  OutputFile* file = nullptr;  // the writer's sink
   std::optional<ConsoleMessage> failure;
   std::string reason;  // the system's words, when it gave any
 };
@@ -88,7 +87,6 @@ struct ItemSteps {
   // A thread's scan, which comes before its document.
   std::optional<ThreadScan> scan;
   std::unique_ptr<TextWriter> document;
-  OutputFile* documentFile = nullptr;  // its sink
   // Standard output lent to the document ("-"); null for a file.
   StreamDocument* stream = nullptr;
   std::string indexLine;

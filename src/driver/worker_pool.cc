@@ -4,9 +4,14 @@
 
 namespace kestron {
 
-WorkerPool::WorkerPool(int workers) {
+WorkerPool::WorkerPool(int workers, std::function<void()> start) {
   workers_.reserve(static_cast<size_t>(workers));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  for (int i = 0; i < workers; ++i) {
+    workers_.emplace_back([this, start] {
+      start();
+      work();
+    });
+  }
 }
 
 WorkerPool::~WorkerPool() {

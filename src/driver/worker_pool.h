@@ -19,7 +19,8 @@ namespace kestron {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(int workers);
+  // `start` runs first on each worker.
+  WorkerPool(int workers, std::function<void()> start);
   // Waits for the tasks handed in, then for the workers.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

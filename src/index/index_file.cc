@@ -8,22 +8,6 @@ namespace {
 constexpr int64_t kEndMarkWindow = 128;
 constexpr char kEndOfFileMark = 26;
 
-// Holds the lock of an appended file while it lives.
-class FileLock {
- public:
-  explicit FileLock(AppendedFile& file) : file_(file), held_(file.lock()) {}
-  ~FileLock() {
-    if (held_) file_.unlock();
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  AppendedFile& file_;
-  bool held_;
-};
-
 }  // namespace
 
 int64_t appendStart(std::string_view tail, int64_t size) {
@@ -37,43 +21,57 @@ int64_t appendStart(std::string_view tail, int64_t size) {
   return size - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(mark);
 }
 
-IndexFile::IndexFile(std::unique_ptr<AppendedFile> file) : file_(std::move(file)) {}
-
-bool IndexFile::fail() {
-  if (!failed_) reason_ = file_->failureReason();
-  failed_ = true;
-  return false;
+RecordJoin indexLineJoin(std::string_view tail, int64_t size) {
+  std::string_view window =
+      tail.substr(tail.size() - std::min<size_t>(tail.size(), kEndMarkWindow));
+  int64_t start = appendStart(window, size);
+  int64_t end = start >= 0 ? start : size;
+  // The byte before the line, counted from the end of the tail.
+  auto before = static_cast<int64_t>(tail.size()) - (size - end) - 1;
+  bool lineOpen = end > 0 && before >= 0 &&
+                  tail[static_cast<size_t>(before)] != '\n';
+  return {start, lineOpen ? std::string_view("\r\n") : std::string_view()};
 }
 
-bool IndexFile::appendLine(std::string_view line) {
-  FileLock lock(*file_);
-  if (!lock.held()) return fail();
-  int64_t size = file_->size();
-  if (size < 0) return fail();
-  // An end that cannot be read keeps its mark: the line goes behind it.
-  int64_t tailLength = std::min(size, kEndMarkWindow);
-  std::string tail(static_cast<size_t>(tailLength), '\0');
-  int64_t got = file_->readAt(size - tailLength,
-                              reinterpret_cast<uint8_t*>(tail.data()), tailLength);
-  int64_t start = got == tailLength ? appendStart(tail, size) : -1;
-  std::string_view removed;
-  if (start >= 0) {
-    removed = std::string_view(tail).substr(
-        static_cast<size_t>(start - (size - tailLength)));
-    if (!file_->truncate(start)) return fail();
+IndexFile::IndexFile(std::unique_ptr<AppendedFile> file) : file_(std::move(file)) {}
+
+std::unique_ptr<AppendedRecord> IndexFile::appendLine(std::string_view line) {
+  return std::make_unique<AppendedRecord>(*file_, line, kEndMarkWindow + 1,
+                                          indexLineJoin);
+}
+
+bool IndexFile::appendAndKeep(std::string_view line) {
+  std::unique_ptr<AppendedRecord> record = appendLine(line);
+  if (!record->appended()) {
+    reason_ = record->failureReason();
+    return false;
   }
-  if (file_->append(line)) return true;
-  // Whatever part of the line was stored goes again, and an end mark cut
-  // for it comes back.
-  fail();
-  file_->truncate(start >= 0 ? start : size);
-  if (!removed.empty()) file_->append(removed);
+  record->keep();
+  return true;
+}
+
+bool IndexFile::endReadable() {
+  // Under the lock, so that another run's line cut off meanwhile cannot
+  // shorten what is read (a lock that cannot be taken is every line's
+  // failure, told with the file it fails).
+  bool locked = file_->lock();
+  int64_t size = file_->size();
+  int64_t length = std::min<int64_t>(std::max<int64_t>(size, 0), kEndMarkWindow + 1);
+  std::string tail(static_cast<size_t>(length), '\0');
+  bool readable =
+      size >= 0 && file_->readAt(size - length, reinterpret_cast<uint8_t*>(tail.data()),
+                                 length) != InputFile::kReadError;
+  if (locked) file_->unlock();
+  if (readable) return true;
+  reason_ = file_->failureReason();
+  if (reason_.empty()) reason_ = "Input/output error";
   return false;
 }
 
 bool IndexFile::close() {
-  if (!file_->close()) fail();
-  return !failed_;
+  if (file_->close()) return true;
+  reason_ = file_->failureReason();
+  return false;
 }
 
 Opened<IndexFile> openIndexFile(Host& host, const std::string& name) {

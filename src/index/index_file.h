@@ -4,10 +4,15 @@
 // an exclusive lock, and a line that could not be stored whole is cut off
 // again. Old text editors ended a file with byte 26; when one of the last
 // 128 bytes is 26 (and no line end follows it), a new line starts at the
-// first such byte and replaces the rest. The end is looked at anew under
-// the lock for every line, so a line another run appended meanwhile is
-// never cut. Complete lines already in the file are never rewritten, and
-// an index that gets no line stays untouched.
+// first such byte and replaces the rest. A last line left without its line
+// end gets CR LF before the new line, so that every record starts a line
+// of its own. The end is looked at anew under the lock for every line, so
+// a line another run appended meanwhile is never cut, and an end that
+// cannot be read is not written behind. Complete lines already in the file
+// are never rewritten, and an index that gets no line stays untouched.
+//
+// A line stays revocable while its file's document is put in place: it is
+// kept only once the document stands there, and taken back otherwise.
 #ifndef KESTRON_INDEX_INDEX_FILE_H_
 #define KESTRON_INDEX_INDEX_FILE_H_
 
@@ -16,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/appended_record.h"
 #include "platform/host.h"
 
 namespace kestron {
@@ -26,22 +32,31 @@ namespace kestron {
 // file. A byte 26 inside a complete line is text, never an end mark.
 int64_t appendStart(std::string_view tail, int64_t size);
 
+// How a line joins an index ending in `tail` (its last bytes, up to 129:
+// one before the window of the end mark) of `size` bytes: where the end
+// mark is cut, and a CR LF when the byte before the line is no LF.
+RecordJoin indexLineJoin(std::string_view tail, int64_t size);
+
 class IndexFile {
  public:
   explicit IndexFile(std::unique_ptr<AppendedFile> file);
 
-  // Appends one whole line (its line end included). False when it could
-  // not be stored: the index is then as it was before.
-  bool appendLine(std::string_view line);
-  // Closes the file; false when it failed or any line could not be stored.
+  // Appends one whole line (its line end included) under the lock, which
+  // the record holds until it is kept or taken back. When it could not be
+  // stored the index is as it was before.
+  std::unique_ptr<AppendedRecord> appendLine(std::string_view line);
+  // Appends and keeps a line; false when it could not be stored.
+  bool appendAndKeep(std::string_view line);
+  // True when the end of the index can be read, as every line needs;
+  // false, with the reason, when it cannot.
+  bool endReadable();
+  // Closes the file; false when that failed.
   bool close();
-  // The system's words for the first failure.
+  // The system's words for the latest failure.
   const std::string& failureReason() const { return reason_; }
 
  private:
-  bool fail();
   std::unique_ptr<AppendedFile> file_;
-  bool failed_ = false;
   std::string reason_;
 };
 

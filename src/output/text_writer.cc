@@ -94,6 +94,13 @@ void TextWriter::setEncoding(OutputEncoding encoding) {
   encoding_ = encoding;
 }
 
+bool TextWriter::finish() {
+  if (closed_) return !failed_;
+  flush();
+  if (!failed_ && !sink_.finish()) failed_ = true;
+  return !failed_;
+}
+
 bool TextWriter::close() {
   if (closed_) return !failed_;
   flush();

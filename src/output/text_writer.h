@@ -90,6 +90,10 @@ class TextWriter {
   void setEncoding(OutputEncoding encoding);
   // Hands buffered bytes to the sink.
   void flush();
+  // Flushes and completes the sink's writes, without yet putting a created
+  // document in place (close then does only that); false when any write
+  // failed.
+  bool finish();
   // Flushes and closes the sink; returns false when any write failed.
   bool close();
   // Gives the channel up without completing it: a created document leaves

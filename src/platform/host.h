@@ -58,14 +58,16 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(std::string_view bytes) = 0;
+  // Completes all writes without giving a created document its name yet;
+  // returns false when any of them failed. What follows is close, which
+  // then only puts the document in place, or discard. Outputs that replace
+  // nothing have nothing to hold back. A run converting several files at
+  // once calls it on the thread that wrote the file, and close on its own.
+  virtual bool finish() { return true; }
   // Completes all writes; returns false when any of them failed. A created
   // document replaces the file of its name only here, and only when every
   // write succeeded; until then the old file stays as it was.
   virtual bool close() = 0;
-  // Every byte is written: the file takes no more writes, and the host may
-  // finish with it what close would (keeping a failure for close), so
-  // that close has less to do. Called on the thread that wrote it.
-  virtual void finishWriting() {}
   // Gives the output up: a created document leaves no trace, and the file
   // it would have replaced stays as it was. Destroying a created document
   // that was not closed gives it up too.
@@ -180,6 +182,23 @@ struct NameLook {
   // Hosts on a disk: the path the name resolved to, and what was seen there.
   std::optional<std::string> path;
   SeenEntry entry;
+  // Why openLooked gave no file although the name leads somewhere: not a
+  // regular file (a device, a FIFO), or the system's words in `refusal`
+  // (a directory, no permission, a read error). Neither for a name with
+  // nothing behind it.
+  enum class Refusal { None, NotRegular, System };
+  Refusal refused = Refusal::None;
+  std::string refusal;
+};
+
+// What tells one existing file from every other: two names lead to one
+// file exactly when their identities are equal.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t fileNumber = 0;
+  // Hosts without file numbers: the name the file has on the host.
+  std::string key;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 class Host {
@@ -188,7 +207,9 @@ class Host {
 
   // A look at `name` for the questions below. Hosts that have nothing to
   // keep answer them by name.
-  virtual NameLook lookAt(const std::string& name) { return {name, {}, {}}; }
+  virtual NameLook lookAt(const std::string& name) {
+    return {name, {}, {}, NameLook::Refusal::None, {}};
+  }
   // openInput, createFile and sameFile for looked-at names.
   virtual std::unique_ptr<InputFile> openLooked(NameLook& look) {
     return openInput(look.name);
@@ -198,6 +219,12 @@ class Host {
   }
   virtual bool sameLooked(NameLook& a, NameLook& b) {
     return sameFile(a.name, b.name);
+  }
+  // The identity of the file `look` leads to; nullopt where none stands,
+  // or where the host cannot tell (the caller then compares names).
+  virtual std::optional<FileIdentity> identify(NameLook& look) {
+    (void)look;
+    return std::nullopt;
   }
   // Up to `count` bytes from the start of the regular file `look` names,
   // into `buffer`: the number read, 0 where there is no such file.
@@ -246,6 +273,11 @@ class Host {
   // converting several files at once keeps no more in flight. A host that
   // keeps that promise for one file at a time says 1.
   virtual int documentsAtOnce() { return 1; }
+  // Called first on each thread a run starts for its workers, which use
+  // only the files they are given: the host keeps the interrupts to the
+  // run's own thread, which holds them back while it puts a document in
+  // place.
+  virtual void startWorkerThread() {}
 
   // Standard output: the console, unless the documents go there.
   virtual OutputFile& console() = 0;
@@ -265,6 +297,12 @@ class Host {
   // One line from standard input without its line end; nullopt when the
   // input has ended before a line could be read.
   virtual std::optional<std::string> readAnswerLine() = 0;
+
+  // Between these two an interrupt, a hang-up or a termination request
+  // waits: the step that puts a document and its index line in place
+  // together runs to its end. Hosts without signals do nothing.
+  virtual void holdInterrupts() {}
+  virtual void releaseInterrupts() {}
 };
 
 }  // namespace kestron

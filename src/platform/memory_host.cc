@@ -18,7 +18,8 @@ class MemoryInput : public InputFile {
   MemoryInput(std::string content, const FileFaults& faults)
       : content_(std::move(content)),
         readErrorAt_(faults.readErrorAt),
-        sizeChangesTo_(faults.sizeChangesTo) {}
+        sizeChangesTo_(faults.sizeChangesTo),
+        sizeUnknown_(faults.sizeUnknown) {}
   int64_t size() const override {
     return static_cast<int64_t>(content_.size());
   }
@@ -27,7 +28,11 @@ class MemoryInput : public InputFile {
     if (n == kReadError) reason_ = kReadFailure;
     return n;
   }
-  int64_t currentSize() override { return sizeChangesTo_.value_or(size()); }
+  int64_t currentSize() override {
+    if (!sizeUnknown_) return sizeChangesTo_.value_or(size());
+    if (reason_.empty()) reason_ = kReadFailure;
+    return kReadError;
+  }
   std::string failureReason() const override { return reason_; }
 
   // A positioned read of `content` that fails at `errorAt`.
@@ -50,6 +55,7 @@ class MemoryInput : public InputFile {
   std::string content_;  // a snapshot: what was there when it was opened
   std::optional<int64_t> readErrorAt_;
   std::optional<int64_t> sizeChangesTo_;
+  bool sizeUnknown_;
   std::string reason_;
 };
 
@@ -104,12 +110,13 @@ class MemoryDocument : public OutputFile {
  public:
   MemoryDocument(std::map<std::string, std::string>& files,
                  std::string temporary, std::string target,
-                 std::optional<int64_t> limit)
+                 const FileFaults& faults)
       : files_(files),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         content_(files_[temporary_]),
-        appender_(limit) {}
+        appender_(faults.writeLimit),
+        refusePlace_(faults.refusePlace) {}
   ~MemoryDocument() override { MemoryDocument::discard(); }
   MemoryDocument(const MemoryDocument&) = delete;
   MemoryDocument& operator=(const MemoryDocument&) = delete;
@@ -120,9 +127,11 @@ class MemoryDocument : public OutputFile {
     reason_ = kNoSpace;
     return false;
   }
+  bool finish() override { return reason_.empty(); }
   bool close() override {
     if (done_) return committed_;
     done_ = true;
+    if (reason_.empty() && refusePlace_) reason_ = kReadFailure;
     committed_ = reason_.empty();
     if (committed_) files_[target_] = std::move(content_);
     files_.erase(temporary_);
@@ -141,6 +150,7 @@ class MemoryDocument : public OutputFile {
   std::string target_;
   std::string& content_;
   LimitedAppender appender_;
+  bool refusePlace_;
   bool done_ = false;
   bool committed_ = false;
   std::string reason_;
@@ -153,12 +163,19 @@ class MemoryDocument : public OutputFile {
 class MemoryAppended : public AppendedFile {
  public:
   MemoryAppended(std::string& content, const FileFaults& faults)
-      : content_(content), readErrorAt_(faults.readErrorAt) {
+      : content_(content),
+        readErrorAt_(faults.readErrorAt),
+        refuseTruncate_(faults.refuseTruncate),
+        refuseLock_(faults.refuseLock) {
     if (faults.writeLimit) {
       capacity_ = static_cast<int64_t>(content.size()) + *faults.writeLimit;
     }
   }
-  bool lock() override { return true; }
+  bool lock() override {
+    if (!refuseLock_) return true;
+    reason_ = "No locks available";
+    return false;
+  }
   void unlock() override {}
   int64_t size() override { return static_cast<int64_t>(content_.size()); }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
@@ -168,6 +185,11 @@ class MemoryAppended : public AppendedFile {
     return n;
   }
   bool truncate(int64_t length) override {
+    if (refuseTruncate_ && length >= 0 &&
+        static_cast<size_t>(length) < content_.size()) {
+      reason_ = kReadFailure;
+      return false;
+    }
     if (length >= 0 && static_cast<size_t>(length) < content_.size()) {
       content_.resize(static_cast<size_t>(length));
     }
@@ -190,6 +212,8 @@ class MemoryAppended : public AppendedFile {
  private:
   std::string& content_;
   std::optional<int64_t> readErrorAt_;
+  bool refuseTruncate_;
+  bool refuseLock_;
   std::optional<int64_t> capacity_;
   std::string reason_;
 };
@@ -315,6 +339,25 @@ std::string MemoryHost::file(const std::string& name) const {
   return it == files.end() ? std::string() : it->second;
 }
 
+std::unique_ptr<InputFile> MemoryHost::openLooked(NameLook& look) {
+  std::string key = resolve(look.name);
+  auto it = files.find(key);
+  if (it == files.end()) {
+    auto below = files.lower_bound(key + "/");
+    if (!key.empty() && below != files.end() && startsWith(below->first, key + "/")) {
+      look.refused = NameLook::Refusal::System;
+      look.refusal = "Is a directory";
+    }
+    return nullptr;
+  }
+  if (refuses(key, OpenKind::Input)) {
+    look.refused = NameLook::Refusal::System;
+    look.refusal = faultsOf(key).inputRefusal;
+    return nullptr;
+  }
+  return std::make_unique<MemoryInput>(it->second, faultsOf(key));
+}
+
 std::unique_ptr<InputFile> MemoryHost::openInput(const std::string& name) {
   std::string key = resolve(name);
   auto it = files.find(key);
@@ -329,7 +372,7 @@ Opened<OutputFile> MemoryHost::createFile(const std::string& name) {
   std::string temporary =
       directoryOf(key) + ".kestron-" + std::to_string(temporarySerial_++);
   return {std::make_unique<MemoryDocument>(files, temporary, key,
-                                           faultsOf(key).writeLimit),
+                                           faultsOf(key)),
           {}};
 }
 
@@ -339,6 +382,12 @@ Opened<AppendedFile> MemoryHost::appendFile(const std::string& name) {
   return {std::make_unique<MemoryAppended>(files[*output.key],
                                            faultsOf(*output.key)),
           {}};
+}
+
+std::optional<FileIdentity> MemoryHost::identify(NameLook& look) {
+  std::string key = resolve(look.name);
+  if (files.count(key) == 0) return std::nullopt;
+  return FileIdentity{0, 0, key};
 }
 
 bool MemoryHost::sameFile(const std::string& a, const std::string& b) {

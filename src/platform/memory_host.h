@@ -15,9 +15,10 @@
 //
 // Each file can be told to fail (FileFaults): refuse an open, stop storing
 // after some bytes as a full disk does, fail reads behind some offset as
-// a bad sector does, or change its length while it is read. The console
-// (standard output) can be told to stop taking bytes, as a closed pipe
-// does.
+// a bad sector does, change its length while it is read, refuse to give a
+// complete document its name as a failing rename does, or refuse the
+// index its lock or a cut. The console (standard output) can be told to
+// stop taking bytes, as a closed pipe does.
 #ifndef KESTRON_PLATFORM_MEMORY_HOST_H_
 #define KESTRON_PLATFORM_MEMORY_HOST_H_
 
@@ -32,7 +33,8 @@ namespace kestron {
 
 // What goes wrong with one file of the virtual disk.
 struct FileFaults {
-  // Opens that are refused, by kind, as for a file without permission.
+  // Opens that are refused, by kind, as for a file without permission
+  // (or, for an input, with the words of inputRefusal).
   bool refuseInput = false;
   bool refuseCreate = false;
   bool refuseAppend = false;
@@ -53,6 +55,15 @@ struct FileFaults {
   // The length an input reports when asked again after it was opened, as
   // if another program wrote to it meanwhile.
   std::optional<int64_t> sizeChangesTo = std::nullopt;
+  // A document created on the file is written whole but cannot take its
+  // name, as when the rename fails: the old file stays.
+  bool refusePlace = false;
+  // An appended file that cannot be cut, nor its lock taken.
+  bool refuseTruncate = false;
+  bool refuseLock = false;
+  std::string inputRefusal = "Permission denied";
+  // Inputs opened on the file cannot tell their length when asked again.
+  bool sizeUnknown = false;
 };
 
 class MemoryHost : public Host {
@@ -80,6 +91,9 @@ class MemoryHost : public Host {
   std::string standardInput;
   // What processorCount says.
   int processors = 1;
+  // How deep interrupts are held now, and how often they were held.
+  int interruptsHeld = 0;
+  int interruptHolds = 0;
 
   // These three take the name exactly as given (normalised, but without
   // the case-insensitive lookup), so tests see which name a file got.
@@ -88,10 +102,12 @@ class MemoryHost : public Host {
   // The content of a file, or "" when there is none.
   std::string file(const std::string& name) const;
 
+  std::unique_ptr<InputFile> openLooked(NameLook& look) override;
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  std::optional<FileIdentity> identify(NameLook& look) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
   std::string placeOf(NameLook& look) override;
@@ -102,6 +118,11 @@ class MemoryHost : public Host {
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
+  void holdInterrupts() override {
+    ++interruptsHeld;
+    ++interruptHolds;
+  }
+  void releaseInterrupts() override { --interruptsHeld; }
 
   static std::string normalise(const std::string& name);
 

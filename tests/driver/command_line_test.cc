@@ -278,8 +278,37 @@ TEST(ParseCommandLine, VersionWritesTheBannerLineAlone) {
   for (int i = 0; i < 14; ++i) sixteen += " /D";
   EXPECT_EQ(parse(sixteen + " --version").commandLine.outcome,
             CommandLineOutcome::Refused);
-  // "-V" or "--versions" are file names like any other.
-  EXPECT_EQ(parse("--versions -v").commandLine.options.outputName, "-V");
+}
+
+TEST(ParseCommandLine, ArgumentsBeginningWithAHyphenAreRefusedBeforeAnythingElse) {
+  struct Case {
+    const char* tail;
+    const char* refused;  // the argument named, or null when none is refused
+  };
+  const Case cases[] = {
+      {"MAIL.DAT -v", "-V"},
+      {"-h", "-H"},
+      {"--versions", "--VERSIONS"},
+      {"IN.DAT --", "--"},
+      {"-x IN.DAT /C20", "-X"},
+      {"IN.DAT -v /?", "-V"},
+      {"/? -v", nullptr},
+      {"IN.DAT ./-V", nullptr},
+      {"IN.DAT -", nullptr},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.tail);
+    if (c.refused == nullptr) {
+      EXPECT_NE(p.commandLine.outcome, CommandLineOutcome::Refused) << c.tail;
+      continue;
+    }
+    EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::Refused) << c.tail;
+    EXPECT_EQ(p.console, "**ERROR** Unknown option " + std::string(c.refused) +
+                             "; options begin with /, see kestron --help\r\n")
+        << c.tail;
+  }
+  EXPECT_EQ(parse("IN.DAT ./-V").commandLine.options.outputName, "./-V");
+  EXPECT_EQ(parse("IN.DAT -").commandLine.options.outputName, "-");
 }
 
 TEST(ParseCommandLine, MoreThanFifteenArgumentsAreRefused) {

@@ -423,7 +423,7 @@ TEST(RunTotals, EveryFileRejected) {
   host.addFile("A.DAT", "");
   host.addFile("B.DAT", "VIS, but much too short");
   EXPECT_EQ(run(host, "*.DAT"),
-            "**ERROR** Input file is empty or does not exist\r\n"
+            "**ERROR** Input file A.DAT is empty or does not exist\r\n"
             "**ERROR** Not a valid file type -- cannot process B.DAT\r\n" +
                 std::string(kZeroTotals));
 }
@@ -768,7 +768,7 @@ TEST(IndexOnly, NameChecksAndErrorsStillApplyButNoDocumentIsTouched) {
   EXPECT_EQ(run(host, "BAD.DAT /X /LIDX"),
             "**ERROR** Not a valid file type -- cannot process BAD.DAT\r\n");
   EXPECT_EQ(run(host, "NONE.DAT /X /LIDX"),
-            "**ERROR** Input file is empty or does not exist\r\n");
+            "**ERROR** Input file NONE.DAT is empty or does not exist\r\n");
   EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a"));
   EXPECT_EQ(host.file("A.TXT"), article("old"));
 }
@@ -780,18 +780,22 @@ TEST(IndexEndMark, OnlyTheLastHundredAndTwentyEightBytesAreSearched) {
   const std::string line = articleIndexLine("A.DAT", "a");
   struct Case {
     std::string before;
-    std::string kept;
+    std::string kept;  // with the line end a last line left open gets
   };
   const Case cases[] = {
       {"\x1a", ""},
       // The first mark of the window, not the first of the file.
       {"\x1a" + std::string(200, 'x') + "\x1a" + "yz\x1a",
-       "\x1a" + std::string(200, 'x')},
+       "\x1a" + std::string(200, 'x') + "\r\n"},
       // The first byte of the window.
-      {std::string(10, 'y') + "\x1a" + std::string(127, 'x'), std::string(10, 'y')},
+      {std::string(10, 'y') + "\x1a" + std::string(127, 'x'),
+       std::string(10, 'y') + "\r\n"},
       // One byte before the window.
       {std::string(10, 'y') + "\x1a" + std::string(128, 'x'),
-       std::string(10, 'y') + "\x1a" + std::string(128, 'x')},
+       std::string(10, 'y') + "\x1a" + std::string(128, 'x') + "\r\n"},
+      // The first byte of the window with a line end just before it.
+      {std::string(10, 'y') + "\n\x1a" + std::string(127, 'x'),
+       std::string(10, 'y') + "\n"},
   };
   for (const Case& c : cases) {
     MemoryHost host;
@@ -809,7 +813,7 @@ TEST(IndexEndMark, CutOnceWhenTheFirstLineIsWritten) {
   host.addFile("C.DAT", article("c"));
   host.addFile("IDX", "OLD\x1a");
   run(host, "*.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"), "OLD" + articleIndexLine("B.DAT", "b") +
+  EXPECT_EQ(host.file("IDX"), "OLD\r\n" + articleIndexLine("B.DAT", "b") +
                                   articleIndexLine("C.DAT", "c"));
 }
 

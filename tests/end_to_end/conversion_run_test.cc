@@ -31,9 +31,11 @@ TEST(ConversionRun, NoInputName) {
 TEST(ConversionRun, MissingAndEmptyInputsAreLeftAsTheyWere) {
   MemoryHost host;
   host.addFile("EMPTY.DAT", "");
-  const std::string message = "**ERROR** Input file is empty or does not exist\r\n";
-  EXPECT_EQ(run(host, "MISSING.DAT"), message);
-  EXPECT_EQ(run(host, "EMPTY.DAT"), message);
+  auto message = [](const std::string& name) {
+    return "**ERROR** Input file " + name + " is empty or does not exist\r\n";
+  };
+  EXPECT_EQ(run(host, "MISSING.DAT"), message("MISSING.DAT"));
+  EXPECT_EQ(run(host, "EMPTY.DAT"), message("EMPTY.DAT"));
   EXPECT_FALSE(host.hasFile("MISSING.DAT"));
   EXPECT_FALSE(host.hasFile("MISSING.TXT"));
   EXPECT_TRUE(host.hasFile("EMPTY.DAT"));
@@ -256,7 +258,7 @@ TEST(ConversionRun, RunWithoutWildcardWritesNoTotals) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
   EXPECT_EQ(run(host, "A.DAT"), identification("A.DAT", "A.TXT"));
-  EXPECT_EQ(run(host, "NONE.DAT"), "**ERROR** Input file is empty or does not exist\r\n");
+  EXPECT_EQ(run(host, "NONE.DAT"), "**ERROR** Input file NONE.DAT is empty or does not exist\r\n");
 }
 
 TEST(ProceedQuestion, Answers) {

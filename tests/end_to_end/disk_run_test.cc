@@ -36,6 +36,22 @@ std::string article(std::string_view subject) {
   return buildDisplayArticle(a);
 }
 
+// The absolute path of a document written leads to that document: a later
+// derived name that leads there too is refused, and the first text stays.
+TEST(DiskRun, AnAbsoluteOutputNameAndADerivedNameAreOneName) {
+  TempDirectory dir;
+  writeFile(dir / "A.DAT", article("first"));
+  writeFile(dir / "B.DAT", article("second"));
+  std::string console;
+  {
+    CurrentDirectory here(dir.path());
+    DiskHost host;
+    EXPECT_EQ(runProgram(host, "*.DAT " + (dir / "B.TXT")), 1);
+  }
+  EXPECT_EQ(readFile(dir / "B.TXT"),
+            "Display article   Subject: first\r\n\r\nText.\r\n");
+}
+
 TEST(DiskRun, UpperCaseNamesFindFilesWhateverTheirCase) {
   TempDirectory dir;
   std::filesystem::create_directory(dir / "Sub");

@@ -98,6 +98,9 @@ TEST(FileSafety, AStoreFileNamedAsTheIndexIsRefusedAndNothingIsConverted) {
       {"MAIL.DAT /X /LTREE.DAT", refusal},
       {"MAIL.DAT /LTREE.DAT", refusal},
       {"MAIL.DAT /Ltree.dat", refusal},  // found ignoring case
+      // Names refused for another reason still learn of the index first.
+      {"MAIL.DAT MAIL.DAT /LTREE.DAT", refusal},
+      {"MAIL.DAT ./MAIL.DAT /X /LTREE.DAT", refusal},
       {"*.DAT /LTREE.DAT",
        refusal + "Total files processed: 0   Total messages processed: 0 \r\n"},
       {"M*.DAT /X /LTREE.DAT",
@@ -141,6 +144,20 @@ TEST(FileSafety, ALaterInputOfTheSameOutputNameIsRefusedAndTheFirstDocumentStays
                 "from MAIL.DAT\r\n" +
                 articleTotals(2));
   EXPECT_EQ(host.file("OTHER.TXT"), document("first"));
+  // Another spelling of a name written is that name: the file it leads to
+  // decides.
+  for (const char* given : {"./OTHER.TXT", ".\\OTHER.TXT", "SUB/../OTHER.TXT"}) {
+    MemoryHost spelled;
+    spelled.addFile("MAIL.DAT", datedArticle("first"));
+    spelled.addFile("OTHER.DAT", datedArticle("other"));
+    EXPECT_EQ(run(spelled, std::string("*.DAT ") + given),
+              datedArticleIdentification("MAIL.DAT", given) +
+                  "**ERROR** OTHER.DAT not converted: OTHER.TXT already written "
+                  "from MAIL.DAT\r\n" +
+                  articleTotals(1))
+        << given;
+    EXPECT_EQ(spelled.file("OTHER.TXT"), document("first")) << given;
+  }
   // Under /X no document is written, so every file is indexed.
   host.files.erase("IDX");
   EXPECT_EQ(run(host, "*.DAT /X /LIDX"), articleTotals(3));

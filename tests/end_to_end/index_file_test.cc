@@ -68,6 +68,10 @@ TEST(IndexFile, OneLinePerFileInEachTypesFieldOrder) {
   addOneOfEach(host);
   runInMemory(host, "*.DAT /LINDEX.LST");
   EXPECT_EQ(host.file("INDEX.LST"), kOneOfEachIndex);
+  // Each file's document and line were put in place with interrupts held,
+  // and none is held after the run.
+  EXPECT_EQ(host.interruptHolds, 5);
+  EXPECT_EQ(host.interruptsHeld, 0);
 }
 
 TEST(IndexFile, IndexOnlyRunWritesTheSameLinesAndNoDocuments) {
@@ -123,10 +127,14 @@ TEST(IndexFile, AnEndOfFileMarkNearTheEndIsReplaced) {
       // last line end marks the end.
       {"OLD;a\x1a" "b;;;   1\r\n", "OLD;a\x1a" "b;;;   1\r\n"},
       {"OLD;a\x1a" "b;;;   1\r\n\x1a\x1a", "OLD;a\x1a" "b;;;   1\r\n"},
-      {"OLD\x1a\r\nnext\x1a", "OLD\x1a\r\nnext"},
+      // A last line without its line end gets one before the new line.
+      {"OLD\x1a\r\nnext\x1a", "OLD\x1a\r\nnext\r\n"},
+      {"OLD\x1a\r\nnext", "OLD\x1a\r\nnext\r\n"},
+      {"OLD\n", "OLD\n"},
+      {"OLD\r", "OLD\r\r\n"},
       {"\x1a" + std::string(127, 'x'), ""},
       // A mark further back than the last 128 bytes is left alone.
-      {"\x1a" + std::string(128, 'x'), "\x1a" + std::string(128, 'x')},
+      {"\x1a" + std::string(128, 'x'), "\x1a" + std::string(128, 'x') + "\r\n"},
       {old, old},
       {"", ""},
   };

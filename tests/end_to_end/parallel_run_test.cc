@@ -250,7 +250,7 @@ TEST(ParallelRun, InMemoryEveryJobCountWritesWhatOneAtATimeWrites) {
         "**ERROR** CASE.DAT converted, case.dat left: same name but for case",
         "**ERROR** Output file KEEP.TXT is a message store file",
         "**ERROR** Not a valid file type -- cannot process BROKEN.DAT",
-        "**ERROR** Input file is empty or does not exist",
+        "**ERROR** Input file EMPTY.DAT is empty or does not exist",
         "**ERROR** Cannot read input file UNREAD.DAT",
         "**ERROR** Cannot write output file FULL.TXT"}) {
     EXPECT_NE(sample.console.find(line), std::string::npos) << line;

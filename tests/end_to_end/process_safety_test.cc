@@ -78,6 +78,33 @@ pid_t start(const std::string& directory, const std::vector<std::string>& argume
   ::_exit(127);
 }
 
+// True when process `pid` holds open a file of `directory` that has bytes
+// but no name there yet: a document written as an unnamed file.
+int unnamedFilesWritten(pid_t pid, const std::string& directory);
+
+bool writesUnnamedFile(pid_t pid, const std::string& directory) {
+  return unnamedFilesWritten(pid, directory) > 0;
+}
+
+// How many such files process `pid` holds open.
+int unnamedFilesWritten(pid_t pid, const std::string& directory) {
+  int written = 0;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : entriesStartingWith(fds, "")) {
+    char target[4096];
+    ssize_t n = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string path(target, static_cast<size_t>(n));
+    struct stat info;
+    if (path.rfind(directory + "/", 0) == 0 &&
+        path.find("(deleted)") != std::string::npos &&
+        ::stat((fds + "/" + fd).c_str(), &info) == 0 && info.st_size > 0) {
+      ++written;
+    }
+  }
+  return written;
+}
+
 int waitFor(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -100,12 +127,13 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       writeFile(dir / "IDX", "OLD\r\n");
       pid_t pid = start(dir.path(), {"BIG.DAT", "/LIDX", "/C40"});
       // The signal goes out once the document is being written: bytes
-      // stand in a new file beside the old one (or, where a run writes
-      // straight into the old one, that one has changed).
+      // stand in a new file beside the old one, named or not (or, where a
+      // run writes straight into the old one, that one has changed).
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
         bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n" ||
-                       temporaryFilesWithBytes(dir.path()) > 0;
+                       temporaryFilesWithBytes(dir.path()) > 0 ||
+                       writesUnnamedFile(pid, dir.path());
         if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -148,10 +176,12 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
       fill(dir, messages);
       ASSERT_EQ(waitFor(start(whole.path(), {"*.DAT", "/LIDX", "/J1"})), 0);
       pid_t pid = start(dir.path(), {"*.DAT", "/LIDX", "/J4"});
-      // The signal goes out once two temporary files hold bytes.
+      // The signal goes out once two documents are being written.
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
-        if (temporaryFilesWithBytes(dir.path()) >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
+        int writing = temporaryFilesWithBytes(dir.path()) +
+                      unnamedFilesWritten(pid, dir.path());
+        if (writing >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       ::kill(pid, signalNumber);
@@ -177,6 +207,32 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
     }
     EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
   }
+}
+
+// A kill that cannot be caught leaves the old document, and no temporary
+// file outlives the next run into the same directory.
+TEST(ProcessSafety, AKilledRunLeavesNoTemporaryFileBehindTheNextRun) {
+  TempDirectory dir;
+  writeFile(dir / "big.dat", bigThread(2000, 20000));
+  writeFile(dir / "small.dat", article("small"));
+  writeFile(dir / "BIG.TXT", "an older document\r\n");
+  pid_t pid = start(dir.path(), {"BIG.DAT", "/C40"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline &&
+         !writesUnnamedFile(pid, dir.path()) &&
+         entriesStartingWith(dir.path(), ".kestron").empty() &&
+         ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(pid, SIGKILL);
+  int status = waitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill";
+  EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n");
+  pid_t next = start(dir.path(), {"SMALL.DAT"});
+  EXPECT_EQ(WEXITSTATUS(waitFor(next)), 0);
+  EXPECT_EQ(readFile(dir / "SMALL.TXT"), articleDocument("small"));
+  EXPECT_EQ(entriesStartingWith(dir.path(), ".kestron"), std::vector<std::string>{});
+  EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n");
 }
 
 // --- Two runs, one index -----------------------------------------------------

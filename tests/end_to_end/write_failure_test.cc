@@ -256,74 +256,153 @@ TEST(WriteFailure, AnIndexThatCannotBeOpenedEndsTheRunBeforeTheFirstFile) {
   }
 }
 
-TEST(WriteFailure, AnIndexThatStopsStoringKeepsWholeLinesAndSaysSoAtTheEnd) {
+std::string indexError(const std::string& input, const std::string& reason) {
+  return "**ERROR** " + input + " not converted: index file IDX: " + reason +
+         "\r\n";
+}
+
+// The lines of an index, each with its line end.
+std::vector<std::string> linesOf(const std::string& index) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < index.size();) {
+    size_t end = std::min(index.find('\n', start), index.size() - 1) + 1;
+    lines.push_back(index.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// A file has its new document and its index line, or its old document, no
+// line and an error line naming it; the index keeps its old bytes and grows
+// by whole lines only, in file order.
+TEST(IndexFailure, AFileWhoseLineFindsNoRoomKeepsItsOldDocumentAndIsNamed) {
   std::vector<Item> items = oneOfEach();
-  struct Case {
-    const char* tail;
-    int64_t limit;
-  };
-  // Room for no line of a single file; for the first line of a wildcard
-  // run and part of the second; for all but the last line.
-  for (const Case c : {Case{"1MAIL.DAT /LIDX", 20}, Case{"*.DAT /LIDX", 70},
-                       Case{"*.DAT /LIDX", 190}}) {
-    const std::string tail = c.tail;
-    Outcome sound = runOn(items, tail, [](MemoryHost& host) {
+  for (const char* tail : {"*.DAT /LIDX", "*.DAT /X /LIDX", "1MAIL.DAT /LIDX",
+                           "3THREAD.DAT /X /LIDX"}) {
+    auto setup = [&](MemoryHost& host) {
       host.addFile("IDX", "OLD\r\n");
-    });
-    Outcome failed = runOn(items, tail, [&](MemoryHost& host) {
-      host.addFile("IDX", "OLD\r\n");
-      host.faults["IDX"].writeLimit = c.limit;
-    });
-    std::string expected = sound.console;
-    size_t totals = expected.find("Total files processed:");
-    expected.insert(totals == std::string::npos ? expected.size() : totals,
-                    "**ERROR** Cannot write index file IDX: No space left on device\r\n");
-    EXPECT_EQ(failed.console, expected) << tail;
-    // The old lines, then each new line whole where it found room, or not
-    // at all.
-    std::string index = "OLD\r\n";
-    std::string lines = fileOf(sound, "IDX").substr(5);
-    for (size_t start = 0; start < lines.size();) {
-      size_t end = lines.find('\n', start) + 1;
-      if (static_cast<int64_t>(index.size() - 5 + end - start) <= c.limit) {
-        index += lines.substr(start, end - start);
+      for (const Item& item : items) host.addFile(item.output(), "old");
+    };
+    Outcome sound = runOn(items, tail, setup);
+    std::vector<std::string> soundLines = linesOf(fileOf(sound, "IDX").substr(5));
+    for (int64_t limit : {0, 20, 70, 120, 190}) {
+      std::string label = std::string(tail) + " room " + std::to_string(limit);
+      Outcome failed = runOn(items, tail, [&](MemoryHost& host) {
+        setup(host);
+        host.faults["IDX"].writeLimit = limit;
+      });
+      std::string index = "OLD\r\n";
+      int kept = 0;
+      for (const std::string& line : soundLines) {
+        std::string input = line.substr(0, line.find(';'));
+        std::string output = input.substr(0, input.size() - 4) + ".TXT";
+        bool fits = static_cast<int64_t>(index.size() - 5 + line.size()) <= limit;
+        if (fits) {
+          index += line;
+          ++kept;
+        }
+        EXPECT_EQ(fileOf(failed, output), fits ? fileOf(sound, output) : "old")
+            << label << " " << input;
+        EXPECT_EQ(failed.console.find(indexError(input, "No space left on device")) !=
+                      std::string::npos,
+                  !fits)
+            << label << " " << input << "\n" << failed.console;
       }
-      start = end;
-    }
-    EXPECT_NE(index, fileOf(sound, "IDX")) << tail;
-    EXPECT_EQ(fileOf(failed, "IDX"), index) << tail;
-    for (const Item& item : items) {
-      EXPECT_EQ(fileOf(failed, item.output()), fileOf(sound, item.output())) << tail;
+      EXPECT_EQ(fileOf(failed, "IDX"), index) << label;
+      if (std::string(tail).find('*') != std::string::npos) {
+        EXPECT_NE(failed.console.find("Total files processed: " + std::to_string(kept) + " "),
+                  std::string::npos)
+            << label << "\n" << failed.console;
+      }
+      EXPECT_EQ(failed.files.size(), sound.files.size()) << label;  // no temporary file
     }
   }
 }
 
-TEST(WriteFailure, AnIndexLineThatFailsBringsBackTheEndMarkItWasToReplace) {
+// A document that cannot take its name has its line cut off again, and
+// the end mark cut for that line comes back.
+TEST(IndexFailure, ALineWhoseDocumentCannotTakeItsNameIsTakenBack) {
   std::vector<Item> items = oneOfEach();
   Outcome sound = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
     host.addFile("IDX", "OLD\r\n\x1A");
   });
-  ASSERT_EQ(fileOf(sound, "IDX").substr(0, 6), "OLD\r\n1");
-  Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
+  for (size_t failing = 0; failing < items.size(); ++failing) {
+    const Item& item = items[failing];
+    Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
+      host.addFile("IDX", "OLD\r\n\x1A");
+      host.addFile(item.output(), "old");
+      host.faults[item.output()].refusePlace = true;
+    });
+    int32_t messages = item.stem == "3THREAD" ? 3 : 1;
+    std::string expected = withoutFile(sound.console, item.type, messages, 5, 7);
+    std::string error =
+        "**ERROR** Cannot write output file " + item.output() + ": Input/output error\r\n";
+    if (failing + 1 < items.size()) {
+      expected.insert(expected.find(items[failing + 1].identification()), error);
+    } else {
+      expected.insert(expected.find("Total files processed"), error);
+    }
+    EXPECT_EQ(failed.console, expected) << item.stem;
+    EXPECT_EQ(fileOf(failed, item.output()), "old") << item.stem;
+    std::string index = withoutLine(fileOf(sound, "IDX"), item.input());
+    EXPECT_EQ(fileOf(failed, "IDX"), index == "OLD\r\n" ? "OLD\r\n\x1A" : index)
+        << item.stem;
+  }
+  // Alone, the file leaves the index as it was, end mark and all.
+  Outcome single = runOn({items[0]}, "1MAIL.DAT /LIDX", [&](MemoryHost& host) {
     host.addFile("IDX", "OLD\r\n\x1A");
-    host.faults["IDX"].writeLimit = 0;
+    host.faults["1MAIL.TXT"].refusePlace = true;
   });
-  std::string expected = sound.console;
-  expected.insert(expected.find("Total files processed:"),
-                  "**ERROR** Cannot write index file IDX: No space left on device\r\n");
-  EXPECT_EQ(failed.console, expected);
-  EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A");
+  EXPECT_EQ(fileOf(single, "IDX"), "OLD\r\n\x1A");
+  EXPECT_EQ(fileOf(single, "1MAIL.TXT"), "(none)");
+  EXPECT_EQ(single.files.size(), 2u);
 }
 
-TEST(WriteFailure, AnIndexWhoseEndCannotBeReadKeepsItsEndMarkAndGrowsBehindIt) {
+// What the index cannot do is said for the file it failed, naming the
+// index: no lock, or a line that cannot be cut off again.
+TEST(IndexFailure, AnIndexThatCannotBeLockedOrCutNamesTheFileAndTheIndex) {
+  Item item = oneOfEach()[0];
+  Outcome sound = runOn({item}, "1MAIL.DAT /LIDX");
+  Outcome unlocked = runOn({item}, "1MAIL.DAT /LIDX", [](MemoryHost& host) {
+    host.addFile("1MAIL.TXT", "old");
+    host.faults["IDX"].refuseLock = true;
+  });
+  EXPECT_EQ(unlocked.console,
+            sound.console + indexError("1MAIL.DAT", "No locks available"));
+  EXPECT_EQ(fileOf(unlocked, "1MAIL.TXT"), "old");
+  EXPECT_EQ(fileOf(unlocked, "IDX"), "");
+
+  Outcome uncut = runOn({item}, "1MAIL.DAT /LIDX", [](MemoryHost& host) {
+    host.addFile("IDX", "OLD\r\n");
+    host.faults["IDX"].refuseTruncate = true;
+    host.faults["1MAIL.TXT"].refusePlace = true;
+  });
+  EXPECT_EQ(uncut.console,
+            sound.console +
+                "**ERROR** Cannot write output file 1MAIL.TXT: Input/output error\r\n"
+                "**ERROR** Index file IDX keeps a stray line for 1MAIL.DAT: "
+                "Input/output error\r\n");
+  EXPECT_EQ(fileOf(uncut, "1MAIL.TXT"), "(none)");
+}
+
+// An index whose end cannot be read is not written to: its end mark could
+// not be checked.
+TEST(IndexFailure, AnIndexWhoseEndCannotBeReadIsNotWrittenTo) {
   std::vector<Item> items = oneOfEach();
   Outcome sound = runOn(items, "*.DAT /LIDX");
-  Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
-    host.addFile("IDX", "OLD\r\n\x1A");
-    host.faults["IDX"].readErrorAt = 0;
-  });
-  EXPECT_EQ(failed.console, sound.console);
-  EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A" + fileOf(sound, "IDX"));
+  for (const char* tail : {"*.DAT /LIDX", "1MAIL.DAT /LIDX", "*.DAT /X /LIDX"}) {
+    Outcome failed = runOn(items, tail, [&](MemoryHost& host) {
+      host.addFile("IDX", "OLD\r\n\x1A");
+      host.faults["IDX"].readErrorAt = 0;
+    });
+    std::string expected = "**ERROR** Cannot read index file IDX: Input/output error\r\n";
+    if (std::string(tail).find('*') != std::string::npos) {
+      expected += "Total files processed: 0   Total messages processed: 0 \r\n";
+    }
+    EXPECT_EQ(failed.console, expected) << tail;
+    EXPECT_EQ(fileOf(failed, "IDX"), "OLD\r\n\x1A") << tail;
+    EXPECT_EQ(failed.files.size(), items.size() + 1) << tail;
+  }
   // The index is read through the file opened for appending, so a refusal
   // to open it as an input changes nothing.
   Outcome unopened = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
@@ -336,26 +415,54 @@ TEST(WriteFailure, AnIndexWhoseEndCannotBeReadKeepsItsEndMarkAndGrowsBehindIt) {
 
 // --- Input files --------------------------------------------------------------
 
-TEST(ReadFailure, AnInputThatCannotBeOpenedIsTakenForMissing) {
+TEST(ReadFailure, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
   std::vector<Item> items = oneOfEach();
-  const std::string missing = "**ERROR** Input file is empty or does not exist\r\n";
-  Outcome single = runOn(items, "2FORUM.DAT /LIDX", [](MemoryHost& host) {
-    host.faults["2FORUM.DAT"].refuseInput = true;
-  });
-  EXPECT_EQ(single.console, missing);
-  EXPECT_EQ(fileOf(single, "IDX"), "");
-  EXPECT_EQ(fileOf(single, "2FORUM.TXT"), "(none)");
+  for (const char* reason : {"Permission denied", "Input/output error"}) {
+    const std::string refused =
+        "**ERROR** Cannot open input file 2FORUM.DAT: " + std::string(reason) + "\r\n";
+    Outcome single = runOn(items, "2FORUM.DAT /LIDX", [&](MemoryHost& host) {
+      host.faults["2FORUM.DAT"].refuseInput = true;
+      host.faults["2FORUM.DAT"].inputRefusal = reason;
+    });
+    EXPECT_EQ(single.console, refused);
+    EXPECT_EQ(fileOf(single, "IDX"), "");
+    EXPECT_EQ(fileOf(single, "2FORUM.TXT"), "(none)");
 
-  std::vector<Item> others = items;
-  others.erase(others.begin() + 1);
-  Outcome withoutIt = runOn(others, "*.DAT /LIDX");
-  Outcome failed = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
-    host.faults["2FORUM.DAT"].refuseInput = true;
+    // In a wildcard run the line stands where the file's own lines would.
+    std::vector<Item> others = items;
+    others.erase(others.begin() + 1);
+    Outcome withoutIt = runOn(others, "*.DAT /LIDX");
+    Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
+      host.faults["2FORUM.DAT"].refuseInput = true;
+      host.faults["2FORUM.DAT"].inputRefusal = reason;
+    });
+    std::string expected = withoutIt.console;
+    expected.insert(expected.find(items[2].identification()), refused);
+    EXPECT_EQ(failed.console, expected);
+    EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
+  }
+  // A directory named as the input.
+  Outcome directory = runOn(items, "SUB /LIDX", [](MemoryHost& host) {
+    host.addFile("SUB/X.DAT", "x");
   });
-  std::string expected = withoutIt.console;
-  expected.insert(expected.find(items[2].identification()), missing);
-  EXPECT_EQ(failed.console, expected);
-  EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
+  EXPECT_EQ(directory.console, "**ERROR** Cannot open input file SUB: Is a directory\r\n");
+}
+
+// A length that cannot be told after the reading is a read error, not a
+// change.
+TEST(ReadFailure, AnInputWhoseLengthCannotBeToldAgainIsAReadError) {
+  for (const Item& item : oneOfEach()) {
+    std::string tail = item.input() + " /LIDX";
+    Outcome sound = runOn({item}, tail);
+    Outcome failed = runOn({item}, tail, [&](MemoryHost& host) {
+      host.faults[item.input()].sizeUnknown = true;
+    });
+    EXPECT_EQ(failed.console, sound.console + "**ERROR** Cannot read input file " +
+                                  item.input() + ": Input/output error\r\n")
+        << item.stem;
+    EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
+    EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
+  }
 }
 
 std::string readError(const std::string& name) {

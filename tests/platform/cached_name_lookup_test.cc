@@ -129,14 +129,17 @@ TEST(CachedNameLookup, TheDiskHostFindsTheDocumentsItCreated) {
   EXPECT_EQ(input->size(), 3);
 }
 
-// Documents being written stand in the directory under temporary names
-// while further names are looked up there: the run's own files, created,
-// renamed and removed, never make it list the directory again.
+// Documents being written while further names are looked up in their
+// directory: the run's own files, created, put in place and given up,
+// never make it list the directory again.
 TEST(CachedNameLookup, TheRunsOwnTemporaryFilesDoNotMakeItListAgain) {
   TempDirectory dir;
   writeFile(dir / "in.dat", "x");
   NameLookup names;
-  TemporaryNames temporaries{".t-", 0};
+  TemporaryNames temporaries = temporaryNamesOfThisProcess();
+  // Documents written as unnamed files (named ones are written one at a
+  // time, each renamed before the next name is looked up).
+  if (!temporaries.unnamedFiles) GTEST_SKIP() << "no unnamed files here";
   auto create = [&](const std::string& name) {
     NameLookup::Entry entry;
     std::optional<std::string> path = names.resolve(dir / name, &entry);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -216,6 +218,153 @@ TEST_F(DiskHostTest, FilesThatCannotBeCreatedGiveNull) {
   EXPECT_FALSE(exists(dir / "OUT*.TXT"));
 }
 
+// A name that cannot be resolved is refused with the system's reason, for
+// a document and the index alike, and nothing that stands there is
+// replaced.
+TEST_F(DiskHostTest, NamesThatCannotBeResolvedAreRefusedWithTheReason) {
+  ASSERT_EQ(::symlink("LOOP.TXT", (dir / "LOOP.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("B.TXT", (dir / "A.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("A.TXT", (dir / "B.TXT").c_str()), 0);
+  writeFile(dir / "FILE", "a file");
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir / "LOOP.TXT", "Too many levels of symbolic links"},
+      {dir / "A.TXT", "Too many levels of symbolic links"},
+      {dir / "FILE/OUT.TXT", "Not a directory"},
+      {dir / (std::string(300, 'N') + ".TXT"), "File name too long"},
+  };
+  for (const Case& c : cases) {
+    Opened<OutputFile> document = host.createFile(c.name);
+    EXPECT_FALSE(document) << c.name;
+    EXPECT_EQ(document.reason, c.reason) << c.name;
+    Opened<AppendedFile> index = host.appendFile(c.name);
+    EXPECT_FALSE(index) << c.name;
+    EXPECT_EQ(index.reason, c.reason) << c.name;
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat((dir / "LOOP.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::lstat((dir / "A.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(readFile(dir / "FILE"), "a file");
+}
+
+// --- Temporary files ------------------------------------------------------
+
+// Until it is closed a document has no name in its directory; closed, it
+// takes its target's name, new or replaced.
+TEST_F(DiskHostTest, ADocumentHasNoNameUntilItIsClosed) {
+  int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  ::close(probe);
+  writeFile(dir / "OUT.TXT", "old");
+  for (const char* name : {"OUT.TXT", "NEW.TXT"}) {
+    std::vector<std::string> before = testing::listNames(dir.path());
+    Opened<OutputFile> document = host.createFile(dir / name);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->write("new text"));
+    EXPECT_EQ(testing::listNames(dir.path()), before) << name;
+    ASSERT_TRUE(document->finish());
+    EXPECT_EQ(testing::listNames(dir.path()), before) << name;
+    ASSERT_TRUE(document->close());
+    EXPECT_EQ(readFile(dir / name), "new text");
+  }
+  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
+  // Given up after finishing, the file leaves nothing.
+  Opened<OutputFile> dropped = host.createFile(dir / "OUT.TXT");
+  ASSERT_TRUE(dropped);
+  ASSERT_TRUE(dropped->write("dropped"));
+  ASSERT_TRUE(dropped->finish());
+  dropped->discard();
+  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
+  EXPECT_EQ(readFile(dir / "OUT.TXT"), "new text");
+}
+
+TEST(TemporaryNames, OnlyThisProgramsHiddenNamesTellTheirMaker) {
+  struct Case {
+    const char* name;
+    const char* host;  // null when the name is not one of ours
+    int64_t process;
+  };
+  const Case cases[] = {
+      {".kestron-box-12-0", "box", 12},
+      {".kestron-my-host.lan-4711-33", "my-host.lan", 4711},
+      {".kestron-12-0", nullptr, 0},  // no host
+      {".kestron-box-12-", nullptr, 0},
+      {".kestron-box--0", nullptr, 0},
+      {".kestron-box-1x-0", nullptr, 0},
+      {".kestron-box-12-0.txt", nullptr, 0},
+      {"kestron-box-12-0", nullptr, 0},
+      {".kestron-", nullptr, 0},
+      {".kestronbox-12-0", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    std::optional<TemporaryMaker> maker = temporaryMaker(c.name);
+    if (c.host == nullptr) {
+      EXPECT_FALSE(maker) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(maker) << c.name;
+    EXPECT_EQ(maker->host, c.host) << c.name;
+    EXPECT_EQ(maker->process, c.process) << c.name;
+  }
+}
+
+// A process number that no process has: a child that has ended.
+pid_t endedProcess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// The first document written into a directory removes the hidden files
+// that ended processes of this host left there, and nothing else.
+TEST_F(DiskHostTest, TheFirstDocumentInADirectoryRemovesStaleTemporaryFiles) {
+  TemporaryNames own = temporaryNamesOfThisProcess();
+  const std::string ended = std::to_string(endedProcess());
+  const std::string stale = ".kestron-" + own.host + "-" + ended + "-3";
+  const std::vector<std::string> kept = {
+      ".kestron-" + own.host + "-1-0",                           // a live process
+      ".kestron-" + own.host + "-" + std::to_string(::getpid()) + "-9",  // this one
+      ".kestron-other" + own.host + "-" + ended + "-3",            // another host
+      ".kestron-" + own.host + "-" + ended + "-3.bak",             // not our naming
+      ".kestron-" + own.host + "-" + ended,
+      "kestron-" + own.host + "-" + ended + "-3",
+  };
+  makeDirectory(dir / "out");
+  writeFile(dir / ("out/" + stale), "left by a killed run");
+  for (const std::string& name : kept) writeFile(dir / ("out/" + name), "kept");
+  // A name of our making that is no regular file, or has a second link.
+  const std::string linked = ".kestron-" + own.host + "-" + ended + "-4";
+  const std::string symbolic = ".kestron-" + own.host + "-" + ended + "-5";
+  const std::string directory = ".kestron-" + own.host + "-" + ended + "-6";
+  writeFile(dir / "elsewhere", "linked");
+  ASSERT_EQ(::link((dir / "elsewhere").c_str(), (dir / ("out/" + linked)).c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere", (dir / ("out/" + symbolic)).c_str()), 0);
+  makeDirectory(dir / ("out/" + directory));
+
+  Opened<OutputFile> document = host.createFile(dir / "OUT/A.TXT");
+  ASSERT_TRUE(document);
+  EXPECT_FALSE(exists(dir / ("out/" + stale)));
+  for (const std::string& name : kept) EXPECT_TRUE(exists(dir / ("out/" + name))) << name;
+  for (const std::string& name : {linked, symbolic, directory}) {
+    struct stat info;
+    EXPECT_EQ(::lstat((dir / ("out/" + name)).c_str(), &info), 0) << name;
+  }
+  EXPECT_TRUE(document->close());
+  // The directory is looked at once per run.
+  writeFile(dir / ("out/" + stale), "left again");
+  Opened<OutputFile> second = host.createFile(dir / "OUT/B.TXT");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->close());
+  EXPECT_TRUE(exists(dir / ("out/" + stale)));
+}
+
 TEST_F(DiskHostTest, AFailedWriteMakesCloseReportFailure) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   auto output = host.createFile("/DEV/FULL");  // found ignoring case
@@ -410,21 +559,6 @@ TEST(DiskHostPlace, TheProcessorsAreThoseThisProcessMayUse) {
   EXPECT_GE(host.processorCount(), 1);
 }
 
-// One slot per temporary file that exists at a time: a run with many
-// jobs has that many, and a full table refuses rather than forgets one.
-TEST(InterruptSlots, HoldOneNamePerTemporaryFile) {
-  std::vector<int> slots;
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    slots.push_back(rememberTemporary("/tmp/kestron-slot-" + std::to_string(i)));
-    EXPECT_GE(slots.back(), 0);
-  }
-  EXPECT_EQ(std::set<int>(slots.begin(), slots.end()).size(), slots.size());
-  EXPECT_EQ(rememberTemporary("/tmp/one-too-many"), -1);
-  forgetTemporary(slots[5]);
-  EXPECT_EQ(rememberTemporary("/tmp/again"), slots[5]);
-  for (int slot : slots) forgetTemporary(slot);
-  EXPECT_EQ(rememberTemporary(std::string(PATH_MAX, 'x')), -1);
-}
 
 // A shell's ">>" makes standard output a file, which may be the input or
 // the index: the look at it knows it as that file.

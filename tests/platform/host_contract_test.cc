@@ -328,9 +328,9 @@ TYPED_TEST(HostContract, ADocumentWrittenOnAnotherThreadIsPutInPlaceByItsOwn) {
   std::thread worker([&] {
     EXPECT_TRUE(done->write("new "));
     EXPECT_TRUE(done->write("text"));
-    done->finishWriting();
+    EXPECT_TRUE(done->finish());
     EXPECT_TRUE(given->write("abandoned"));
-    given->finishWriting();
+    EXPECT_TRUE(given->finish());
   });
   worker.join();
   EXPECT_EQ(this->world.stored("doc.txt"), "old");
@@ -356,6 +356,58 @@ TYPED_TEST(HostContract, PlacesTellWhichNamesMeet) {
   EXPECT_NE(place("SUB/NEW.TXT"), place("SUB/ONE.TXT"));
   EXPECT_NE(place("ONE.TXT"), place("SUB/ONE.TXT"));
   EXPECT_GE(this->host().processorCount(), 1);
+}
+
+// finish completes the writes and leaves the old file in place; close then
+// puts the document there, discard gives it up.
+TYPED_TEST(HostContract, AFinishedDocumentTakesItsNameOnlyWhenClosed) {
+  this->world.put("doc.txt", "old");
+  auto output = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->write("new"));
+  EXPECT_TRUE(output->finish());
+  EXPECT_EQ(this->world.stored("doc.txt"), "old");
+  EXPECT_TRUE(output->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  auto given = this->host().createFile(this->name("DOC.TXT"));
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(given->write("given up"));
+  EXPECT_TRUE(given->finish());
+  given->discard();
+  EXPECT_FALSE(given->close());
+  EXPECT_EQ(this->world.stored("doc.txt"), "new");
+  EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
+}
+
+// An input that is there but cannot be opened says why; a missing one
+// says nothing.
+TYPED_TEST(HostContract, ARefusedInputSaysWhy) {
+  this->world.put("folder/inside.txt", "x");
+  NameLook directory = this->host().lookAt(this->name("FOLDER"));
+  EXPECT_EQ(this->host().openLooked(directory), nullptr);
+  EXPECT_EQ(directory.refused, NameLook::Refusal::System);
+  EXPECT_EQ(directory.refusal, "Is a directory");
+  NameLook missing = this->host().lookAt(this->name("MISSING.DAT"));
+  EXPECT_EQ(this->host().openLooked(missing), nullptr);
+  EXPECT_EQ(missing.refused, NameLook::Refusal::None);
+}
+
+// Two names have one identity exactly when they lead to one file.
+TYPED_TEST(HostContract, IdentitiesTellFilesApartByWhereTheNamesLead) {
+  this->world.put("in.dat", "x");
+  this->world.put("other.dat", "x");
+  this->world.put("Sub/in.dat", "x");
+  auto identity = [this](const char* name) {
+    NameLook look = this->host().lookAt(this->name(name));
+    return this->host().identify(look);
+  };
+  ASSERT_TRUE(identity("IN.DAT"));
+  for (const char* same : {"./IN.DAT", ".\\IN.DAT", "in.dat", "SUB/../IN.DAT"}) {
+    EXPECT_EQ(identity(same), identity("IN.DAT")) << same;
+  }
+  EXPECT_NE(identity("OTHER.DAT"), identity("IN.DAT"));
+  EXPECT_NE(identity("SUB/IN.DAT"), identity("IN.DAT"));
+  EXPECT_EQ(identity("MISSING.DAT"), std::nullopt);
 }
 
 TYPED_TEST(HostContract, ARefusedOpenSaysWhy) {

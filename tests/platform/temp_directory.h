@@ -13,11 +13,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace kestron::testing {
 
@@ -120,6 +122,16 @@ inline bool exists(const std::string& path) {
 
 inline void makeDirectory(const std::string& path) { ::mkdir(path.c_str(), 0777); }
 #endif
+
+// The names in `directory` but "." and "..", in byte order.
+inline std::vector<std::string> listNames(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace kestron::testing
 

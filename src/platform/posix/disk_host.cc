@@ -43,30 +43,47 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 }  // namespace
 
 DiskHost::DiskHost()
-    : temporaries_{".kestron-" + std::to_string(::getpid()) + "-", 0},
+    : temporaries_(temporaryNamesOfThisProcess()),
       console_(standardOutputSink()),
       errorConsole_(standardErrorSink()) {}
 DiskHost::~DiskHost() = default;
 
 NameLook DiskHost::lookAt(const std::string& name) {
-  NameLook look{name, {}, {}};
+  NameLook look{name, {}, {}, NameLook::Refusal::None, {}};
   NameLookup::Entry entry;
   look.path = names_.resolve(name, &entry);
   look.entry = seenEntry(entry);
   return look;
 }
 
+namespace {
+
+// What a failed open of `look` tells of why.
+void noteRefusal(NameLook& look, int failure) {
+  if (failure == 0) return;
+  look.refused = failure == kNotRegularFile ? NameLook::Refusal::NotRegular
+                                            : NameLook::Refusal::System;
+  if (failure != kNotRegularFile) look.refusal = systemReason(failure);
+}
+
+}  // namespace
+
 std::unique_ptr<InputFile> DiskHost::openLooked(NameLook& look) {
   if (!look.path) return nullptr;
+  int failure = 0;
   if (look.entry.state != SeenEntry::State::Listed) {
-    return openRegularInput(*look.path, lookupEntry(look.entry));
+    std::unique_ptr<InputFile> file =
+        openRegularInput(*look.path, lookupEntry(look.entry), nullptr, &failure);
+    if (!file) noteRefusal(look, failure);
+    return file;
   }
   // The look at the open file settles the listed name: it is the file any
   // question about the name is then about (a link that appeared meanwhile
   // leads to it as well).
   struct stat opened;
   std::unique_ptr<InputFile> file =
-      openRegularInput(*look.path, lookupEntry(look.entry), &opened);
+      openRegularInput(*look.path, lookupEntry(look.entry), &opened, &failure);
+  if (!file) noteRefusal(look, failure);
   if (file) {
     NameLookup::Entry entry;
     entry.state = NameLookup::Entry::State::Present;
@@ -90,6 +107,13 @@ bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
   // A first name that leads nowhere needs no look at the second.
   return statLooked(a, infoA) && statLooked(b, infoB) &&
          infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+std::optional<FileIdentity> DiskHost::identify(NameLook& look) {
+  struct stat info;
+  if (!statLooked(look, info)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev),
+                      static_cast<uint64_t>(info.st_ino), {}};
 }
 
 int64_t DiskHost::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
@@ -176,7 +200,7 @@ OutputFile& DiskHost::console() { return *console_; }
 OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
 
 NameLook DiskHost::lookAtStandardOutput() {
-  NameLook look{"-", {}, {}};
+  NameLook look{"-", {}, {}, NameLook::Refusal::None, {}};
   struct stat info;
   if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return look;
   // The look is settled: its path is never opened or looked at again.

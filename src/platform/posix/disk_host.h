@@ -1,8 +1,10 @@
 // DiskHost is the real host: POSIX files read with pread, documents written
-// under a temporary name and renamed into place, the index appended to
-// under a lock, the console on standard output (standard error while the documents go
-// there), answers from standard input. While it lives, an interrupt removes the temporary file of the
-// document being written (interrupt_cleanup.h). Names typed in upper case find files whatever their
+// as unnamed temporary files and renamed into place, the index appended to
+// under a lock, the console on standard output (standard error while the
+// documents go there), answers from standard input. While it lives, an
+// interrupt removes the temporary file of the document being written
+// (interrupt_cleanup.h), and waits while a document and its index line are
+// put in place (holdInterrupts). Names typed in upper case find files whatever their
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
 // components). A new file is created under its name as given, inside the
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +36,7 @@ class DiskHost : public Host {
   std::unique_ptr<InputFile> openLooked(NameLook& look) override;
   Opened<OutputFile> createLooked(NameLook& look) override;
   bool sameLooked(NameLook& a, NameLook& b) override;
+  std::optional<FileIdentity> identify(NameLook& look) override;
   int64_t readStart(NameLook& look, uint8_t* buffer, int64_t count) override;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
@@ -44,16 +48,22 @@ class DiskHost : public Host {
   std::string placeOf(NameLook& look) override;
   int processorCount() override;
   int documentsAtOnce() override { return kTemporarySlots; }
+  void startWorkerThread() override { keepInterruptsFromThisThread(); }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;
   NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
+  void holdInterrupts() override {
+    if (!held_) held_.emplace();
+  }
+  void releaseInterrupts() override { held_.reset(); }
 
  private:
   // Resolves names for the whole run; what the run creates is added.
   NameLookup names_;
   InterruptCleanup interruptCleanup_;
+  std::optional<InterruptHold> held_;
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
   // The device and inode of each directory placeOf met, by path: one look

@@ -8,21 +8,25 @@
 // document and its index line.
 //
 // A signal handler can reach nothing but global state, so this is the
-// program's one piece of it: a fixed table of slots, one for each temporary
-// file that exists at a time (a run converting several files at once has
-// one per job), each holding a name in a fixed buffer and an atomic state
-// saying whether the buffer holds a name. Nothing in the handler
-// allocates; it calls unlink, signal and raise, which are safe there. No
-// signal is ever blocked: a name is published before its file is created
-// (O_EXCL) and withdrawn only after the file is renamed away or removed,
-// so a signal at any moment either removes the temporary file or finds its
-// name already gone. The handler may run on any thread, also while another
-// one fills a slot: it first says that the program is ending, and a thread
-// that meets that saying before or after filling a slot waits for the end
-// instead of creating the file (see interrupt_cleanup.cc). The names carry
-// the process number, so the one file of a name the handler could meet
-// besides our own is one left by an earlier process of that number, itself
-// a leftover temporary file.
+// program's one piece of it: a table of slots, each holding the name of a
+// temporary file that has a name (an unnamed file being written needs
+// none: the system drops it with the process; a run converting several
+// files at once may have one named file per document where the file
+// system cannot make unnamed ones), in a fixed buffer that the handler
+// only reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in the handler allocates; it calls unlink, signal and
+// raise, which are safe there. The name is published before the file gets
+// it (O_EXCL, or the link of an unnamed file) and withdrawn only after the
+// file is renamed away or removed, so a signal at any moment either
+// removes the temporary file or finds its name already gone. The names
+// carry the host and the process number, so the one file of that name the
+// handler could meet besides our own is one left by an earlier process of
+// that number, itself a leftover temporary file.
+//
+// The signals are blocked (InterruptHold) only across the short step that
+// puts a document and its index line in place, so that the two are never
+// cut apart; one that comes meanwhile ends the program right after it.
+// The hold is per thread: threads other than the one that completes the
+// files must keep these signals blocked for it to hold.
 #ifndef KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 #define KESTRON_PLATFORM_INTERRUPT_CLEANUP_H_
 
@@ -50,13 +54,35 @@ class InterruptCleanup {
   struct sigaction savedPipe_;
 };
 
-// Temporary files that can exist at once (what DiskHost::documentsAtOnce
-// says).
+// Keeps SIGINT, SIGTERM and SIGHUP from this thread while it lives; one that
+// comes meanwhile is delivered, and ends the program, as soon as it ends.
+// It spans only the short step that puts a document and its index line in
+// place, which a signal must not cut in two.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Keeps SIGINT, SIGTERM and SIGHUP from the calling thread for good: the
+// workers of a run converting several files at once, so that the signals
+// reach the run's own thread, which holds them across its completion step
+// and alone changes the slots.
+void keepInterruptsFromThisThread();
+
+// Temporary files that can have a name at once: one per document of a
+// run converting several files at once, where the file system cannot
+// write unnamed files.
 inline constexpr int kTemporarySlots = 64;
 
 // Names `path` as a temporary file to remove on a signal; the slot that
 // holds it, or -1 when the name is too long or every slot is taken. Call
-// before the file is created.
+// before the file is created, on the run's own thread.
 int rememberTemporary(const std::string& path);
 // The slot names no file any more. Call once the file is renamed or
 // removed (or was never created); -1 is no slot.

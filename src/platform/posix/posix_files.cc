@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <limits>
 
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/name_lookup.h"
@@ -60,7 +63,10 @@ class PosixInput : public InputFile {
   }
   int64_t currentSize() override {
     struct stat info;
-    if (::fstat(fd_, &info) != 0) return kReadError;
+    if (::fstat(fd_, &info) != 0) {
+      if (reason_.empty()) reason_ = systemReason(errno);
+      return kReadError;
+    }
     return static_cast<int64_t>(info.st_size);
   }
   std::string failureReason() const override { return reason_; }
@@ -107,37 +113,33 @@ class PosixOutput : public OutputFile {
   std::string reason_;
 };
 
-// A document under a temporary name, renamed over its target when closed
-// complete. The temporary file exists only while its signal slot names it
-// (interrupt_cleanup.h). Writes may come from another thread than the one
-// that created it; close and discard, which change the directory and tell
-// the run's name lookup, come from the thread that created it.
+// A document under a temporary file, put in place when closed complete:
+// a named one is renamed over its target; an unnamed one is linked under
+// the target's name when nothing stands there, else under a hidden name
+// that is then renamed over it (a link cannot replace a name). A hidden
+// name exists only while the signal slot names it (interrupt_cleanup.h).
 class ReplacingFile : public OutputFile {
  public:
-  ReplacingFile(int fd, int slot, int replacedFd, std::string temporary,
-                std::string target, std::string lookupName, NameLookup& names)
+  // `temporary` is the hidden name the file has, or "" for an unnamed one;
+  // `slot` the interrupt slot that names it.
+  ReplacingFile(int fd, std::string temporary, int slot, std::string target,
+                std::string lookupName, NameLookup& names,
+                TemporaryNames& temporaries)
       : fd_(fd),
         slot_(slot),
-        replaces_(replacedFd >= 0),
-        replacedFd_(replacedFd),
+        unnamed_(temporary.empty()),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
-        names_(names) {}
-  // The replaced file's blocks are freed when its last reference goes:
-  // here, held until the document itself goes, and not in the rename, so
-  // that a run converting several files at once can leave that work to a
-  // worker.
-  ~ReplacingFile() override {
-    ReplacingFile::discard();
-    if (replacedFd_ >= 0) ::close(replacedFd_);
-  }
+        names_(names),
+        temporaries_(temporaries) {}
+  ~ReplacingFile() override { ReplacingFile::discard(); }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   bool write(std::string_view bytes) override {
     // Behind a failure nothing is stored any more: the file is given up.
-    if (done_ || fd_ < 0 || !reason_.empty()) return false;
+    if (done_ || !reason_.empty()) return false;
     if (!writeAll(fd_, bytes)) {
       fail(errno);
       return false;
@@ -145,37 +147,33 @@ class ReplacingFile : public OutputFile {
     return true;
   }
 
-  // The descriptor is closed here, on the thread that wrote the file, and
-  // not in close, which a run converting several files at once calls on
-  // one thread for all of them. A file system may store the whole new
-  // file before it lets the rename replace an old one (ext4 does, so that
-  // a crash leaves one of the two): that storing is begun here too.
-  void finishWriting() override {
-    if (done_ || fd_ < 0) return;
-    if (replaces_ && reason_.empty()) {
-      ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-    closeDescriptor();
+  // An unnamed file stays open: it is linked through its descriptor.
+  bool finish() override {
+    if (finished_ || done_) return reason_.empty();
+    finished_ = true;
+    if (!unnamed_) closeDescriptor();
+    return reason_.empty();
   }
 
   bool close() override {
     if (done_) return committed_;
+    finish();
     done_ = true;
-    closeDescriptor();
-    if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (unnamed_) {
+      placeUnnamed();
+    } else if (reason_.empty() &&
+               ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
     committed_ = reason_.empty();
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
     forgetTemporary(slot_);
+    slot_ = -1;
     // A name that was no link now names the regular file just renamed in.
     if (committed_) {
-      names_.replace(temporary_, lookupName_,
-                     target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
-    } else {
-      names_.forget(temporary_);
+      names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
     }
     return committed_;
   }
@@ -185,9 +183,9 @@ class ReplacingFile : public OutputFile {
     done_ = true;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     forgetTemporary(slot_);
-    names_.forget(temporary_);
+    slot_ = -1;
   }
 
   std::string failureReason() const override { return reason_; }
@@ -196,20 +194,68 @@ class ReplacingFile : public OutputFile {
   void fail(int error) {
     if (reason_.empty()) reason_ = systemReason(error);
   }
-  // A failed close may have lost written bytes (on a network file system):
-  // the file is then not complete.
   void closeDescriptor() {
-    if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);  // not retried: fd is gone
+    if (::close(fd_) != 0) fail(errno);  // not retried: fd is gone
     fd_ = -1;
   }
+
+  // Links `name` to the unnamed file; false, with errno, when it cannot.
+  bool linkAs(const std::string& name) {
+    std::string descriptor = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+  }
+
+  // A target not there yet is made by the link itself, which either
+  // creates it complete or fails; one that is there is replaced through a
+  // hidden name.
+  void placeUnnamed() {
+    if (!reason_.empty()) return closeDescriptor();
+    if (linkAs(target_)) {
+      closeDescriptor();
+      if (!reason_.empty()) ::unlink(target_.c_str());
+      return;
+    }
+    if (errno != EEXIST) {
+      fail(errno);
+      return closeDescriptor();
+    }
+    giveHiddenName();
+    closeDescriptor();
+    if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      fail(errno);
+    }
+  }
+
+  // Links the unnamed file under a hidden name beside its target, named
+  // for the signal handler first.
+  void giveHiddenName() {
+    std::string prefix = directoryOf(target_) + temporaries_.processTag;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+      std::string name = prefix + std::to_string(temporaries_.serial++);
+      slot_ = rememberTemporary(name);
+      if (slot_ < 0) return fail(name.size() >= PATH_MAX ? ENAMETOOLONG : EMFILE);
+      if (linkAs(name)) {
+        temporary_ = std::move(name);
+        return;
+      }
+      int error = errno;
+      forgetTemporary(slot_);
+      slot_ = -1;
+      if (error != EEXIST) return fail(error);
+    }
+    fail(EEXIST);
+  }
+
   int fd_;
   int slot_;
-  bool replaces_;
-  int replacedFd_;  // the file replaced, or -1
+  bool unnamed_;
   std::string temporary_;
   std::string target_;
   std::string lookupName_;
   NameLookup& names_;
+  TemporaryNames& temporaries_;
+  bool finished_ = false;
   bool done_ = false;
   bool committed_ = false;
   std::string reason_;
@@ -354,7 +400,105 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
   }
 }
 
+// An unnamed file in `directory` ("" is the current one) for writing, or
+// -1 where the file system cannot make one or it could not be named later.
+int openUnnamed(const std::string& directory, const TemporaryNames& temporaries) {
+#ifdef O_TMPFILE
+  if (!temporaries.unnamedFiles) return -1;
+  return ::open(directory.empty() ? "." : directory.c_str(),
+                O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)directory;
+  (void)temporaries;
+  return -1;
+#endif
+}
+
+// Digits only, and not too many for a number.
+std::optional<int64_t> decimal(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".kestron-";
+
+// The host's name as it goes into a file name: letters, digits, ".", "-"
+// and "_" kept, anything else "_", at most 64 bytes.
+std::string hostPart() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  std::string part;
+  for (const char* c = name; *c != '\0' && part.size() < 64; ++c) {
+    bool kept = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '_';
+    part += kept ? *c : '_';
+  }
+  return part.empty() ? std::string("localhost") : part;
+}
+
 }  // namespace
+
+TemporaryNames temporaryNamesOfThisProcess() {
+  TemporaryNames names;
+  names.host = hostPart();
+  names.process = static_cast<int64_t>(::getpid());
+  names.processTag = std::string(kTemporaryPrefix) + names.host + "-" +
+                     std::to_string(names.process) + "-";
+  // An unnamed file is named through its descriptor's entry in /proc.
+  names.unnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
+  return names;
+}
+
+std::optional<TemporaryMaker> temporaryMaker(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
+  name.remove_prefix(kTemporaryPrefix.size());
+  size_t serialDash = name.rfind('-');
+  if (serialDash == std::string_view::npos ||
+      !decimal(name.substr(serialDash + 1))) {
+    return std::nullopt;
+  }
+  size_t processDash = name.rfind('-', serialDash == 0 ? 0 : serialDash - 1);
+  if (processDash == std::string_view::npos || processDash == 0 ||
+      processDash >= serialDash) {
+    return std::nullopt;
+  }
+  std::optional<int64_t> process =
+      decimal(name.substr(processDash + 1, serialDash - processDash - 1));
+  if (!process) return std::nullopt;
+  return TemporaryMaker{std::string(name.substr(0, processDash)), *process};
+}
+
+int removeStaleTemporaries(const std::string& directory,
+                           const TemporaryNames& temporaries) {
+  std::optional<std::vector<std::string>> entries = listDirectory(directory);
+  if (!entries) return 0;
+  int removed = 0;
+  for (const std::string& entry : *entries) {
+    std::optional<TemporaryMaker> maker = temporaryMaker(entry);
+    // Only a process of this host can be asked whether it still runs.
+    if (!maker || maker->host != temporaries.host ||
+        maker->process == temporaries.process || maker->process <= 0 ||
+        maker->process > std::numeric_limits<pid_t>::max()) {
+      continue;
+    }
+    if (::kill(static_cast<pid_t>(maker->process), 0) == 0 || errno != ESRCH) {
+      continue;
+    }
+    std::string path = directory + entry;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_nlink != 1) {
+      continue;
+    }
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 std::string systemReason(int error) { return std::strerror(error); }
 
@@ -419,21 +563,32 @@ namespace {
 // Opens `path` for reading when it is a regular file, as far as `entry`
 // and a look where it tells nothing can say: looked at before opening, so
 // that a device is never even opened; a name a listing gave as a regular
-// file is opened at once. -1 otherwise.
-int openIfRegular(const std::string& path, const NameLookup::Entry& entry) {
+// file is opened at once. -1 otherwise, with `failure` set as
+// openRegularInput sets it.
+int openIfRegular(const std::string& path, const NameLookup::Entry& entry,
+                  int& failure) {
   struct stat info;
-  if (entry.state != NameLookup::Entry::State::Listed &&
-      (!statResolved(path, entry, info) || !S_ISREG(info.st_mode))) {
-    return -1;
+  if (entry.state != NameLookup::Entry::State::Listed) {
+    if (!statResolved(path, entry, info)) {
+      failure = errno == ENOENT ? 0 : errno;
+      return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      failure = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+      return -1;
+    }
   }
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failure = errno == ENOENT ? 0 : errno;
+  return fd;
 }
 
 }  // namespace
 
 int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
                       uint8_t* buffer, int64_t count) {
-  int fd = openIfRegular(path, entry);
+  int failure = 0;
+  int fd = openIfRegular(path, entry, failure);
   if (fd < 0) return 0;
   // What stands there now is not looked at again: a FIFO swapped in
   // meanwhile gives nothing to a read that does not wait.
@@ -444,12 +599,20 @@ int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
 
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry,
-                                            struct stat* opened) {
-  int fd = openIfRegular(path, entry);
-  if (fd < 0) return nullptr;
+                                            struct stat* opened,
+                                            int* failure) {
+  int refusal = 0;
+  int fd = openIfRegular(path, entry, refusal);
+  if (fd < 0) {
+    if (failure != nullptr) *failure = refusal;
+    return nullptr;
+  }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    refusal = known ? kNotRegularFile : errno;
     ::close(fd);
+    if (failure != nullptr) *failure = refusal;
     return nullptr;
   }
   if (opened != nullptr) *opened = info;
@@ -465,7 +628,12 @@ Opened<OutputFile> openDocument(const std::string& path,
                  !S_ISLNK(entry.info.st_mode));
   std::string target = direct ? path : followLinks(path);
   struct stat old;
+  errno = 0;
   bool replaces = statResolved(target, direct ? entry : NameLookup::Entry(), old);
+  // A name that leads nowhere the system can reach (a link loop, a name
+  // too long, a part that is no directory) is refused as the index is,
+  // instead of having whatever stands there replaced by a new file.
+  if (!replaces && errno != ENOENT) return {nullptr, systemReason(errno)};
   if (replaces && !S_ISREG(old.st_mode)) {
     int fd = openForWriting(target, O_WRONLY | O_TRUNC);
     if (fd < 0) return {nullptr, systemReason(errno)};
@@ -476,8 +644,19 @@ Opened<OutputFile> openDocument(const std::string& path,
   if (replaces && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return {nullptr, systemReason(errno)};
   }
+  std::string directory = directoryOf(target);
+  if (temporaries.swept.insert(directory).second) {
+    removeStaleTemporaries(directory, temporaries);
+  }
+  int unnamed = openUnnamed(directory, temporaries);
+  if (unnamed >= 0) {
+    if (replaces) takeOwnerAndMode(unnamed, old);
+    return {std::make_unique<ReplacingFile>(unnamed, std::string(), -1, target,
+                                            path, names, temporaries),
+            {}};
+  }
   // Hidden, so that no wildcard search of a later file picks it up.
-  std::string prefix = directoryOf(target) + temporaries.processTag;
+  std::string prefix = directory + temporaries.processTag;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = prefix + std::to_string(temporaries.serial++);
     // Named for the interrupt handler before it exists, so that no moment
@@ -495,18 +674,9 @@ Opened<OutputFile> openDocument(const std::string& path,
       if (error == EEXIST) continue;
       return {nullptr, systemReason(error)};
     }
-    // The run's own file: the kept listing of the directory goes on
-    // serving the names looked up while the document is written.
-    names.remember(temporary, DT_REG);
-    int replacedFd = -1;
-    if (replaces) {
-      takeOwnerAndMode(fd, old);
-      // A reference to the file that is to be replaced (it holds nothing
-      // open for reading or writing).
-      replacedFd = ::open(target.c_str(), O_PATH | O_CLOEXEC);
-    }
-    return {std::make_unique<ReplacingFile>(fd, slot, replacedFd, temporary,
-                                            target, path, names),
+    if (replaces) takeOwnerAndMode(fd, old);
+    return {std::make_unique<ReplacingFile>(fd, temporary, slot, target, path,
+                                            names, temporaries),
             {}};
   }
   return {nullptr, systemReason(EEXIST)};

@@ -1,6 +1,7 @@
 // The POSIX side of the disk host: input files read with pread, documents
-// written under a temporary name and renamed into place, the index appended
-// to under a lock, the console written with write(2). Every call is retried
+// written as temporary files and renamed into place, stale temporary files
+// removed, the index appended to under a lock, the console written with
+// write(2). Every call is retried
 // after a signal, a short transfer or a descriptor that is not ready, so
 // callers see whole reads and whole writes. Names given here are final
 // paths; the case-insensitive lookup happens before (name_lookup.h).
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -44,30 +47,72 @@ int64_t readSome(int fd, char* buffer, size_t count);
 int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
                       uint8_t* buffer, int64_t count);
 
+// What openRegularInput leaves in `failure` for a file that is neither a
+// regular file nor a directory (a device, a FIFO, a socket).
+inline constexpr int kNotRegularFile = -1;
+
 // Opens an existing regular file for reading without ever blocking (a FIFO
 // or a device is refused, not waited for, and never opened) and takes its
 // size. `entry` is what the name lookup learned of `path`: a regular file
 // it saw or its listing gave, or a name it found missing, needs no further
 // look before the open (the open itself is then looked at). `opened`, if
-// given, receives that look.
+// given, receives that look; `failure`, if given, why there is no file:
+// 0 where nothing stands at `path`, else an errno value (EISDIR for a
+// directory) or kNotRegularFile.
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry = {},
-                                            struct stat* opened = nullptr);
+                                            struct stat* opened = nullptr,
+                                            int* failure = nullptr);
 
 // A new document for `path`. When `path` is, or through symbolic links
-// leads to, a regular file or nothing, the bytes go to a hidden temporary
-// file in that file's directory, which close renames over it when every
-// write succeeded (the new file takes the old one's owner, where allowed,
-// and permission bits) and which is removed otherwise; `names` learns of
-// the file once it stands there. Anything else (a device such as
-// /dev/null, a FIFO) is written directly: there is no file to replace.
-// `entry` is what the name lookup learned of `path`.
+// leads to, a regular file or nothing, the bytes go to a temporary file in
+// that file's directory, which close renames over it when every write
+// succeeded (the new file takes the old one's owner, where allowed, and
+// permission bits) and which is removed otherwise; `names` learns of the
+// file once it stands there. Anything else (a device such as /dev/null, a
+// FIFO) is written directly: there is no file to replace. `entry` is what
+// the name lookup learned of `path`.
+//
+// The temporary file has no name while it is written (O_TMPFILE), so that
+// nothing is left of it whatever ends the process; close links it under
+// the target's name where none stands yet, else under a hidden name that
+// it renames over the target (a link cannot replace a name). Where the
+// file system cannot make unnamed files, it is written under the hidden
+// name from the start. Hidden names are
+// ".kestron-HOST-PID-N": the host, the process and a serial number. The
+// first document a run writes into a directory removes the hidden files
+// left there by processes of this host that no longer exist (a kill that
+// cannot be caught, a power failure), and nothing else.
 struct TemporaryNames {
-  // Starts the names of one process's temporary files.
+  // Starts the names of one process's temporary files: ".kestron-HOST-PID-".
   std::string processTag;
+  // This host's part of the names, and this process.
+  std::string host;
+  int64_t process = 0;
   // Numbers the temporary names of one run.
   uint64_t serial = 0;
+  // The directories already cleared of stale temporary files.
+  std::set<std::string> swept;
+  // Documents may be written as unnamed files.
+  bool unnamedFiles = false;
 };
+// The names of this process's temporary files.
+TemporaryNames temporaryNamesOfThisProcess();
+
+// The host and process a hidden temporary name of this program was made
+// by; nullopt for any other name.
+struct TemporaryMaker {
+  std::string host;
+  int64_t process = 0;
+};
+std::optional<TemporaryMaker> temporaryMaker(std::string_view name);
+
+// Removes the hidden temporary files in `directory` ("" is the current
+// one, else ending in "/") that processes of this host which no longer
+// exist left: regular files of this user with one link and a name of
+// this program's making. Returns how many were removed.
+int removeStaleTemporaries(const std::string& directory,
+                           const TemporaryNames& temporaries);
 Opened<OutputFile> openDocument(const std::string& path,
                                 const NameLookup::Entry& entry,
                                 NameLookup& names, TemporaryNames& temporaries);

@@ -133,7 +133,16 @@ class ReplacingFile : public OutputFile {
         lookupName_(std::move(lookupName)),
         names_(names),
         temporaries_(temporaries) {}
-  ~ReplacingFile() override { ReplacingFile::discard(); }
+  // The replaced file's blocks are freed when its last reference goes:
+  // here, held (replaced) until the document itself goes, and not in the
+  // rename, so that a run converting several files at once can leave that
+  // work to a worker.
+  ~ReplacingFile() override {
+    ReplacingFile::discard();
+    if (replaced_ >= 0) ::close(replaced_);
+  }
+  // Holds `fd`, a reference to the file the document replaces.
+  void holdReplaced(int fd) { replaced_ = fd; }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -249,6 +258,7 @@ class ReplacingFile : public OutputFile {
 
   int fd_;
   int slot_;
+  int replaced_ = -1;
   bool unnamed_;
   std::string temporary_;
   std::string target_;
@@ -350,6 +360,12 @@ int openForWriting(const std::string& path, int flags) {
   int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
+}
+
+// A reference to the file `path` names that opens it for neither reading
+// nor writing; -1 when there is none.
+int openReference(const std::string& path) {
+  return ::open(path.c_str(), O_PATH | O_CLOEXEC);
 }
 
 }  // namespace
@@ -651,9 +667,10 @@ Opened<OutputFile> openDocument(const std::string& path,
   int unnamed = openUnnamed(directory, temporaries);
   if (unnamed >= 0) {
     if (replaces) takeOwnerAndMode(unnamed, old);
-    return {std::make_unique<ReplacingFile>(unnamed, std::string(), -1, target,
-                                            path, names, temporaries),
-            {}};
+    auto document = std::make_unique<ReplacingFile>(
+        unnamed, std::string(), -1, target, path, names, temporaries);
+    if (replaces) document->holdReplaced(openReference(target));
+    return {std::move(document), {}};
   }
   // Hidden, so that no wildcard search of a later file picks it up.
   std::string prefix = directory + temporaries.processTag;
@@ -675,9 +692,10 @@ Opened<OutputFile> openDocument(const std::string& path,
       return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, temporary, slot, target, path,
-                                            names, temporaries),
-            {}};
+    auto document = std::make_unique<ReplacingFile>(fd, temporary, slot, target,
+                                                    path, names, temporaries);
+    if (replaces) document->holdReplaced(openReference(target));
+    return {std::move(document), {}};
   }
   return {nullptr, systemReason(EEXIST)};
 }

@@ -58,9 +58,9 @@ measure() {
   run_kestron >/dev/null 2>&1; run_cat  # warm-up, and the outputs to run over
   if [[ -n $safe_copy ]]; then run_safe_copy; fi
   for ((i = 0; i < pairs; i++)); do
-    [[ $mode == existing ]] || rm -f ./*.TXT ALL.CAT
+    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX ALL.CAT
     k=$(elapsed run_kestron)
-    [[ $mode == existing ]] || rm -f ./*.TXT ALL.CAT
+    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX ALL.CAT
     c=$(elapsed run_cat)
     kt+="$k"$'\n'; ct+="$c"$'\n'
     ratios+=$(ratio "$k" "$c")$'\n'

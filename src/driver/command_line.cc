@@ -26,7 +26,7 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Jn] [/Lindex_file] [/Q] [/U] [/?]",
+      "                [/Jn] [/Lindex_file] [/M{mbox_file}] [/Q] [/U] [/?]",
       "        KESTRON --help",
       "        KESTRON --version",
       "",
@@ -34,6 +34,7 @@ std::vector<std::string> helpLines() {
       "  output_file      will be set to <input_file>.TXT if omitted.",
       "  -                as output_file: write to standard output, messages to stderr",
       "  /Lindex_file     create, or add to, an index of all output files",
+      "  /Mmbox_file      add every message as Internet mail to one mailbox file",
       "  /A      Ask if message or thread should be processed",
       "          (Y yes, N no, A all from here on, Q quit: no further file)",
       "  /Bnnn   number of columns between taBs (" + number(kNarrowestTab) +
@@ -45,6 +46,7 @@ std::vector<std::string> helpLines() {
       "  /D      show the Date and time of each message in the message header",
       "  /Jn     convert n files at a time (Jobs, 1-" + number(kMaximumJobs) +
           "); default is one per processor",
+      "  /M      write Internet Mail (.EML; .MBX mailbox for a thread), not text",
       "  /Q      Quiet: show only the error lines (and the /A question)",
       "  /T      show the message Tree at the beginning of the file",
       "  /TO     show the messages in Tree Order instead of numerical order",
@@ -219,6 +221,9 @@ CommandLine parseCommandLine(std::string_view commandTail,
     } else if (head == "/L") {
       options.indexName = std::string(rest);
       options.writeIndex = true;
+    } else if (head == "/M") {
+      options.mailOutput = true;
+      options.mailboxName = std::string(rest);
     } else if (argument == "/A") {
       options.askEach = true;
     } else if (argument == "/X") {

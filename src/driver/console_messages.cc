@@ -98,6 +98,15 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** & not converted: index file &%";
     case ConsoleMessage::IndexLineLeft:
       return "**ERROR** Index file & keeps a stray line for &%";
+    case ConsoleMessage::MailboxIsStoreFile:
+      return "**ERROR** Mailbox file & is a message store file; it is not "
+             "used";
+    case ConsoleMessage::MailboxIsIndex:
+      return "**ERROR** Mailbox file & is the index file; it is not used";
+    case ConsoleMessage::CannotOpenMailbox:
+      return "**ERROR** Cannot open mailbox file &%";
+    case ConsoleMessage::CannotWriteMailbox:
+      return "**ERROR** Cannot write mailbox file &%";
   }
   return {};
 }

@@ -51,6 +51,10 @@ enum class ConsoleMessage {
   CannotReadIndex,
   IndexLineNotWritten,  // & the input, & the index
   IndexLineLeft,        // & the index, & the input
+  MailboxIsStoreFile,
+  MailboxIsIndex,
+  CannotOpenMailbox,
+  CannotWriteMailbox,
 };
 
 // The message's text with its "&" and "#" places.

@@ -1,10 +1,10 @@
 // ConversionOptions holds the settings of one run as the command line gave
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
-// /TO /A /L /Q /U /X, whether the documents go to standard output, the
-// tab and text widths and the number of jobs. parseCommandLine fills it
-// once; it never changes afterwards (the names of the file being converted
-// live in the run's own state).
+// /TO /A /L /Q /U /X, whether the documents go to standard output, mail
+// output (/M) with its mailbox name, the tab and text widths and the number
+// of jobs. parseCommandLine fills it once; it never changes afterwards (the
+// names of the file being converted live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 #define KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 
@@ -32,6 +32,8 @@ struct ConversionOptions {
   std::string outputName;
   std::string outputPrefix;
   std::string outputExtension = ".TXT";
+  // The output pattern named the extension.
+  bool extensionGiven = false;
   std::string indexName;
   bool writeIndex = false;
   bool showDates = false;
@@ -39,6 +41,10 @@ struct ConversionOptions {
   bool treeOrder = false;
   bool askEach = false;
   bool indexOnly = false;
+  // /M: mail instead of text documents; /Mname: every message appended to
+  // the mbox `mailboxName` instead of one file per input.
+  bool mailOutput = false;
+  std::string mailboxName;
   // "-" as the output name: every document to standard output, in turn,
   // and the console to standard error.
   bool toStandardOutput = false;

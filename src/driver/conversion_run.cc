@@ -32,7 +32,9 @@ namespace {
 // file waiting for its turn does not hold up the jobs behind it: a file
 // read and rendered keeps only its documents' buffers (its read buffer
 // goes to the next file). Never more than the host can keep documents at
-// once (Host::documentsAtOnce), as each may hold one.
+// once (Host::documentsAtOnce), as each may hold one. A record for the
+// mailbox of /Mname stays whole in memory until its turn: then one file
+// per job, so that a run holds no more than its jobs' records.
 constexpr size_t kFilesAheadPerJob = 4;
 // A file this small is read and rendered in less time than it takes to
 // hand it to a worker and take it back.
@@ -94,6 +96,8 @@ struct Run {
   bool asking = false;
   // The question was answered Q: no further file is converted.
   bool stopped = false;
+  // The mailbox of /Mname, open for the whole run.
+  std::unique_ptr<AppendedFile> mailbox = nullptr;
 
   void fail(ConsoleMessage message, std::string_view name = {}) {
     printMessage(console, message, name);
@@ -223,15 +227,34 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
   return std::nullopt;
 }
 
+// The item type byte of a store file, 0 when it cannot be read: the
+// extension of a mail output depends on it.
+uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
+  NameLook look = run.host.lookAt(run.inputDirectory + inputName);
+  uint8_t start[kItemTypeOffset + 1] = {};
+  return run.host.readStart(look, start, kItemTypeOffset + 1) ==
+                 kItemTypeOffset + 1
+             ? start[kItemTypeOffset]
+             : 0;
+}
+
 // The names of a file to convert, its output name derived when none was
-// given; under "-" every file's output is standard output.
-FileNames namesOf(const Run& run, std::string inputName,
-                  std::string outputName) {
-  if (run.options.toStandardOutput) {
+// given; under /Mname every item's output is the mailbox, under "-"
+// standard output.
+FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
+  const ConversionOptions& o = run.options;
+  if (o.mailOutput && !o.mailboxName.empty()) {
+    return {std::move(inputName), o.mailboxName, false};
+  }
+  if (o.toStandardOutput) {
     return {std::move(inputName), std::string(kStandardOutputName), true};
   }
   bool given = !outputName.empty();
-  if (!given) outputName = deriveOutputName(run.options, inputName);
+  if (!given) {
+    uint8_t type = o.mailOutput && !o.extensionGiven
+                       ? itemTypeByteOf(run, inputName) : 0;
+    outputName = deriveOutputName(o, inputName, type);
+  }
   return {std::move(inputName), std::move(outputName), given};
 }
 
@@ -240,7 +263,8 @@ FileNames namesOf(const Run& run, std::string inputName,
 const std::string* writtenFrom(Run& run, const FileNames& names,
                                NameLook& output) {
   // Standard output takes any number of documents.
-  if (run.options.indexOnly || run.options.toStandardOutput ||
+  // So does the mailbox of /Mname.
+  if (run.options.indexOnly || run.options.toStandardOutput || run.mailbox ||
       (run.written.empty() && run.writtenFiles.empty())) {
     return nullptr;
   }
@@ -363,7 +387,7 @@ ItemConversion conversionOf(Run& run, FileWork& work) {
   return {run.host,          *work.console,         run.index.get(),
           run.options,       work.names.inputName,  work.names.outputName,
           *work.reader,      *work.header,          work.names.outputGiven,
-          &work.looks.output};
+          &work.looks.output, run.mailbox.get()};
 }
 
 // The completion of one file, on the run's thread, once per file and in
@@ -469,8 +493,9 @@ struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
         pool(static_cast<int>(jobs), [&host = theRun.host] { host.startWorkerThread(); }),
-        filesAhead(std::min<size_t>(kFilesAheadPerJob * jobs,
-                                    theRun.host.documentsAtOnce())) {
+        filesAhead(std::min<size_t>(
+            (theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
+            theRun.host.documentsAtOnce())) {
     for (size_t i = 0; i < jobs; ++i) {
       readBuffers.push_back(std::make_unique<ReadBuffer>());
       freeBuffers.push_back(readBuffers.back().get());
@@ -515,7 +540,11 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
   work->console = &work->bufferedConsole->writer;
   work->names = namesOf(run, found.name, at.next == 0 ? o.outputName : "");
   takeLooks(run, *work);
-  if (!o.indexOnly) {
+  // The mailbox's records are appended in the order of the files by their
+  // completions and meet no name check: the mailbox as an input is refused
+  // whatever it holds.
+  bool placedDocuments = !o.indexOnly && !run.mailbox;
+  if (placedDocuments) {
     work->outputPlace = run.host.placeOf(work->looks.output);
     std::optional<size_t> meeting = latestMeeting(
         at.inFlight, run.host.placeOf(work->looks.input), work->outputPlace);
@@ -531,9 +560,9 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
     convertChecked(run, *work);
     work->readBuffer = nullptr;
     // Its document waits for its turn like any other.
-    work->mayWriteDocument = work->steps.document != nullptr;
+    work->mayWriteDocument = placedDocuments && work->steps.document;
   } else if (!work->ended) {
-    work->mayWriteDocument = !o.indexOnly;
+    work->mayWriteDocument = placedDocuments;
     work->readBuffer = at.freeBuffers.back();
     at.freeBuffers.pop_back();
     work->stage = FileStage::Reading;
@@ -618,9 +647,9 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
 
 // How many files the run converts at once: one but in a wildcard run of
 // several files without questions (they come in order) and with documents
-// in files (standard output takes them one after the other), else /J or
-// one per processor, at most one per file and no more than the host can
-// keep documents safe at once.
+// in files or the mailbox of /Mname (standard output takes them one after
+// the other), else /J or one per processor, at most one per file and no
+// more than the host can keep documents safe at once.
 size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
   const ConversionOptions& o = run.options;
   if (!wildcardRun || o.askEach || o.toStandardOutput) return 1;
@@ -665,6 +694,31 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   return true;
 }
 
+// Opens the mailbox of /Mname; false, after its message, when there is
+// none to append to. It is never the index, nor a store file (unless the
+// name checks refuse the run's one file anyway, as for the index).
+bool openMailbox(Run& run, bool refuseStoreFile) {
+  const std::string& name = run.options.mailboxName;
+  const ConversionOptions& o = run.options;
+  if (o.writeIndex && (name == o.indexName || run.host.sameFile(name, o.indexName))) {
+    run.fail(ConsoleMessage::MailboxIsIndex, name);
+    return false;
+  }
+  if (refuseStoreFile && isStoreFile(run.host, name)) {
+    run.fail(ConsoleMessage::MailboxIsStoreFile, name);
+    return false;
+  }
+  Opened<AppendedFile> mailbox = run.host.appendFile(name);
+  if (!mailbox) {
+    printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name},
+                 mailbox.reason);
+    run.outcome.failed = true;
+    return false;
+  }
+  run.mailbox = std::move(mailbox.file);
+  return true;
+}
+
 }  // namespace
 
 void printRunTotals(TextWriter& console, const RunTotals& totals,
@@ -693,7 +747,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals,
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, {}, false, false};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, {}, false, false, nullptr};
   const ConversionOptions& o = options;
   run.asking = o.askEach && !o.indexOnly;
 
@@ -726,6 +780,16 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
     return run.outcome;
   }
+  // The same holds for a single file that is the mailbox itself.
+  bool fileIsMailbox =
+      !wildcardRun && (o.inputName == o.mailboxName ||
+                       host.sameFile(o.inputName, o.mailboxName));
+  if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
+      !openMailbox(run, !fileIsMailbox)) {
+    if (run.index) run.index->close();
+    if (wildcardRun) printRunTotals(console, run.outcome.totals, o.quiet);
+    return run.outcome;
+  }
 
   size_t jobs = jobsFor(run, wildcardRun, matches.size());
   if (jobs > 1) {
@@ -734,6 +798,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     convertOneAtATime(run, matches);
   }
 
+  if (run.mailbox && !run.mailbox->close()) {
+    printFailure(console, ConsoleMessage::CannotWriteMailbox,
+                 {o.mailboxName}, run.mailbox->failureReason());
+    run.outcome.failed = true;
+  }
   if (run.index && !run.index->close()) {
     printFailure(console, ConsoleMessage::CannotWriteIndex, {o.indexName},
                  run.index->failureReason());

@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "document/document_settings.h"
+#include "document/mail_message.h"
+#include "document/mail_writer.h"
+#include "document/mbox_document.h"
 #include "document/single_item_documents.h"
 #include "document/thread_document.h"
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
+#include "index/record_append.h"
 #include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -24,6 +28,12 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
+// The encoding of the document's channel: mail is UTF-8 already.
+OutputEncoding documentEncoding(const ItemConversion& c) {
+  return c.options.mailOutput ? OutputEncoding::CodePage437
+                              : c.options.encoding;
+}
+
 // Standard output as the document's channel; false, after its message,
 // when a write to it has failed before (the pipe is closed).
 bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
@@ -35,7 +45,7 @@ bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
   }
   steps.stream = stream.file.get();
   steps.document = std::make_unique<TextWriter>(
-      ChannelKind::CreatedFile, std::move(stream.file), c.options.encoding);
+      ChannelKind::CreatedFile, std::move(stream.file), documentEncoding(c));
   return true;
 }
 
@@ -43,13 +53,20 @@ bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
 // its message, when it cannot be created.
 bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.options.indexOnly) return true;
+  if (c.mailbox != nullptr) {
+    steps.document = std::make_unique<TextWriter>(
+        ChannelKind::AppendedFile,
+        std::make_unique<RecordAppend>(*c.mailbox,
+                                       RecordStart::AfterEmptyLine));
+    steps.toMailbox = true;
+    return true;
+  }
   if (c.options.toStandardOutput) return lendStandardOutput(c, steps);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
       createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
-                     c.outputNameGiven,
-                     c.options.encoding);
+                     c.outputNameGiven, documentEncoding(c));
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
@@ -107,12 +124,21 @@ void giveUp(const ItemConversion& c, ItemSteps& steps) {
   }
 }
 
+// A single item's message stands alone in its file, or is one of the
+// messages of the mailbox or of standard output, which then reads as an
+// mbox.
+MailFraming singleItemFraming(const ItemConversion& c) {
+  return c.mailbox || c.options.toStandardOutput ? MailFraming::Mailbox
+                                                 : MailFraming::MessageFile;
+}
+
 // A single item: read, its index line made from what was read, and its
-// document rendered. An item is read whole before rendering, so one that
-// could not be read sends nothing to standard output.
-template <typename Read, typename Render>
+// document rendered, as text or as mail. An item is read whole before
+// rendering, so one that could not be read sends nothing to standard
+// output.
+template <typename Read, typename Render, typename RenderMail>
 void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
-                  Render render) {
+                  Render render, RenderMail renderMail) {
   auto item = read(c.reader);
   if (steps.stream && !inputReadWhole(c)) {
     giveUp(c, steps);
@@ -124,7 +150,10 @@ void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
     steps.indexLine = indexLine(indexRecordOf(c.inputName, c.header, item),
                                 c.options.encoding);
   }
-  if (steps.document) {
+  if (steps.document && c.options.mailOutput) {
+    MailWriter mail(*steps.document, singleItemFraming(c));
+    renderMail(std::move(item), c.header, documentSettings(c.options), mail);
+  } else if (steps.document) {
     render(std::move(item), documentSettings(c.options), *steps.document);
   }
   steps.messageCount = 1;
@@ -144,7 +173,12 @@ void renderThread(const ItemConversion& c, ItemSteps& steps) {
       c.console.lineEnd();
     }
     ThreadItem thread(c.reader, c.header, std::move(steps.scan->table));
-    writeThreadDocument(thread, documentSettings(c.options), *steps.document);
+    if (c.options.mailOutput) {
+      MailWriter mail(*steps.document, MailFraming::Mailbox);
+      writeThreadMailbox(thread, documentSettings(c.options), mail);
+    } else {
+      writeThreadDocument(thread, documentSettings(c.options), *steps.document);
+    }
   }
   steps.messageCount = count;
 }
@@ -186,10 +220,11 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
   if (steps.givenUp) return;
   switch (c.header.itemType) {
     case ItemType::EmailMessage:
-      renderSingle(c, steps, readEmail, writeEmailDocument);
+      renderSingle(c, steps, readEmail, writeEmailDocument, writeEmailMail);
       break;
     case ItemType::ForumMessage:
-      renderSingle(c, steps, readForumMessage, writeForumMessageDocument);
+      renderSingle(c, steps, readForumMessage, writeForumMessageDocument,
+                   writeForumMessageMail);
       break;
     case ItemType::ForumThread:
       renderThread(c, steps);
@@ -200,13 +235,13 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
           [&c](StoreReader& reader) {
             return readDisplayArticle(reader, c.header);
           },
-          writeDisplayArticleDocument);
+          writeDisplayArticleDocument, writeDisplayArticleMail);
       break;
     case ItemType::EnsStory:
       renderSingle(
           c, steps,
           [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
-          writeEnsStoryDocument);
+          writeEnsStoryDocument, writeEnsStoryMail);
       break;
     default:
       return;
@@ -214,7 +249,9 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
   // The document is completed under its temporary name here, not in the
   // step that puts it in place (which finds it done); standard output
   // takes its bytes only then, as it cannot take them back.
-  if (steps.document && !steps.stream) steps.document->finish();
+  if (steps.document && !steps.stream && !steps.toMailbox) {
+    steps.document->finish();
+  }
 }
 
 // Why the document could not be written whole or put in place.

@@ -2,8 +2,11 @@
 // output document created (unless the run is index-only) and rendered,
 // and only when the input was read whole and the document is complete do
 // the document and the file's index line take their places, in one step
-// that either puts both there or neither. Every console line of that step
-// is printed here; the decoders and renderers below print nothing.
+// that either puts both there or neither. Under /M the document is mail:
+// one message (.EML), a thread's mbox (.MBX), or the item's messages
+// appended to the mailbox of /Mname as one record. Every console line of
+// that step is printed here; the decoders and renderers below print
+// nothing.
 #ifndef KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 #define KESTRON_DRIVER_DOCUMENT_OUTPUT_H_
 
@@ -19,6 +22,7 @@
 
 namespace kestron {
 
+class AppendedFile;
 class Host;
 class IndexFile;
 class OutputFile;
@@ -64,6 +68,9 @@ struct ItemConversion {
   bool outputNameGiven = false;
   // The look the name checks took at the output name; null to look anew.
   NameLook* outputLook = nullptr;
+  // Under /Mname the open mailbox the item's messages go to, as one
+  // record, in place of a document of its own.
+  AppendedFile* mailbox = nullptr;
 };
 
 struct ItemResult {
@@ -89,6 +96,8 @@ struct ItemSteps {
   std::unique_ptr<TextWriter> document;
   // Standard output lent to the document ("-"); null for a file.
   StreamDocument* stream = nullptr;
+  // The document is a record of the mailbox (/Mname).
+  bool toMailbox = false;
   std::string indexLine;
   int32_t messageCount = 0;
 };

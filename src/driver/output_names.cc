@@ -10,15 +10,30 @@ std::string_view directoryPart(std::string_view name) {
                                              : name.substr(0, separator + 1);
 }
 
+namespace {
+
+constexpr uint8_t kThreadTypeByte = 3;
+
+std::string_view extensionOf(const ConversionOptions& options,
+                             uint8_t itemTypeByte) {
+  if (!options.mailOutput || options.extensionGiven) {
+    return options.outputExtension;
+  }
+  return itemTypeByte == kThreadTypeByte ? ".MBX" : ".EML";
+}
+
+}  // namespace
+
 std::string deriveOutputName(const ConversionOptions& options,
-                             std::string_view inputName) {
+                             std::string_view inputName,
+                             uint8_t itemTypeByte) {
   std::string_view directory = directoryPart(inputName);
   std::string_view fileName = inputName.substr(directory.size());
   std::string_view base = fileName.substr(0, fileName.find('.'));
   std::string name = options.outputPrefix;
   name += directory;
   name += base;
-  name += options.outputExtension;
+  name += extensionOf(options, itemTypeByte);
   return name;
 }
 
@@ -27,6 +42,7 @@ void splitOutputPattern(ConversionOptions& options) {
   if (star == std::string::npos) return;
   options.outputPrefix = options.outputName.substr(0, star);
   options.outputExtension = options.outputName.substr(star + 1);
+  options.extensionGiven = true;
   options.outputName.clear();
 }
 

@@ -5,6 +5,7 @@
 #ifndef KESTRON_DRIVER_OUTPUT_NAMES_H_
 #define KESTRON_DRIVER_OUTPUT_NAMES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,12 @@ struct ConversionOptions;
 std::string_view directoryPart(std::string_view name);
 
 // ..\MAIL.DAT gives ..\MAIL.TXT: the name is cut at its own first ".",
-// never at a "." of the directories before it.
+// never at a "." of the directories before it. Without an extension from
+// the output pattern, mail output (/M) ends the name in .MBX for a forum
+// thread (item type byte 3) and in .EML for the other items.
 std::string deriveOutputName(const ConversionOptions& options,
-                             std::string_view inputName);
+                             std::string_view inputName,
+                             uint8_t itemTypeByte = 0);
 
 // An output name with "*" becomes the prefix before and the extension
 // after its first "*", and the output name itself is emptied.

@@ -48,6 +48,12 @@ void MailTexts::begin(std::vector<MailPart> parts, int64_t textsStart) {
   position_ = textsStart;
 }
 
+size_t MailTexts::textPartCount() const {
+  size_t count = 0;
+  for (const MailPart& part : parts_) count += isTextPart(part) ? 1 : 0;
+  return count;
+}
+
 std::optional<std::string> MailTexts::next() {
   while (nextPart_ < parts_.size() && !isTextPart(parts_[nextPart_])) {
     ++nextPart_;

@@ -50,6 +50,8 @@ class MailTexts {
   void begin(std::vector<MailPart> parts, int64_t textsStart);
   // The body of the next text part; nullopt after the last.
   std::optional<std::string> next();
+  // How many text parts the list holds, read or not.
+  size_t textPartCount() const;
 
  private:
   StoreReader* reader_;

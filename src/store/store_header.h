@@ -15,6 +15,8 @@
 namespace kestron {
 
 inline constexpr int64_t kMinimumStoreLength = 31;
+// Where the item type byte stands.
+inline constexpr int64_t kItemTypeOffset = 9;
 
 struct StoreHeader {
   ItemType itemType = ItemType::EmailMessage;

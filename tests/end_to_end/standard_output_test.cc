@@ -287,3 +287,28 @@ TEST(StandardOutput, AThreadThatFailsWhileItIsWrittenIsSaidToBeCutShort) {
 
 }  // namespace
 }  // namespace kestron::testing
+
+namespace kestron::testing {
+namespace {
+
+TEST(StandardOutput, MailThereIsTheMboxAMailboxWouldHold) {
+  const std::vector<Item> items = oneOfEach();
+  MemoryHost boxHost;
+  for (const Item& item : items) boxHost.addFile(item.input, item.bytes);
+  StreamedRun intoBox = runStreamed(boxHost, "*.DAT /MBOX /LIDX");
+  StreamHost s(items);
+  StreamedRun run = runStreamed(s.host, "*.DAT - /M /LIDX");
+  EXPECT_EQ(run.status, intoBox.status);
+  EXPECT_EQ(run.standardOutput, boxHost.file("BOX"));
+  std::string console = intoBox.standardOutput;
+  for (size_t at = console.find("output file = BOX"); at != std::string::npos;
+       at = console.find("output file = BOX", at)) {
+    console.replace(at, 17, "output file = -");
+  }
+  EXPECT_EQ(run.standardError, console);
+  EXPECT_EQ(s.host.file("IDX"), boxHost.file("IDX"));
+  EXPECT_TRUE(s.onlyInputsAndIndex(items));
+}
+
+}  // namespace
+}  // namespace kestron::testing

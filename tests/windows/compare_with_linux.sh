@@ -44,6 +44,14 @@ option_sets=(
   'MAIL.DAT /LNODIR\INDEX.LST'
   'MAIL.DAT IN'
   'MAIL.DAT /LIN'
+  'IN'
+  'IN\ /T'
+  'MISSING.DAT /LINDEX.LST'
+  'EMPTY\*.DAT /LINDEX.LST'
+  'EMPTY\EMPTY.DAT'
+  '*.DAT .\MAIL.TXT'
+  '*.DAT /LINDEX.LST .\OUT\..\mail.txt'
+  'MAIL.DAT -V'
   'MAIL.DAT -'
   '*.DAT - /T /LINDEX.LST'
   '*.DAT /Q /LINDEX.LST'
@@ -57,7 +65,8 @@ for inputs in samples corpus; do
     for side in linux windows; do
       dir="$scratch/$side"
       rm -rf "$dir"
-      mkdir -p "$dir/OUT" "$dir/IN"
+      mkdir -p "$dir/OUT" "$dir/IN" "$dir/EMPTY"
+      : > "$dir/EMPTY/EMPTY.DAT"
       cp "$scratch/inputs/$inputs"/*.DAT "$dir/"
       cp "$scratch/inputs/$inputs"/*.DAT "$dir/IN/"
       read -r -a arguments <<<"$options"

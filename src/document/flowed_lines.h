@@ -1,0 +1,33 @@
+// A filled body as format=flowed lines with DelSp=yes: every line the
+// filler broke ends with one space more than it holds, which a reader
+// removes when it joins the line to the next, and every line that ended
+// at a stored line end (or at the body's end) has no trailing space, so a
+// client re-flows the filled paragraphs to its window while the stored
+// line ends stay. A broken line keeps the blanks the break used up (so a
+// joined paragraph has its words apart, and a word cut at the line's end
+// joins whole); a line that begins with a space, ">" or "From " gets one
+// space in front, which a reader removes; a stored signature mark "-- "
+// keeps its space.
+#ifndef KESTRON_DOCUMENT_FLOWED_LINES_H_
+#define KESTRON_DOCUMENT_FLOWED_LINES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestron {
+
+// Appends the lines of `body` (markup codes resolved) filled at `width`,
+// as UTF-8, each ended by LF.
+void appendFlowedLines(std::string_view body, int32_t width,
+                       int32_t tabWidth, std::string& scratch,
+                       std::string& out);
+
+// Appends the stored lines of an unfilled body as UTF-8, each ended by
+// LF: the body cut at its LFs, a CR before an LF taken as part of the line
+// end, NUL markers left out. A last line without LF ends as the others.
+void appendStoredLines(std::string_view body, std::string& out);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_FLOWED_LINES_H_

@@ -1,0 +1,67 @@
+#include "document/mail_body.h"
+
+#include <utility>
+
+#include "document/flowed_lines.h"
+#include "document/quoted_printable.h"
+#include "text/markup_codes.h"
+
+namespace kestron {
+namespace {
+
+// The longest line 8bit allows, its line end not counted.
+constexpr size_t kLongest8bitLine = 998;
+
+// Filled lines are at most 132 characters, each of at most three bytes,
+// and the blanks their break used up: only stored lines can be too long.
+bool fits8bit(std::string_view lines, bool flowed, bool inMultipart) {
+  if (inMultipart && lines.find(kPartBoundary) != std::string_view::npos) {
+    return false;
+  }
+  if (flowed) return true;
+  size_t lineStart = 0;
+  while (lineStart < lines.size()) {
+    size_t end = lines.find('\n', lineStart);
+    if (end == std::string_view::npos) end = lines.size();
+    if (end - lineStart > kLongest8bitLine) return false;
+    lineStart = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MailBodyRenderer::render(std::string& body, BodyPart& part,
+                              bool inMultipart) {
+  MessageText text = splitMessageText(std::move(body));
+  int16_t width = resolveMarkupCodes(text, settings_);
+  // The chunks are one body here: the cut between them is no line end.
+  if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
+  plain_.clear();
+  part.flowed = width != 0;
+  if (part.flowed) {
+    appendFlowedLines(text.chunk1, width, settings_.tabWidth, scratch_, plain_);
+  } else {
+    appendStoredLines(text.chunk1, plain_);
+  }
+  part.quotedPrintable = !fits8bit(plain_, part.flowed, inMultipart);
+  if (part.quotedPrintable) {
+    part.lines.clear();
+    appendQuotedPrintable(plain_, part.lines);
+  } else {
+    part.lines.swap(plain_);
+  }
+  body.swap(text.chunk1);
+}
+
+void appendPartFields(const BodyPart& part, std::string& out) {
+  out.append(part.flowed
+                 ? "Content-Type: text/plain; charset=utf-8; format=flowed; "
+                   "delsp=yes\n"
+                 : "Content-Type: text/plain; charset=utf-8\n");
+  out.append(part.quotedPrintable
+                 ? "Content-Transfer-Encoding: quoted-printable\n"
+                 : "Content-Transfer-Encoding: 8bit\n");
+}
+
+}  // namespace kestron

@@ -1,0 +1,52 @@
+// One text part of a mail message: the body goes through the markup step
+// and the filler as in a document (unfilled under /C0) and comes out as
+// UTF-8 lines, format=flowed when filled, with the Content-Type and
+// Content-Transfer-Encoding that fit it: 8bit when every line fits in 998
+// octets and none could be taken for a part boundary, quoted-printable
+// otherwise.
+#ifndef KESTRON_DOCUMENT_MAIL_BODY_H_
+#define KESTRON_DOCUMENT_MAIL_BODY_H_
+
+#include <string>
+#include <string_view>
+
+#include "text/message_text.h"
+
+namespace kestron {
+
+// The boundary of a multipart message. It begins with "=_", which no
+// quoted-printable line holds; a part whose lines hold it is sent
+// quoted-printable.
+inline constexpr std::string_view kPartBoundary = "=_kestron_part_boundary";
+
+struct BodyPart {
+  // The encoded lines, each ended by LF.
+  std::string lines;
+  bool flowed = false;
+  bool quotedPrintable = false;
+
+  // Space-stuffed flowed lines never begin with "From " or ">".
+  bool mayBeQuoted() const { return !flowed || quotedPrintable; }
+};
+
+class MailBodyRenderer {
+ public:
+  explicit MailBodyRenderer(const TextSettings& settings)
+      : settings_(settings) {}
+  // Renders `body` into `part`, one of the parts of a multipart message
+  // when `inMultipart`. The markup step resolves the body in place; its
+  // storage stays the caller's.
+  void render(std::string& body, BodyPart& part, bool inMultipart = false);
+
+ private:
+  TextSettings settings_;
+  std::string scratch_;
+  std::string plain_;
+};
+
+// Appends the Content-Type and Content-Transfer-Encoding fields of `part`.
+void appendPartFields(const BodyPart& part, std::string& out);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_MAIL_BODY_H_

@@ -1,0 +1,122 @@
+#include "document/mail_dates.h"
+
+#include <array>
+#include <string_view>
+
+namespace kestron {
+namespace {
+
+constexpr std::array<std::string_view, 7> kDayNames = {
+    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// The store counts years from 1970.
+constexpr int kFirstYear = 1970;
+
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
+                                         31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// 0 for Sunday (Sakamoto's rule).
+int weekday(const MailDate& date) {
+  constexpr std::array<int, 12> kOffsets = {0, 3, 2, 5, 0, 3,
+                                            5, 1, 4, 6, 2, 4};
+  int y = date.month < 3 ? date.year - 1 : date.year;
+  return (y + y / 4 - y / 100 + y / 400 + kOffsets[date.month - 1] +
+          date.day) % 7;
+}
+
+}  // namespace
+
+std::optional<MailDate> realDateOf(const StoreTimestamp& stamp) {
+  MailDate date{kFirstYear + stamp[5], stamp[4], stamp[3],
+                stamp[2],              stamp[1], stamp[0]};
+  if (stamp[5] == 0) return std::nullopt;
+  if (date.month < 1 || date.month > 12) return std::nullopt;
+  if (date.day < 1 || date.day > daysInMonth(date.year, date.month)) {
+    return std::nullopt;
+  }
+  if (date.hour > 23 || date.minute > 59 || date.second > 59) {
+    return std::nullopt;
+  }
+  return date;
+}
+
+MailDate mailDateOf(const StoreTimestamp& stamp,
+                    const StoreTimestamp& fallback) {
+  if (std::optional<MailDate> date = realDateOf(stamp)) return *date;
+  if (std::optional<MailDate> date = realDateOf(fallback)) return *date;
+  return MailDate{};
+}
+
+namespace {
+
+// Two digits of a number from 0 to 99, or a blank and one digit.
+void appendTwoDigits(int value, char pad, std::string& out) {
+  out.push_back(value < 10 ? pad : static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+void appendDigits(int value, size_t width, char pad, std::string& out) {
+  char digits[12];
+  size_t count = 0;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count < width) digits[count++] = pad;
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void appendTime(const MailDate& date, std::string& out) {
+  appendTwoDigits(date.hour, '0', out);
+  out.push_back(':');
+  appendTwoDigits(date.minute, '0', out);
+  out.push_back(':');
+  appendTwoDigits(date.second, '0', out);
+}
+
+std::string_view dayName(const MailDate& date) {
+  return kDayNames[static_cast<size_t>(weekday(date))];
+}
+
+std::string_view monthName(const MailDate& date) {
+  return kMonthNames[static_cast<size_t>(date.month - 1)];
+}
+
+}  // namespace
+
+void appendDateFieldText(const MailDate& date, std::string& text) {
+  text.append(dayName(date));
+  text.append(", ");
+  appendTwoDigits(date.day, '0', text);
+  text.push_back(' ');
+  text.append(monthName(date));
+  text.push_back(' ');
+  appendDigits(date.year, 4, '0', text);
+  text.push_back(' ');
+  appendTime(date, text);
+  text.append(" -0000");
+}
+
+void appendEnvelopeDateText(const MailDate& date, std::string& text) {
+  text.append(dayName(date));
+  text.push_back(' ');
+  text.append(monthName(date));
+  text.push_back(' ');
+  appendTwoDigits(date.day, ' ', text);
+  text.push_back(' ');
+  appendTime(date, text);
+  text.push_back(' ');
+  appendDigits(date.year, 4, '0', text);
+}
+
+}  // namespace kestron

@@ -1,0 +1,35 @@
+// The four single-message items as one Internet mail message each (UTF-8
+// text, format=flowed bodies): From, To, Cc and Bcc from the stored
+// names and addresses, Subject, Date, a Message-ID made from the item,
+// the X-Kestron fields, and the text; an e-mail with several written
+// parts becomes multipart/mixed with one text part each. An item without
+// a sender (a display article, an ENS story) is from
+// "unknown@kestron.invalid". The renderers take the item over, as the
+// documents do.
+#ifndef KESTRON_DOCUMENT_MAIL_MESSAGE_H_
+#define KESTRON_DOCUMENT_MAIL_MESSAGE_H_
+
+namespace kestron {
+
+class MailWriter;
+struct DocumentSettings;
+struct EmailItem;
+struct ForumMessageItem;
+struct DisplayArticleItem;
+struct EnsStoryItem;
+struct StoreHeader;
+
+void writeEmailMail(EmailItem item, const StoreHeader& header,
+                    const DocumentSettings& settings, MailWriter& mail);
+void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
+                           const DocumentSettings& settings, MailWriter& mail);
+void writeDisplayArticleMail(DisplayArticleItem item,
+                             const StoreHeader& header,
+                             const DocumentSettings& settings,
+                             MailWriter& mail);
+void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
+                       const DocumentSettings& settings, MailWriter& mail);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_MAIL_MESSAGE_H_

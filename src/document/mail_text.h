@@ -1,0 +1,30 @@
+// Store texts as the UTF-8 text of mail. Every stored byte becomes one
+// character, the one code page 437 shows for it: the letters and signs of
+// the bytes 128 to 255, and for the control bytes 0 to 31 and 127 the
+// symbols the screen showed in their place, so that no stored byte can act
+// as a line end or a terminal command in a mail reader, and the stored
+// bytes can be told back from the characters. Only a body keeps its TABs.
+#ifndef KESTRON_DOCUMENT_MAIL_TEXT_H_
+#define KESTRON_DOCUMENT_MAIL_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace kestron {
+
+// True when every byte is printable ASCII (32 to 126).
+bool isPrintableAscii(std::string_view bytes);
+
+// Appends `bytes` as header text: every byte one character.
+void appendMailText(std::string_view bytes, std::string& out);
+
+// Appends one body line: as header text, except that a TAB stays a TAB.
+void appendBodyText(std::string_view bytes, std::string& out);
+
+// True when every byte of a body is printable ASCII, a TAB, an LF or a
+// NUL marker: its filled lines are then their own UTF-8 text.
+bool isPlainBody(std::string_view body);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_MAIL_TEXT_H_

@@ -1,0 +1,67 @@
+#include "document/mail_writer.h"
+
+#include "document/mail_dates.h"
+#include "output/text_writer.h"
+
+namespace kestron {
+namespace {
+
+// Whether the line beginning at `lines[start]` is ">*From ".
+bool isFromLine(std::string_view lines, size_t start) {
+  size_t at = lines.find_first_not_of('>', start);
+  return at != std::string_view::npos && lines.substr(at, 5) == "From ";
+}
+
+// Whether any line of `lines` needs the mbox quoting: only a line with
+// "From " in it can.
+bool anyFromLine(std::string_view lines) {
+  for (size_t at = lines.find("From "); at != std::string_view::npos;
+       at = lines.find("From ", at + 1)) {
+    size_t lineStart = lines.rfind('\n', at);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    if (isFromLine(lines, lineStart)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Mail bytes go to the channel as they are: no column is of use in them.
+void MailWriter::begin(std::string_view envelopeSender, const MailDate& date) {
+  if (framing_ != MailFraming::Mailbox) return;
+  framed_.assign("From ");
+  framed_.append(envelopeSender);
+  framed_.push_back(' ');
+  appendEnvelopeDateText(date, framed_);
+  framed_.push_back('\n');
+  out_.prompt(framed_);
+}
+
+void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
+  if (framing_ == MailFraming::Mailbox &&
+      (!mayBeQuoted || !anyFromLine(lines))) {
+    out_.prompt(lines);
+    return;
+  }
+  framed_.clear();
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (framing_ == MailFraming::MessageFile) {
+      framed_.append(line);
+      framed_.append("\r\n");
+      continue;
+    }
+    if (isFromLine(line, 0)) framed_.push_back('>');
+    framed_.append(line);
+    framed_.push_back('\n');
+  }
+  out_.prompt(framed_);
+}
+
+void MailWriter::end() {
+  if (framing_ == MailFraming::Mailbox) out_.prompt("\n");
+}
+
+}  // namespace kestron

@@ -1,0 +1,27 @@
+// A forum thread as an mbox: every message of the thread as one mail
+// message, in number order or under /TO in tree order. Each message's
+// Message-ID comes from the thread's key and its number; a reply names
+// its parent in In-Reply-To, and References holds the thread's own ID and
+// then the IDs from the root of its branch down to its parent (the root
+// and the two nearest when there are more than three). The thread's roots
+// (messages that reply to none, to a message not in the thread, or that
+// the reply tree cannot place, as in a cycle of replies) carry the
+// thread's ID alone, so a mail reader shows the whole thread as one.
+#ifndef KESTRON_DOCUMENT_MBOX_DOCUMENT_H_
+#define KESTRON_DOCUMENT_MBOX_DOCUMENT_H_
+
+namespace kestron {
+
+class MailWriter;
+class ThreadItem;
+struct DocumentSettings;
+
+// Writes the thread's messages, reading them one at a time. A record whose
+// first length can no longer be read ends the mbox there, as it ends a
+// document.
+void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
+                        MailWriter& mail);
+
+}  // namespace kestron
+
+#endif  // KESTRON_DOCUMENT_MBOX_DOCUMENT_H_

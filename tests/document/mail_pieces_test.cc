@@ -1,0 +1,333 @@
+// The pieces mail output is made of, each against a table of cases:
+// encoded words, header folding, the address mapping, dates, format=flowed
+// lines, quoted-printable lines and the mbox framing with its quoting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/encoded_words.h"
+#include "document/flowed_lines.h"
+#include "document/mail_addresses.h"
+#include "document/mail_dates.h"
+#include "document/mail_headers.h"
+#include "document/mail_text.h"
+#include "document/mail_writer.h"
+#include "document/quoted_printable.h"
+#include "index/record_append.h"
+#include "output/text_writer.h"
+#include "platform/memory_host.h"
+
+namespace kestron {
+namespace {
+
+TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
+  struct Case {
+    std::string bytes;
+    std::string header;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text", "plain text"},
+      {"M\x81ller", "M\xC3\xBCller", "M\xC3\xBCller"},
+      {"a\tb", "a\xE2\x97\x8B" "b", "a\tb"},
+      {std::string("\0\x1b[\x7f", 4), "\xE2\x90\x80\xE2\x86\x90[\xE2\x8C\x82",
+       "\xE2\x90\x80\xE2\x86\x90[\xE2\x8C\x82"},
+      {"\r\n", "\xE2\x99\xAA\xE2\x97\x99", "\xE2\x99\xAA\xE2\x97\x99"},
+      {"0123456789abcdef\xff", "0123456789abcdef\xC2\xA0",
+       "0123456789abcdef\xC2\xA0"},
+  };
+  for (const Case& c : cases) {
+    std::string header, body;
+    appendMailText(c.bytes, header);
+    appendBodyText(c.bytes, body);
+    EXPECT_EQ(header, c.header) << c.bytes;
+    EXPECT_EQ(body, c.body) << c.bytes;
+  }
+  EXPECT_TRUE(isPlainBody(std::string("words, TAB\tLF\nand\0markers", 26)));
+  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\x82"));
+  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\r\n"));
+  EXPECT_FALSE(isPlainBody("\x1b"));
+}
+
+TEST(EncodedWords, WordsAreShortAndNeverCutACharacter) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\xC3\xBC", {"=?utf-8?B?w7w=?="}},
+      {"ab", {"=?utf-8?B?YWI=?="}},
+      // 45 bytes fill one word; a two-byte character that would straddle
+      // the cut goes whole into the next.
+      {std::string(44, 'a') + "\xC3\xBC",
+       {"=?utf-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWE=?=",
+        "=?utf-8?B?w7w=?="}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    appendEncodedWords(c.text, words);
+    EXPECT_EQ(words, c.words) << c.text;
+  }
+  std::vector<std::string> words;
+  std::string long_text;
+  for (int i = 0; i < 300; ++i) long_text += "\xE2\x94\x80";
+  appendEncodedWords(long_text, words);
+  for (const std::string& word : words) {
+    EXPECT_LE(word.size(), kEncodedWordLength);
+  }
+}
+
+TEST(MailHeaders, FieldsFoldAtSpacesAndEncodeWhatCannotStand) {
+  struct Case {
+    std::string subject;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"", "Subject:\n"},
+      {"Pruning roses", "Subject: Pruning roses\n"},
+      {"=?utf-8?B?QQ==?=", "Subject: =?utf-8?B?PT91dGYtOD9CP1FRPT0/PQ==?=\n"},
+      {" lead", "Subject: =?utf-8?B?IGxlYWQ=?=\n"},
+      {"two  spaces", "Subject: =?utf-8?B?dHdvICBzcGFjZXM=?=\n"},
+      {std::string(30, 'a') + " " + std::string(30, 'b') + " " +
+           std::string(30, 'c'),
+       "Subject: " + std::string(30, 'a') + " " + std::string(30, 'b') +
+           "\n " + std::string(30, 'c') + "\n"},
+      // A word longer than a line stands alone on its line.
+      {std::string(90, 'x') + " y",
+       "Subject: " + std::string(90, 'x') + "\n y\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appendTextField("Subject", c.subject, out);
+    EXPECT_EQ(out, c.field) << c.subject;
+  }
+}
+
+TEST(MailAddresses, EveryNameAndAddressMapsToAMailboxThatParses) {
+  struct Case {
+    std::string name;
+    std::string address;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"Ann Lee", "A100", "From: Ann Lee <A100@kestron.invalid>\n"},
+      {"Ann Lee", "ann@example.com", "From: Ann Lee <ann@example.com>\n"},
+      {"", "A100", "From: A100@kestron.invalid\n"},
+      {"", "", "From: \"\"@kestron.invalid\n"},
+      {"Lee, Ann", "76543,210",
+       "From: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\n"},
+      {"Ann \"Rose\" Lee", "a\"b\\c",
+       "From: \"Ann \\\"Rose\\\" Lee\" <\"a\\\"b\\\\c\"@kestron.invalid>\n"},
+      {"<x@y>;", "a;b<c>", "From: \"<x@y>;\" <\"a;b<c>\"@kestron.invalid>\n"},
+      {"M\x81ller", "M\x81ller",
+       "From: =?utf-8?B?TcO8bGxlcg==?= <\"M=81ller\"@kestron.invalid>\n"},
+      {"=?utf-8?B?QQ==?=", "a=b",
+       "From: =?utf-8?B?PT91dGYtOD9CP1FRPT0/PQ==?= <\"a=3Db\"@kestron.invalid>\n"},
+      {"x", "x@kestron.invalid", "From: x <\"x@kestron.invalid\"@kestron.invalid>\n"},
+      {"x", ".lead", "From: x <\".lead\"@kestron.invalid>\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    HeaderField field("From", out);
+    addMailbox(field, c.name, c.address);
+    field.end();
+    EXPECT_EQ(out, c.field) << c.name << " / " << c.address;
+  }
+  EXPECT_EQ(envelopeSenderOf("A100@kestron.invalid"), "A100@kestron.invalid");
+  EXPECT_EQ(envelopeSenderOf("\"a b\"@kestron.invalid"), "MAILER-DAEMON");
+}
+
+TEST(MailDates, RealDatesStandAndOthersGiveWayToTheFallback) {
+  auto stamp = [](int s, int mi, int h, int d, int mo, int y) {
+    return StoreTimestamp{static_cast<uint8_t>(s), static_cast<uint8_t>(mi),
+                          static_cast<uint8_t>(h), static_cast<uint8_t>(d),
+                          static_cast<uint8_t>(mo),
+                          static_cast<uint8_t>(y - 1970)};
+  };
+  struct Case {
+    StoreTimestamp stamp;
+    StoreTimestamp fallback;
+    std::string field;
+    std::string envelope;
+  };
+  const StoreTimestamp sound = stamp(0, 7, 14, 5, 3, 1996);
+  const StoreTimestamp none = stamp(0, 0, 0, 0, 0, 1970);
+  const Case cases[] = {
+      {sound, none, "Tue, 05 Mar 1996 14:07:00 -0000", "Tue Mar  5 14:07:00 1996"},
+      {stamp(59, 59, 23, 29, 2, 2000), none, "Tue, 29 Feb 2000 23:59:59 -0000",
+       "Tue Feb 29 23:59:59 2000"},
+      {stamp(0, 0, 0, 29, 2, 1997), sound, "Tue, 05 Mar 1996 14:07:00 -0000",
+       "Tue Mar  5 14:07:00 1996"},
+      {stamp(0, 0, 25, 1, 1, 1996), sound, "Tue, 05 Mar 1996 14:07:00 -0000",
+       "Tue Mar  5 14:07:00 1996"},
+      {stamp(0, 0, 0, 1, 13, 1996), none, "Thu, 01 Jan 1970 00:00:00 -0000",
+       "Thu Jan  1 00:00:00 1970"},
+      {none, none, "Thu, 01 Jan 1970 00:00:00 -0000", "Thu Jan  1 00:00:00 1970"},
+      {stamp(0, 0, 12, 31, 12, 2225), none, "Sat, 31 Dec 2225 12:00:00 -0000",
+       "Sat Dec 31 12:00:00 2225"},
+  };
+  for (const Case& c : cases) {
+    MailDate date = mailDateOf(c.stamp, c.fallback);
+    std::string field, envelope;
+    appendDateFieldText(date, field);
+    appendEnvelopeDateText(date, envelope);
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(envelope, c.envelope);
+  }
+}
+
+TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
+  struct Case {
+    std::string body;
+    int width;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"", 32, "\n"},
+      {"one line", 32, "one line\n"},
+      // A break at a blank keeps the blank and adds the soft space.
+      {"The quick brown fox jumps over the lazy dog", 32,
+       "The quick brown fox jumps over  \nthe lazy dog\n"},
+      // A word cut at the line's end joins whole again.
+      {std::string(40, 'w'), 32, std::string(32, 'w') + " \n" + std::string(8, 'w') + "\n"},
+      // Stored line ends, trailing blanks of a stored line, an empty line.
+      {"abc   \n\ndef\n", 32, "abc\n\ndef\n"},
+      // Lines beginning with a blank, ">" or "From " are stuffed.
+      {" indent\n>quote\nFrom here\nFromage", 32,
+       "  indent\n >quote\n From here\nFromage\n"},
+      // A CR of a CR LF belongs to the line end; a lone CR shows.
+      {"a\r\nb\rc", 32, "a\nb\xE2\x99\xAA" "c\n"},
+      // The signature mark keeps its space.
+      {"text\n-- \nAnn", 32, "text\n-- \nAnn\n"},
+      {"caf\x82 ol\x82", 32, "caf\xC3\xA9 ol\xC3\xA9\n"},
+      // A body that ends in a blank ends with a hard line.
+      {"ends in a blank ", 32, "ends in a blank\n"},
+      {"a b ", 3, "a b\n"},
+  };
+  for (const Case& c : cases) {
+    std::string scratch, out;
+    appendFlowedLines(c.body, c.width, 5, scratch, out);
+    EXPECT_EQ(out, c.lines) << c.body;
+  }
+}
+
+TEST(FlowedLines, StoredLinesStayAsStored) {
+  struct Case {
+    std::string body;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\nb", "a\nb\n"},
+      {"a\r\nb\n", "a\nb\n"},
+      {std::string("a\0b\tc   \n", 9), "ab\tc   \n"},
+      {"\n\n", "\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appendStoredLines(c.body, out);
+    EXPECT_EQ(out, c.lines) << c.body;
+  }
+}
+
+TEST(QuotedPrintable, LinesStayWithin76AndDecodeBack) {
+  struct Case {
+    std::string lines;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"plain\n", "plain\n"},
+      {"a=b\n", "a=3Db\n"},
+      {"end \n", "end=20\n"},
+      {"tab\t\n", "tab=09\n"},
+      {"\xC3\xBC\n", "=C3=BC\n"},
+      {std::string(80, 'x') + "\n",
+       std::string(75, 'x') + "=\n" + std::string(5, 'x') + "\n"},
+      {std::string(76, 'x') + "\n", std::string(76, 'x') + "\n"},
+      {std::string(74, 'x') + "==\n",
+       std::string(74, 'x') + "=\n=3D=3D\n"},
+      {"\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appendQuotedPrintable(c.lines, out);
+    EXPECT_EQ(out, c.encoded) << c.lines;
+  }
+}
+
+// What a mail writer of `framing` leaves in a file for `lines`.
+std::string framed(MailFraming framing, std::string_view lines) {
+  MemoryHost host;
+  {
+    TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
+    MailWriter mail(out, framing);
+    mail.begin("A100@kestron.invalid", MailDate{1996, 3, 5, 14, 7, 0});
+    mail.lines(lines);
+    mail.end();
+  }
+  return host.files["OUT"];
+}
+
+TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
+  struct Case {
+    std::string lines;
+    std::string mbox;
+  };
+  const Case cases[] = {
+      {"a\nb\n", "a\nb\n"},
+      {"From x\n", ">From x\n"},
+      {">From x\n>>From y\nFromage\n From z\n",
+       ">>From x\n>>>From y\nFromage\n From z\n"},
+      {"x From y\n", "x From y\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(framed(MailFraming::Mailbox, c.lines),
+              "From A100@kestron.invalid Tue Mar  5 14:07:00 1996\n" + c.mbox +
+                  "\n");
+  }
+  EXPECT_EQ(framed(MailFraming::MessageFile, "From x\nb\n"), "From x\r\nb\r\n");
+}
+
+TEST(RecordAppend, ARecordGoesWholeBehindAnEmptyLineOrNotAtAll) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"", "From r\n\n"},
+      {"x\n\n", "x\n\nFrom r\n\n"},
+      {"x\n", "x\n\nFrom r\n\n"},
+      {"x", "x\n\nFrom r\n\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.addFile("BOX", c.before);
+    std::unique_ptr<AppendedFile> box = host.appendFile("BOX").file;
+    RecordAppend record(*box, RecordStart::AfterEmptyLine);
+    record.write("From r\n");
+    record.write("\n");
+    EXPECT_TRUE(record.close());
+    EXPECT_EQ(host.files["BOX"], c.after);
+  }
+  // A disk without room for the whole record keeps the file as it was.
+  MemoryHost host;
+  host.addFile("BOX", "old\n\n");
+  host.faults["BOX"].writeLimit = 5;
+  std::unique_ptr<AppendedFile> box = host.appendFile("BOX").file;
+  RecordAppend record(*box, RecordStart::AfterEmptyLine);
+  record.write(std::string(100, 'x'));
+  EXPECT_FALSE(record.close());
+  EXPECT_EQ(host.files["BOX"], "old\n\n");
+  // A record given up leaves nothing.
+  RecordAppend dropped(*box, RecordStart::AfterEmptyLine);
+  dropped.write("From r\n");
+  dropped.discard();
+  EXPECT_TRUE(dropped.close());
+  EXPECT_EQ(host.files["BOX"], "old\n\n");
+}
+
+}  // namespace
+}  // namespace kestron

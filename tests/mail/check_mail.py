@@ -1,0 +1,451 @@
+#!/usr/bin/env python3
+"""Checks KESTRON's mail output with independent readers.
+
+Converts the shipped samples and a generated set of hostile store files
+(make_mail_cases) with /M in several ways, then reads every message with
+Python's email package under its strict policy (a defect anywhere fails),
+counts the messages of every mbox with mailbox.mbox, and compares what the
+readers find (names, addresses, subjects, reply links, text parts) with
+what the store files hold, as the generator's manifest gives it. With
+--notmuch the mboxes are indexed by notmuch, and every forum thread must
+be one notmuch thread whose parent links are the store's.
+"""
+import argparse
+import email
+import email.header
+import email.policy
+import email.utils
+import json
+import mailbox
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+STRICT = email.policy.default.clone(raise_on_defect=True)
+OUR_DOMAIN = "kestron.invalid"
+
+# The characters the screen shows for the control bytes 0 to 31.
+CONTROL = ("\u2400\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB"
+           "\u25D9\u2642\u2640\u266A\u266B\u263C\u25BA\u25C4\u2195\u203C"
+           "\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194"
+           "\u25B2\u25BC")
+
+failures = []
+
+
+def fail(where, what):
+    failures.append(f"{where}: {what}")
+
+
+def store_text(raw):
+    """A stored byte string as the characters of code page 437."""
+    out = []
+    for b in raw:
+        if b < 32:
+            out.append(CONTROL[b])
+        elif b == 127:
+            out.append("\u2302")
+        elif b < 128:
+            out.append(chr(b))
+        else:
+            out.append(bytes([b]).decode("cp437"))
+    return "".join(out)
+
+
+DOT_ATOM = re.compile(r"^[A-Za-z0-9!#$%&'*+\-/=?^_`{|}~]+(\.[A-Za-z0-9!#$%&'*+\-/=?^_`{|}~]+)*$")
+
+
+def is_internet_address(raw):
+    try:
+        text = raw.decode("ascii")
+    except UnicodeDecodeError:
+        return False
+    if "@" not in text:
+        return False
+    local, _, domain = text.partition("@")
+    return (bool(DOT_ATOM.match(local)) and bool(DOT_ATOM.match(domain))
+            and "." in domain and domain != OUR_DOMAIN)
+
+
+def stored_address_of(address):
+    """The stored address an address read by the reader stands for."""
+    if address.domain != OUR_DOMAIN:
+        return f"{address.username}@{address.domain}".encode("ascii")
+    out = bytearray()
+    text = address.username
+    i = 0
+    while i < len(text):
+        if text[i] == "=":
+            out.append(int(text[i + 1:i + 3], 16))
+            i += 3
+        else:
+            out += text[i].encode("ascii")
+            i += 1
+    return bytes(out)
+
+
+def check_mailbox_entry(where, address, name_hex, address_hex, raw_name=None):
+    # The strict reader puts a space between the encoded words of a display
+    # name; a name in encoded words is read from the raw field by the
+    # package's decoder of encoded words, which joins them as written.
+    name = bytes.fromhex(name_hex)
+    stored = bytes.fromhex(address_hex)
+    found = address.display_name
+    if raw_name is not None and "=?" in raw_name:
+        found = str(email.header.make_header(email.header.decode_header(raw_name)))
+    if store_text(name) != found:
+        fail(where, f"display name {found!r}, stored {name!r}")
+    if stored_address_of(address) != stored:
+        fail(where, f"address {address.addr_spec!r} stands for "
+                    f"{stored_address_of(address)!r}, stored {stored!r}")
+
+
+def raw_names(data, field):
+    """The display names of an address field as written."""
+    raw = email.message_from_bytes(data, policy=email.policy.compat32)
+    values = raw.get_all(field) or []
+    return [name for name, _ in email.utils.getaddresses(values)]
+
+
+def parse(where, data):
+    """The message, every header field parsed; None after a failure."""
+    try:
+        msg = email.message_from_bytes(data, policy=STRICT)
+        for name in msg.keys():
+            value = msg[name]
+            if value.defects:
+                fail(where, f"{name}: {value.defects}")
+        for part in msg.walk():
+            if part.is_multipart():
+                continue
+            if part.defects:
+                fail(where, f"part defects {part.defects}")
+            part.get_content()
+        if msg.defects:
+            fail(where, f"defects {msg.defects}")
+        for field in ("From", "Date", "Message-ID"):
+            if msg[field] is None:
+                fail(where, f"no {field}")
+        return msg
+    except Exception as error:  # a strict reader raises on any defect
+        fail(where, f"{type(error).__name__}: {error}")
+        return None
+
+
+def unflowed(text):
+    """The paragraphs of a format=flowed, DelSp=yes text."""
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    out, current = [], ""
+    for line in lines:
+        if line.startswith(" "):
+            line = line[1:]
+        if line.endswith(" ") and line != "-- ":
+            current += line[:-1]
+        else:
+            out.append(current + line)
+            current = ""
+    if current:
+        out.append(current)
+    return out
+
+
+def check_trap_body(where, msg):
+    part = next(p for p in msg.walk() if not p.is_multipart())
+    if part.get_param("format") != "flowed":
+        return
+    text = unflowed(part.get_content().replace("\r\n", "\n"))
+    for wanted in ("From the start: this line begins with From.", "-- ",
+                   " a line with a leading blank", "Signature"):
+        if wanted not in text:
+            fail(where, f"no line {wanted!r} in {text!r}")
+    if not any("https://example.com/a/very/long/path/that/goes/on/and/on/and/on/"
+               "beyond/the/width/of/a/line.html" in line for line in text):
+        fail(where, "the long word is not whole")
+    if not any(line.startswith(">From a quoted line") for line in text):
+        fail(where, "no line >From")
+
+
+def mbox_messages(path):
+    box = mailbox.mbox(path, create=False)
+    try:
+        return [box.get_bytes(key) for key in box.keys()]
+    finally:
+        box.close()
+
+
+def number_of(msg):
+    return int(str(msg["X-Kestron-Number"]))
+
+
+def id_number(message_id):
+    return int(message_id.strip("<>").split(".")[0])
+
+
+def check_thread(where, messages, entry, tree_order, ids):
+    expected = {m["number"]: m for m in entry["messages"]}
+    if len(messages) != len(expected):
+        fail(where, f"{len(messages)} messages, the thread has {len(expected)}")
+        return
+    numbers = []
+    for k, data in enumerate(messages):
+        msg = parse(f"{where} #{k}", data)
+        if msg is None:
+            continue
+        number = number_of(msg)
+        numbers.append(number)
+        want = expected.get(number)
+        if want is None:
+            fail(where, f"message {number} is not in the thread")
+            continue
+        ids.append(str(msg["Message-ID"]))
+        if id_number(str(msg["Message-ID"])) != number:
+            fail(where, f"Message-ID {msg['Message-ID']} for {number}")
+        reply = msg["In-Reply-To"]
+        parent = id_number(str(reply)) if reply is not None else 0
+        if parent != want["parent"]:
+            fail(where, f"{number} replies to {parent}, the store says {want['parent']}")
+        references = str(msg["References"]).split()
+        if reply is not None and references[-1] != str(reply):
+            fail(where, f"{number}: References does not end with the parent")
+        if len(references) > 4:
+            fail(where, f"{number}: {len(references)} references")
+        stored = msg["X-Kestron-Reply-To"]
+        if (int(str(stored)) if stored is not None else 0) != want["stored"]:
+            fail(where, f"{number}: X-Kestron-Reply-To {stored}")
+        if str(msg["Subject"]) != store_text(bytes.fromhex(entry["subject"])):
+            fail(where, f"{number}: subject {msg['Subject']!r}")
+        sender = msg["From"].addresses
+        if len(sender) != 1:
+            fail(where, f"{number}: From {sender}")
+        else:
+            check_mailbox_entry(f"{where} {number} From", sender[0], *want["from"],
+                                raw_names(data, "From")[0])
+    if tree_order:
+        seen = set()
+        for number in numbers:
+            if expected[number]["parent"] not in seen | {0}:
+                fail(where, f"{number} stands before its parent")
+            seen.add(number)
+    elif numbers != sorted(numbers):
+        fail(where, "messages not in number order")
+
+
+def check_single(where, data, entry, ids):
+    msg = parse(where, data)
+    if msg is None:
+        return
+    ids.append(str(msg["Message-ID"]))
+    if str(msg["Subject"]) != store_text(bytes.fromhex(entry["subject"])):
+        fail(where, f"subject {msg['Subject']!r}")
+    if "from" in entry:
+        check_mailbox_entry(f"{where} From", msg["From"].addresses[0], *entry["from"],
+                            raw_names(data, "From")[0])
+        for field in ("to", "cc", "bcc"):
+            found = msg[field].addresses if msg[field] is not None else ()
+            if len(found) != len(entry[field]):
+                fail(where, f"{field}: {len(found)} addresses, stored {len(entry[field])}")
+                continue
+            names = raw_names(data, field)
+            for k, (address, stored) in enumerate(zip(found, entry[field])):
+                check_mailbox_entry(f"{where} {field} {k}", address, *stored, names[k])
+    parts = [p for p in msg.walk() if not p.is_multipart()]
+    if len(parts) != entry["parts"]:
+        fail(where, f"{len(parts)} text parts, stored {entry['parts']}")
+    if entry["parts"] > 1 and msg.get_content_type() != "multipart/mixed":
+        fail(where, f"content type {msg.get_content_type()}")
+    if entry.get("trap"):
+        check_trap_body(where, msg)
+
+
+def run(kestron, directory, *options):
+    result = subprocess.run([kestron, "*.DAT", *options], cwd=directory,
+                            capture_output=True)
+    if b"**ERROR**" in result.stdout or result.returncode != 0:
+        fail(directory, f"kestron {' '.join(options)}: {result.returncode} "
+                        f"{result.stdout.decode('latin-1')}")
+
+
+def output_name(name, extension):
+    return name.split(".")[0] + extension
+
+
+def check_cases(directory, manifest, tree_order):
+    ids = []
+    total = 0
+    for entry in manifest:
+        if entry["kind"] == "thread":
+            path = os.path.join(directory, output_name(entry["name"], ".MBX"))
+            messages = mbox_messages(path)
+            check_thread(path, messages, entry, tree_order, ids)
+            total += len(entry["messages"])
+        else:
+            path = os.path.join(directory, output_name(entry["name"], ".EML"))
+            with open(path, "rb") as file:
+                data = file.read()
+            if b"\n" in data.replace(b"\r\n", b""):
+                fail(path, "a line end that is not CR LF")
+            check_single(path, data, entry, ids)
+            total += 1
+    if len(set(ids)) != len(ids):
+        fail(directory, "Message-IDs repeat")
+    return total
+
+
+def check_samples(directory):
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
+        if name.endswith(".EML"):
+            with open(path, "rb") as file:
+                parse(path, file.read())
+        elif name.endswith(".MBX"):
+            messages = [parse(f"{path} #{k}", data)
+                        for k, data in enumerate(mbox_messages(path))]
+            ids = {str(m["Message-ID"]) for m in messages if m}
+            for msg in messages:
+                if msg is None or msg["X-Kestron-Reply-To"] is None:
+                    continue
+                if str(msg["In-Reply-To"]) not in ids and msg["In-Reply-To"] is not None:
+                    fail(path, f"{msg['Message-ID']} replies to a message not here")
+
+
+def fresh(work, name, source):
+    directory = os.path.join(work, name)
+    shutil.rmtree(directory, ignore_errors=True)
+    shutil.copytree(source, directory)
+    return directory
+
+
+def notmuch_check(notmuch, work, directory, manifest):
+    """Every forum thread one notmuch thread with the store's parent links."""
+    root = os.path.join(work, "maildir")
+    shutil.rmtree(root, ignore_errors=True)
+    maildir = mailbox.Maildir(root, create=True)
+    for entry in manifest:
+        if entry["kind"] != "thread":
+            continue
+        for data in mbox_messages(os.path.join(directory, output_name(entry["name"], ".MBX"))):
+            maildir.add(data)
+    config = os.path.join(work, "notmuch-config")
+    with open(config, "w") as file:
+        file.write(f"[database]\npath={root}\n[new]\ntags=new\n"
+                   "[search]\nexclude_tags=\n[maildir]\nsynchronize_flags=false\n")
+    env = dict(os.environ, NOTMUCH_CONFIG=config)
+    subprocess.run([notmuch, "new", "--quiet"], env=env, check=True)
+    threads = json.loads(subprocess.run(
+        [notmuch, "show", "--format=json", "--body=false", "*"], env=env,
+        check=True, capture_output=True).stdout)
+    found = {}  # Message-ID -> (thread index, parent ID)
+
+    def walk(index, pairs, parent):
+        for msg, replies in pairs:
+            found[msg["id"]] = (index, parent)
+            walk(index, replies, msg["id"])
+
+    for index, thread in enumerate(threads):
+        walk(index, thread, None)
+    for entry in manifest:
+        if entry["kind"] != "thread" or not entry["messages"]:
+            continue
+        path = os.path.join(directory, output_name(entry["name"], ".MBX"))
+        by_number = {}
+        for data in mbox_messages(path):
+            msg = email.message_from_bytes(data, policy=STRICT)
+            by_number[number_of(msg)] = str(msg["Message-ID"]).strip("<>")
+        indexes = set()
+        for m in entry["messages"]:
+            message_id = by_number[m["number"]]
+            if message_id not in found:
+                fail(path, f"notmuch lacks {message_id}")
+                continue
+            index, parent = found[message_id]
+            indexes.add(index)
+            want = by_number.get(m["parent"]) if m["parent"] else None
+            if parent != want:
+                fail(path, f"notmuch: {m['number']} under {parent}, store {want}")
+        if len(indexes) != 1:
+            fail(path, f"notmuch shows the thread as {len(indexes)} threads")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kestron", required=True)
+    parser.add_argument("--cases", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--notmuch")
+    args = parser.parse_args()
+    work = args.work
+    os.makedirs(work, exist_ok=True)
+    source = os.path.join(work, "source")
+    shutil.rmtree(source, ignore_errors=True)
+    os.makedirs(source)
+    subprocess.run([args.cases, source], check=True)
+    with open(os.path.join(source, "MANIFEST.JSON")) as file:
+        manifest = json.load(file)
+
+    if args.notmuch:
+        directory = fresh(work, "number", source)
+        run(args.kestron, directory, "/M")
+        notmuch_check(args.notmuch, work, directory, manifest)
+    else:
+        samples = fresh(work, "samples", args.samples)
+        run(args.kestron, samples, "/M")
+        check_samples(samples)
+        run(args.kestron, samples, "/M", "/TO", "/C0")
+        check_samples(samples)
+
+        directory = fresh(work, "number", source)
+        run(args.kestron, directory, "/M")
+        total = check_cases(directory, manifest, False)
+        again = fresh(work, "again", source)
+        run(args.kestron, again, "/M")
+        for name in sorted(os.listdir(directory)):
+            if name.endswith((".EML", ".MBX")):
+                with open(os.path.join(directory, name), "rb") as a, \
+                        open(os.path.join(again, name), "rb") as b:
+                    if a.read() != b.read():
+                        fail(name, "differs between two runs")
+
+        directory = fresh(work, "tree", source)
+        run(args.kestron, directory, "/M", "/TO")
+        check_cases(directory, manifest, True)
+
+        directory = fresh(work, "unfilled", source)
+        run(args.kestron, directory, "/M", "/C0")
+        check_cases(directory, manifest, False)
+
+        directory = fresh(work, "mailbox", source)
+        with open(os.path.join(directory, "ALL.MBX"), "wb") as file:
+            file.write(b"From x@y Thu Jan  1 00:00:00 1970\nSubject: old\n\nno line end")
+        run(args.kestron, directory, "/MALL.MBX")
+        run(args.kestron, directory, "/MALL.MBX", "/C40", "/TO")
+        messages = mbox_messages(os.path.join(directory, "ALL.MBX"))
+        if len(messages) != 2 * total + 1:
+            fail("ALL.MBX", f"{len(messages)} messages, {2 * total + 1} expected")
+        for k, data in enumerate(messages[1:]):
+            parse(f"ALL.MBX #{k + 1}", data)
+
+    for line in failures[:200]:
+        print(line)
+    if failures:
+        print(f"{len(failures)} failures")
+        return 1
+    print("all mail read back as stored")
+    return 0
+
+
+if __name__ == "__main__":
+    # notmuch nests a reply chain 3,000 deep in its JSON: reading it takes
+    # a deep recursion, on a thread with room for it.
+    import threading
+    sys.setrecursionlimit(100000)
+    threading.stack_size(512 * 1024 * 1024)
+    outcome = []
+    worker = threading.Thread(target=lambda: outcome.append(main()))
+    worker.start()
+    worker.join()
+    sys.exit(outcome[0] if outcome else 1)

@@ -1,0 +1,331 @@
+// Writes store files that mail output must survive, and a manifest of what
+// each holds, for the mail readers' checks (check_mail.py, notmuch): names
+// and addresses with quotes, commas, angle brackets, semicolons, non-ASCII
+// bytes and 255 bytes, empty fields, an e-mail of 255 parts, a thread of
+// 3,000 messages, a chain 3,000 deep, cycles of replies, replies to
+// messages not in the thread, timestamps that are no real date, and
+// bodies with "From " lines, long lines and markup. The manifest gives
+// every stored text as hexadecimal bytes, and for every thread message the
+// parent a reader must find (see expectedParent).
+//
+// Usage: make_mail_cases DIRECTORY
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store_builder.h"
+
+namespace {
+
+using kestron::testing::Email;
+using kestron::testing::EnsStory;
+using kestron::testing::DisplayArticle;
+using kestron::testing::ForumMessage;
+using kestron::testing::MailPart;
+using kestron::testing::Recipient;
+using kestron::testing::stamp;
+using kestron::testing::Thread;
+using kestron::testing::ThreadMessage;
+
+const std::vector<std::string>& hostileTexts() {
+  static const std::vector<std::string> texts = {
+      "Ann Lee",
+      "Lee, Ann",
+      "Ann \"The Rose\" Lee",
+      "<ann@evil.example>",
+      "a;b;c",
+      "",
+      "M\x81ller \x84rger",  // code page 437 umlauts
+      std::string(255, 'x'),
+      std::string(255, '"'),
+      std::string(255, '\x82'),
+      "  two  spaces  ",
+      "=?utf-8?B?QQ==?=",
+      "back\\slash",
+      "tab\there",
+      "ctl\x01\x1b[31m\x7f",
+      "\xff\xfe end",
+      "name@with@at",
+      "(comment) x",
+      ".lead",
+      "trail.",
+      "76543,210",
+      "A100",
+      "bob@example.com",
+      "a..b@c.d",
+      " ",
+  };
+  return texts;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+std::string pairJson(const std::string& name, const std::string& address) {
+  return "[\"" + hex(name) + "\",\"" + hex(address) + "\"]";
+}
+
+std::string listJson(const std::vector<Recipient>& list) {
+  std::string out = "[";
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += ",";
+    out += pairJson(list[i].name, list[i].address);
+  }
+  return out + "]";
+}
+
+struct Output {
+  std::string directory;
+  std::vector<std::string> manifest;
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream file(directory + "/" + name, std::ios::binary);
+    file << bytes;
+  }
+};
+
+const std::string kBodyWithTraps =
+    "From the start: this line begins with From.\n"
+    ">From a quoted line, and a word longer than any line: "
+    "https://example.com/a/very/long/path/that/goes/on/and/on/and/on/beyond/"
+    "the/width/of/a/line.html\n"
+    " a line with a leading blank\n"
+    "\tTAB at the start, @@ signs and a removed @bcode\n"
+    "CR LF line end\r\n"
+    "trailing blanks   \n"
+    "\n"
+    "-- \n"
+    "Signature\n";
+
+void writeSingles(Output& out) {
+  const std::vector<std::string>& texts = hostileTexts();
+  // Every hostile text as a sender name, a sender address and a subject,
+  // with every text among the recipients.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Email mail;
+    mail.header.subject = texts[i];
+    mail.subject = texts[i];
+    mail.senderName = texts[i];
+    mail.senderAddress = texts[(i + 7) % texts.size()];
+    for (size_t k = 0; k < texts.size(); ++k) {
+      Recipient r{texts[k], texts[(k + i) % texts.size()]};
+      (k % 4 == 0 ? mail.to : k % 4 == 1 ? mail.furtherTo
+                    : k % 4 == 2 ? mail.cc : mail.bc).push_back(r);
+    }
+    mail.furtherCc = {{texts[i], texts[i]}};
+    mail.parts = {MailPart{0, kBodyWithTraps, std::nullopt}};
+    if (i % 3 == 0) mail.date = stamp(0, 0, 25, 31, 2, 1996);  // no date
+    if (i % 5 == 0) mail.date = stamp(0, 0, 0, 0, 0, 1970);
+    char name[32];
+    std::snprintf(name, sizeof name, "E%02zu.DAT", i);
+    out.write(name, buildEmail(mail));
+    std::vector<Recipient> to = mail.to;
+    to.insert(to.end(), mail.furtherTo.begin(), mail.furtherTo.end());
+    std::vector<Recipient> cc = mail.cc;
+    cc.insert(cc.end(), mail.furtherCc.begin(), mail.furtherCc.end());
+    out.manifest.push_back(
+        std::string("{\"name\":\"") + name + "\",\"kind\":\"email\",\"subject\":\"" +
+        hex(mail.subject) + "\",\"from\":" +
+        pairJson(mail.senderName, mail.senderAddress) + ",\"to\":" +
+        listJson(to) + ",\"cc\":" + listJson(cc) + ",\"bcc\":" +
+        listJson(mail.bc) + ",\"parts\":1,\"trap\":true}");
+  }
+
+  // An e-mail of 255 parts, two of every three of them written.
+  Email many;
+  many.subject = "Many parts";
+  many.senderName = "Parts";
+  many.senderAddress = "P1";
+  int written = 0;
+  for (int k = 0; k < 255; ++k) {
+    uint8_t kind = k % 3 == 0 ? 0 : k % 3 == 1 ? 5 : 3;
+    written += kind != 3 ? 1 : 0;
+    std::string text = "Part " + std::to_string(k) + "\n--=_kestron_part_boundary\n" +
+                       (k % 2 ? std::string(2000, 'y') : kBodyWithTraps);
+    many.parts.push_back(MailPart{kind, text, std::nullopt});
+  }
+  out.write("PARTS.DAT", buildEmail(many));
+  out.manifest.push_back(
+      "{\"name\":\"PARTS.DAT\",\"kind\":\"email\",\"subject\":\"" +
+      hex(many.subject) + "\",\"from\":" + pairJson("Parts", "P1") +
+      ",\"to\":[],\"cc\":[],\"bcc\":[],\"parts\":" + std::to_string(written) +
+      "}");
+
+  // Empty everything.
+  Email empty;
+  out.write("EMPTY.DAT", buildEmail(empty));
+  out.manifest.push_back(
+      "{\"name\":\"EMPTY.DAT\",\"kind\":\"email\",\"subject\":\"\",\"from\":"
+      "[\"\",\"\"],\"to\":[],\"cc\":[],\"bcc\":[],\"parts\":1}");
+
+  ForumMessage forum;
+  forum.subject = texts[2];
+  forum.senderName = texts[6];
+  forum.senderAddress = texts[20];
+  forum.to = {{texts[1], texts[3]}};
+  forum.flags = 4;
+  forum.forumName = "Gardening";
+  forum.sectionName = texts[4];
+  forum.text = kBodyWithTraps;
+  out.write("FORUM.DAT", buildForumMessage(forum));
+  out.manifest.push_back(
+      "{\"name\":\"FORUM.DAT\",\"kind\":\"forum\",\"subject\":\"" +
+      hex(forum.subject) + "\",\"from\":" +
+      pairJson(forum.senderName, forum.senderAddress) + ",\"to\":" +
+      listJson(forum.to) + ",\"cc\":[],\"bcc\":[],\"parts\":1,\"trap\":true}");
+
+  DisplayArticle article;
+  article.header.subject = texts[10];
+  article.header.updated = stamp(0, 0, 0, 0, 13, 1996);
+  article.text = std::string(3000, 'z') + "\n" + kBodyWithTraps;
+  out.write("ARTICLE.DAT", buildDisplayArticle(article));
+  out.manifest.push_back(
+      "{\"name\":\"ARTICLE.DAT\",\"kind\":\"article\",\"subject\":\"" +
+      hex(article.header.subject) + "\",\"parts\":1}");
+
+  EnsStory story;
+  story.header.subject = texts[9];
+  story.firstString = texts[14];
+  story.secondString = texts[7];
+  story.text = "Short story.";
+  out.write("STORY.DAT", buildEnsStory(story));
+  out.manifest.push_back(
+      "{\"name\":\"STORY.DAT\",\"kind\":\"story\",\"subject\":\"" +
+      hex(story.header.subject) + "\",\"parts\":1}");
+}
+
+// The parent a reader must find: the stored parent when it is in the
+// thread and the chain of parents from the message reaches a message that
+// replies to none (or to one not in the thread) without coming back to
+// itself; none otherwise (such a message is a root). Every reply this
+// program writes has a lower number than its parent's, or is in a cycle.
+int32_t expectedParent(const std::map<int32_t, int32_t>& parents,
+                       int32_t number) {
+  auto present = [&parents](int32_t n) { return parents.count(n) != 0; };
+  int32_t parent = parents.at(number);
+  if (parent == 0 || !present(parent)) return 0;
+  std::set<int32_t> seen{number};
+  for (int32_t at = parent; at != 0 && present(at); at = parents.at(at)) {
+    if (!seen.insert(at).second) return 0;
+  }
+  return parent;
+}
+
+void writeThread(Output& out, const std::string& name, const Thread& thread) {
+  out.write(name, buildThread(thread));
+  std::map<int32_t, int32_t> parents;
+  std::map<int32_t, const ThreadMessage*> first;
+  for (const ThreadMessage& m : thread.messages) {
+    if (first.emplace(m.number, &m).second) parents[m.number] = m.parent;
+  }
+  std::string json = "{\"name\":\"" + name + "\",\"kind\":\"thread\",\"subject\":\"" +
+                     hex(thread.header.subject) + "\",\"messages\":[";
+  bool firstEntry = true;
+  for (const auto& [number, m] : first) {
+    if (!firstEntry) json += ",";
+    firstEntry = false;
+    json += "{\"number\":" + std::to_string(number) +
+            ",\"stored\":" + std::to_string(m->parent) +
+            ",\"parent\":" +
+            std::to_string(expectedParent(parents, number)) +
+            ",\"from\":" + pairJson(m->fromName, m->fromAddress) + "}";
+  }
+  out.manifest.push_back(json + "]}");
+}
+
+ThreadMessage message(int32_t number, int32_t parent, const std::string& text) {
+  ThreadMessage m;
+  m.number = number;
+  m.parent = parent;
+  m.fromName = "Member " + std::to_string(number);
+  m.fromAddress = std::to_string(70000 + number) + "," + std::to_string(number % 997);
+  m.toName = "All";
+  m.text = text;
+  return m;
+}
+
+void writeThreads(Output& out) {
+  const std::vector<std::string>& texts = hostileTexts();
+  Thread big;
+  big.header.forumName = "Big";
+  big.header.sectionName = "Flat";
+  big.header.subject = "Three thousand";
+  uint32_t seed = 12345;
+  for (int32_t n = 1; n <= 3000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    int32_t parent = n == 1 ? 0 : static_cast<int32_t>(1 + (seed >> 8) % static_cast<uint32_t>(n - 1));
+    if (n % 97 == 0) parent = 0;
+    big.messages.push_back(message(n, parent, "Message " + std::to_string(n)));
+  }
+  writeThread(out, "BIG.DAT", big);
+
+  Thread deep;
+  deep.header.forumName = "Big";
+  deep.header.sectionName = "Deep";
+  deep.header.subject = "Chain";
+  for (int32_t n = 1; n <= 3000; ++n) {
+    deep.messages.push_back(message(n, n - 1, "Reply " + std::to_string(n)));
+  }
+  writeThread(out, "DEEP.DAT", deep);
+
+  Thread odd;
+  odd.header.forumName = texts[6];
+  odd.header.sectionName = texts[4];
+  odd.header.subject = texts[2];
+  odd.messages = {message(10, 0, kBodyWithTraps), message(11, 11, "self"),
+                  message(12, 13, "pair a"), message(13, 12, "pair b"),
+                  message(14, 10, "to ten"), message(21, 9, "below lowest"),
+                  message(22, 25, "absent"), message(23, 22, "to absent's reply"),
+                  message(24, 10, "dup first"), message(24, 0, "dup second")};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ThreadMessage m = message(100 + static_cast<int32_t>(i), 10, texts[i]);
+    m.fromName = texts[i];
+    m.fromAddress = texts[(i + 3) % texts.size()];
+    m.toName = texts[(i + 5) % texts.size()];
+    m.toAddress = texts[(i + 9) % texts.size()];
+    m.flags = i % 2 ? 4 : 0;
+    if (i % 4 == 0) m.posted = stamp(61, 0, 0, 29, 2, 1997);
+    odd.messages.push_back(m);
+  }
+  writeThread(out, "ODD.DAT", odd);
+
+  // The same forum, section and subject as ODD.DAT, another first
+  // message: another thread, with IDs of its own.
+  Thread twin = odd;
+  twin.messages.erase(twin.messages.begin());
+  writeThread(out, "TWIN.DAT", twin);
+
+  Thread none;
+  none.header.subject = "No messages";
+  writeThread(out, "NONE.DAT", none);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_mail_cases DIRECTORY\n");
+    return 2;
+  }
+  Output out{argv[1], {}};
+  writeSingles(out);
+  writeThreads(out);
+  std::ofstream manifest(out.directory + "/MANIFEST.JSON");
+  manifest << "[\n";
+  for (size_t i = 0; i < out.manifest.size(); ++i) {
+    manifest << out.manifest[i] << (i + 1 < out.manifest.size() ? ",\n" : "\n");
+  }
+  manifest << "]\n";
+  return manifest ? 0 : 1;
+}

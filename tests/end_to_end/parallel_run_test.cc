@@ -37,10 +37,14 @@ using Files = std::map<std::string, std::string>;
 const std::vector<std::string> kJobOptions = {"/J2", "/J4", "/J8", ""};
 
 // The option sets the directories are converted with. "Z*.OUT" writes
-// ZA.OUT for A.DAT, which a later match of "*" reads.
+// ZA.OUT for A.DAT, which a later match of "*" reads. /M writes a message
+// file or a thread's mailbox per input; /MALL.MBX appends every item's
+// messages to one new mailbox, /MOLD.MBX to one the directory holds,
+// which "*" also finds as an input.
 const std::vector<std::string> kOptionSets = {
     "/LINDEX.TXT /T", "/TO /D /C40 /LINDEX.TXT", "/X /LINDEX.TXT",
-    "Z*.OUT /LINDEX.TXT", "/U /C0", "/Q /LINDEX.TXT"};
+    "Z*.OUT /LINDEX.TXT", "/U /C0", "/Q /LINDEX.TXT", "/M /LINDEX.TXT /T",
+    "/MALL.MBX /LINDEX.TXT /D", "/MOLD.MBX /TO /Q"};
 
 std::string thread(Random& random, const std::string& subject, int messages,
                    size_t bytes) {
@@ -143,6 +147,9 @@ Files mixedDirectory(uint32_t seed) {
   files["ZA.OUT"] = "";
   // The index ends with an end-of-file byte, which the first line replaces.
   files["INDEX.TXT"] = "OLD.DAT;Display article;;;Old;   1\r\n\x1a";
+  // A mailbox whose last message lacks its empty line.
+  files["OLD.MBX"] = "From old@example.org Mon Jan  1 00:00:00 1996\n"
+                     "Subject: Old\n\nAn old message.\n";
   return files;
 }
 
@@ -185,6 +192,10 @@ RunResult runInMemoryWith(const Files& files, const std::string& tail) {
     host.addFile("FULL.DAT", files.at("DAMAGED.DAT"));
     host.faults["FULL.TXT"].writeLimit = 100;
     host.faults["FULL.OUT"].writeLimit = 100;
+    host.faults["FULL.MBX"].writeLimit = 100;
+    // The new mailbox fills up during the run: a record that does not fit
+    // is refused whole, and smaller ones after it still go in.
+    host.faults["ALL.MBX"].writeLimit = 60000;
   }
   RunResult result;
   result.status = runProgram(host, tail);
@@ -256,6 +267,15 @@ TEST(ParallelRun, InMemoryEveryJobCountWritesWhatOneAtATimeWrites) {
     EXPECT_NE(sample.console.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(sample.files["INDEX.TXT"].find('\x1a'), std::string::npos);
+  // The mailbox fills up: the large items' records do not fit and are
+  // refused, and the smaller ones after them still go in.
+  RunResult mail = memoryRun(files, "/MALL.MBX /LINDEX.TXT /J1");
+  size_t refused = mail.console.find("**ERROR** Cannot write output file ALL.MBX");
+  ASSERT_NE(refused, std::string::npos) << mail.console;
+  const std::string& mailbox = mail.files["ALL.MBX"];
+  EXPECT_EQ(mailbox.rfind("From ", 0), 0u);
+  EXPECT_EQ(mailbox.find("Subject: Large"), std::string::npos);
+  EXPECT_NE(mailbox.find("Subject: Single"), std::string::npos);
   compareJobs(files, memoryRun, "memory");
 }
 
@@ -272,6 +292,10 @@ TEST(ParallelRun, OnDiskEveryJobCountWritesWhatOneAtATimeWrites) {
 TEST(ParallelRun, OverTheOutputsOfAnEarlierRun) {
   Files files = mixedDirectory(3);
   Files earlier = runOnDisk(files, "/LINDEX.TXT /J1").files;
+  // Mail files and mailboxes too, which the text run's outputs then feed
+  // as inputs that are no store files.
+  earlier = runOnDisk(earlier, "/MALL.MBX /J1").files;
+  earlier = runOnDisk(earlier, "/M /J1").files;
   compareJobs(earlier, runOnDisk, "disk, outputs present");
 }
 

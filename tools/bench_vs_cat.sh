@@ -8,9 +8,10 @@
 # each round also times it: the same files read and written unchanged
 # (as NAME.CPY) through a temporary file and a rename, the least a run that never leaves
 # a half-written document can cost. All commands run on one core when
-# taskset is present.
+# taskset is present, unless BENCH_CORES=all: then on every core this
+# shell may use, for runs converting several files at once (/J8, or no /J).
 #
-# Usage: tools/bench_vs_cat.sh KESTRON CORPUS_DIR [PAIRS] [OPTION ...]
+# Usage: [BENCH_CORES=all] tools/bench_vs_cat.sh KESTRON CORPUS_DIR [PAIRS] [OPTION ...]
 #   KESTRON     the kestron binary (an optimised build)
 #   CORPUS_DIR  store files, e.g. written by make_corpus; copied, never changed
 #   PAIRS       rounds per mode (default 7)
@@ -18,7 +19,7 @@
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 kestron=$(realpath "$1")
@@ -31,7 +32,9 @@ safe_copy="$(dirname "$kestron")/safe_copy"
 [[ -x $safe_copy ]] || safe_copy=
 
 pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')"); fi
+if [[ ${BENCH_CORES:-one} != all ]] && command -v taskset >/dev/null; then
+  pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,5 +84,7 @@ measure() {
 
 bytes=$(cat ./*.DAT | wc -c)
 echo "corpus: $(ls ./*.DAT | wc -l) files, $bytes bytes; kestron '*.DAT' ${options[*]} vs cat *.DAT > ALL.CAT"
+echo "cores: ${pin[*]:-all this shell may use ($(nproc))}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 measure fresh
 measure existing
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

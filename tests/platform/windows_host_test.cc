@@ -320,6 +320,7 @@ TEST(SystemReason, WindowsErrorsReadAsTheLinuxBuildWords) {
       {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
       {ERROR_WRITE_PROTECT, "Read-only file system"},
       {ERROR_NO_DATA, "Broken pipe"},
+      {ERROR_PIPE_NOT_CONNECTED, "Broken pipe"},
       {ERROR_CRC, "Input/output error"},
       {ERROR_SHARING_VIOLATION, "Device or resource busy"},
   };

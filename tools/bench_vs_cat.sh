@@ -14,9 +14,11 @@
 # Without a /J option every command runs on one core (when taskset is
 # present), so kestron converts one file at a time: the figures of one
 # process. With /Jn among the options nothing is pinned and the run uses
-# the cores it is given; BENCH_PIN=1 or BENCH_PIN=0 decides it either way.
+# the cores it is given; BENCH_PIN=1 or BENCH_PIN=0 decides it either way,
+# and BENCH_CORES=all is BENCH_PIN=0. The load average is printed before
+# and after: on a shared machine the cores others use are not free.
 #
-# Usage: tools/bench_vs_cat.sh KESTRON CORPUS_DIR [ROUNDS] [OPTION ...]
+# Usage: [BENCH_CORES=all] tools/bench_vs_cat.sh KESTRON CORPUS_DIR [ROUNDS] [OPTION ...]
 #   KESTRON     the kestron binary (an optimised build)
 #   CORPUS_DIR  store files, e.g. written by make_corpus; copied, never changed
 #   ROUNDS      rounds per mode (default 7)
@@ -24,7 +26,7 @@
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
-  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 kestron=$(realpath "$1")
@@ -40,6 +42,7 @@ pinned=1
 for option in "${options[@]}"; do
   [[ ${option^^} == /J* ]] && pinned=0
 done
+[[ ${BENCH_CORES:-one} == all ]] && pinned=0
 pinned=${BENCH_PIN:-$pinned}
 pin=()
 if [[ $pinned == 1 ]] && command -v taskset >/dev/null; then
@@ -102,5 +105,7 @@ where="on one core"
 [[ ${#pin[@]} -gt 0 ]] || where="on the cores this shell may use ($(nproc))"
 echo "corpus: $(ls ./*.DAT | wc -l) files, $bytes bytes; kestron '*.DAT' ${options[*]}" \
      "vs cat *.DAT > ALL.CAT, $where, medians of $rounds rounds"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 measure fresh
 measure existing
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

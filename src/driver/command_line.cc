@@ -26,7 +26,7 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Lindex_file] [/M{mbox_file}] [/Q] [/U] [/?]",
+      "                [/Jn] [/Lindex_file] [/M{mbox_file}] [/Q] [/U] [/?]",
       "        KESTRON --help",
       "        KESTRON --version",
       "",
@@ -44,6 +44,8 @@ std::vector<std::string> helpLines() {
           "); default is " + number(kDefaultTextWidth),
       "          /C0 produces generic word processor format",
       "  /D      show the Date and time of each message in the message header",
+      "  /Jn     convert n files at a time (Jobs, 1-" + number(kMaximumJobs) +
+          "); default is one per processor",
       "  /M      write Internet Mail (.EML; .MBX mailbox for a thread), not text",
       "  /Q      Quiet: show only the error lines (and the /A question)",
       "  /T      show the message Tree at the beginning of the file",
@@ -60,6 +62,19 @@ std::vector<std::string> helpLines() {
 bool validTextWidth(std::optional<int16_t> width) {
   return width && (*width == 0 || (*width >= kNarrowestFilledWidth &&
                                    *width <= kWidestText));
+}
+
+// /J alone asks for the default, one file per processor.
+void readJobs(const std::string& argument, std::string_view value,
+              TextWriter& console, ConversionOptions& options) {
+  options.jobs = 0;
+  if (value.empty()) return;
+  std::optional<int16_t> jobs = readOptionValue(value);
+  if (jobs && *jobs >= 1 && *jobs <= kMaximumJobs) {
+    options.jobs = *jobs;
+  } else if (!options.quiet) {
+    printMessage(console, ConsoleMessage::JobsOutOfRange, argument);
+  }
 }
 
 // The /B check, run once after all arguments unless the text is unfilled.
@@ -225,6 +240,8 @@ CommandLine parseCommandLine(std::string_view commandTail,
       }
     } else if (head == "/B") {
       tabValue = readOptionValue(rest);
+    } else if (head == "/J") {
+      readJobs(argument, rest, console, options);
     }
   }
   // More names can only come from a pattern the shell expanded (or a

@@ -39,6 +39,9 @@ std::string messagePattern(ConsoleMessage message) {
       return "/B is out of valid range; must be between " +
              text(kNarrowestTab) + " and#-- set to " +
              text(kDefaultTabWidth);
+    case ConsoleMessage::JobsOutOfRange:
+      return "& is out of valid range; must be 1-" + text(kMaximumJobs) +
+             "; set to one per processor";
     case ConsoleMessage::InputOutputIdentical:
       return "**ERROR** Input and output filenames identical; cannot "
              "continue";

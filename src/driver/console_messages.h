@@ -25,6 +25,7 @@ enum class ConsoleMessage {
   StandardOutputAsInput,
   TextWidthOutOfRange,  // & is the refused /C argument
   TabWidthOutOfRange,   // # is the text width it was checked against
+  JobsOutOfRange,       // & is the refused /J argument
   InputOutputIdentical,
   IndexFileAsInput,
   InputNotFound,

@@ -2,9 +2,9 @@
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
 // /TO /A /L /Q /U /X, whether the documents go to standard output, mail
-// output (/M) with its mailbox name, and the tab and text widths.
-// parseCommandLine fills it once; it never changes afterwards (the names
-// of the file being converted live in the run's own state).
+// output (/M) with its mailbox name, the tab and text widths and the number
+// of jobs. parseCommandLine fills it once; it never changes afterwards (the
+// names of the file being converted live in the run's own state).
 #ifndef KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 #define KESTRON_DRIVER_CONVERSION_OPTIONS_H_
 
@@ -22,6 +22,9 @@ inline constexpr int16_t kNarrowestFilledWidth = 32;
 inline constexpr int16_t kWidestText = 132;
 // /B takes 2 up to one below the text width.
 inline constexpr int16_t kNarrowestTab = 2;
+// /J takes 1 up to this many files at a time (each holds a document,
+// and the host may allow fewer: Host::documentsAtOnce).
+inline constexpr int16_t kMaximumJobs = 64;
 
 struct ConversionOptions {
   std::string inputName;
@@ -51,6 +54,9 @@ struct ConversionOptions {
   OutputEncoding encoding = OutputEncoding::CodePage437;
   int16_t tabWidth = kDefaultTabWidth;
   int16_t textWidth = kDefaultTextWidth;
+  // /Jn: files converted at a time in a wildcard run; 0 for one per
+  // processor.
+  int16_t jobs = 0;
 };
 
 }  // namespace kestron

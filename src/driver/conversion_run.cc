@@ -1,5 +1,8 @@
 #include "driver/conversion_run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "driver/document_output.h"
 #include "driver/output_names.h"
 #include "driver/proceed_question.h"
+#include "driver/worker_pool.h"
 #include "index/index_file.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -22,6 +26,46 @@
 
 namespace kestron {
 namespace {
+
+// A run converting several files at once keeps up to this many files per
+// job between their name checks and their completion, so that a large
+// file waiting for its turn does not hold up the jobs behind it: a file
+// read and rendered keeps only its documents' buffers (its read buffer
+// goes to the next file). Never more than the host can keep documents at
+// once (Host::documentsAtOnce), as each may hold one. A record for the
+// mailbox of /Mname stays whole in memory until its turn: then one file
+// per job, so that a run holds no more than its jobs' records.
+constexpr size_t kFilesAheadPerJob = 4;
+// A file this small is read and rendered in less time than it takes to
+// hand it to a worker and take it back.
+constexpr int64_t kSmallFile = 16 * 1024;
+
+// A console that keeps its bytes for later: the console lines of a file
+// converted while earlier files are still being converted.
+class ConsoleBuffer : public OutputFile {
+ public:
+  bool write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+  bool close() override { return true; }
+  void discard() override {}
+  std::string failureReason() const override { return {}; }
+  const std::string& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
+
+ private:
+  std::string bytes_;
+};
+
+// A console buffer with its writer, used by one file after another (the
+// writer's buffer is large, and a file's lines end at the start of a line).
+struct BufferedConsole {
+  explicit BufferedConsole(OutputEncoding encoding)
+      : writer(ChannelKind::Console, buffer, encoding) {}
+  ConsoleBuffer buffer;
+  TextWriter writer;
+};
 
 // What the run keeps from its start to its end.
 struct Run {
@@ -41,8 +85,13 @@ struct Run {
   // The look at the index once it is open: what the run appends to stays
   // that file, whatever happens to its name meanwhile.
   std::optional<NameLook> indexLook;
-  // The store readers' window, allocated once for the whole run.
+  // The store readers' window, allocated once for the whole run, when it
+  // converts one file at a time.
   ReadBuffer readBuffer;
+  // The console lines of the files completed since the run last waited,
+  // when it converts several files at once: written in one piece before
+  // it waits again.
+  std::string completedConsole;
   // The /A question is asked before each file until it is answered A.
   bool asking = false;
   // The question was answered Q: no further file is converted.
@@ -80,6 +129,41 @@ FileLooks lookAtNames(const Run& run, const FileNames& names,
   }
   return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
+
+// Where a file stands in a run that converts several at once.
+enum class FileStage { Reading, Rendering, Done };
+
+// One file of the run, from its name checks to its completion. The steps
+// that read and render it touch nothing but what it holds, so they may
+// run on a worker while the run's thread goes on with other files.
+struct FileWork {
+  FileNames names;
+  FileLooks looks;
+  std::unique_ptr<InputFile> input;
+  ReadBuffer* readBuffer = nullptr;
+  std::optional<StoreReader> reader;
+  std::optional<StoreHeader> header;
+  ItemSteps steps;
+  // Where the file's console lines go: the run's console, or the buffer
+  // while earlier files are still being converted.
+  TextWriter* console = nullptr;
+  std::unique_ptr<BufferedConsole> bufferedConsole;
+  // The file got an error line.
+  bool failed = false;
+  // Its conversion ended before its item was converted: an error line, or
+  // a "no" to the question.
+  bool ended = false;
+  // In a run converting several files at once: where its document will
+  // stand (Host::placeOf; empty when unknown), while it may get one.
+  std::string outputPlace;
+  bool mayWriteDocument = false;
+  FileStage stage = FileStage::Done;
+
+  void fail(ConsoleMessage message, std::string_view name = {}) {
+    printMessage(*console, message, name);
+    failed = ended = true;
+  }
+};
 
 // The two identification lines (three for a forum thread).
 void printIdentification(TextWriter& console, const StoreHeader& header,
@@ -218,92 +302,361 @@ bool proceeds(Run& run) {
   return false;
 }
 
-void convertFile(Run& run, const FileNames& names) {
-  const ConversionOptions& options = run.options;
-  std::string inputPath = run.inputDirectory + names.inputName;
-  FileLooks looks = lookAtNames(run, names, inputPath);
-  // Opened before the name checks, which then compare the file opened
-  // instead of looking at its name again; what they refuse is not read.
-  std::unique_ptr<InputFile> input = run.host.openLooked(looks.input);
-  if (std::optional<ConsoleMessage> failure =
-          failedNameCheck(run, names, looks)) {
-    run.fail(*failure);
-    return;
-  }
-  if (const std::string* earlier = writtenFrom(run, names, looks.output)) {
-    printFailure(run.console, ConsoleMessage::OutputWrittenInRun,
-                 {names.inputName, names.outputName, *earlier});
-    run.outcome.failed = true;
-    return;
-  }
-  if (!input) {
-    switch (looks.input.refused) {
-      case NameLook::Refusal::None:
-        run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
-        break;
-      case NameLook::Refusal::NotRegular:
-        run.fail(ConsoleMessage::InputNotRegular, names.inputName);
-        break;
-      case NameLook::Refusal::System:
-        printFailure(run.console, ConsoleMessage::CannotOpenInput,
-                     {names.inputName}, looks.input.refusal);
-        run.outcome.failed = true;
-        break;
-    }
-    return;
-  }
-  if (input->size() <= 0) {
-    run.fail(ConsoleMessage::InputEmptyOrMissing, names.inputName);
-    return;
-  }
-  StoreReader reader(*input, run.readBuffer);
-  std::optional<StoreHeader> header = readStoreHeader(reader, input->size());
-  if (reader.readFailed()) {
-    // The header may be sound where it could not be read: say so rather
-    // than call the file invalid.
-    printFailure(run.console, ConsoleMessage::CannotReadInput,
-                 {names.inputName}, input->failureReason());
-    run.outcome.failed = true;
-    return;
-  }
-  if (!header) {
-    run.fail(ConsoleMessage::NotAStoreFile, names.inputName);
-    return;
-  }
-  if (!options.indexOnly) {
-    // Under /Q the lines stay where the question asks about them.
-    if (!options.quiet || run.asking) {
-      printIdentification(run.console, *header, names);
-    }
-    if (run.asking && !proceeds(run)) return;
-  }
-
-  ItemResult result = convertItem({run.host, run.console, run.index.get(),
-                                   options, names.inputName, names.outputName,
-                                   reader, *header, names.outputGiven,
-                                   &looks.output, run.mailbox.get()});
-  if (!result.converted) {
-    run.outcome.failed = true;
-    return;
-  }
-  if (!options.indexOnly && !options.toStandardOutput) noteWritten(run, names);
-  auto type = static_cast<size_t>(header->itemType);
-  run.outcome.totals.fileTotal[type] += 1;
-  run.outcome.totals.messageTotal[type] += result.messageCount;
+void takeLooks(Run& run, FileWork& work) {
+  work.looks = lookAtNames(run, work.names,
+                           run.inputDirectory + work.names.inputName);
 }
 
 // A name of the search that stands for several files differing only in
 // case: only the one it opens is converted, and the console says so.
-void reportCaseTwins(Run& run, const FoundFile& found) {
+void reportCaseTwins(FileWork& work, const FoundFile& found) {
   if (found.spellings.empty()) return;
   std::string others;
   for (size_t i = 1; i < found.spellings.size(); ++i) {
     if (i > 1) others += ", ";
     others += found.spellings[i];
   }
-  printFailure(run.console, ConsoleMessage::CaseTwins,
+  printFailure(*work.console, ConsoleMessage::CaseTwins,
                {found.spellings.front(), others});
-  run.outcome.failed = true;
+  work.failed = true;
+}
+
+// The steps on the run's thread before the file is read: the input
+// opened, the name checks and the check against the documents written so
+// far. False when the file ended there, after its error line.
+bool checkNames(Run& run, FileWork& work) {
+  // Opened before the name checks, which then compare the file opened
+  // instead of looking at its name again; what they refuse is not read.
+  work.input = run.host.openLooked(work.looks.input);
+  if (std::optional<ConsoleMessage> failure =
+          failedNameCheck(run, work.names, work.looks)) {
+    work.fail(*failure);
+    return false;
+  }
+  if (const std::string* earlier =
+          writtenFrom(run, work.names, work.looks.output)) {
+    printFailure(*work.console, ConsoleMessage::OutputWrittenInRun,
+                 {work.names.inputName, work.names.outputName, *earlier});
+    work.failed = work.ended = true;
+    return false;
+  }
+  if (!work.input) {
+    switch (work.looks.input.refused) {
+      case NameLook::Refusal::None:
+        work.fail(ConsoleMessage::InputEmptyOrMissing, work.names.inputName);
+        break;
+      case NameLook::Refusal::NotRegular:
+        work.fail(ConsoleMessage::InputNotRegular, work.names.inputName);
+        break;
+      case NameLook::Refusal::System:
+        printFailure(*work.console, ConsoleMessage::CannotOpenInput,
+                     {work.names.inputName}, work.looks.input.refusal);
+        work.failed = work.ended = true;
+        break;
+    }
+    return false;
+  }
+  if (work.input->size() <= 0) {
+    work.fail(ConsoleMessage::InputEmptyOrMissing, work.names.inputName);
+    return false;
+  }
+  return true;
+}
+
+// Any thread: the store header read and checked, and the file identified
+// unless `identify` is false.
+void readHeader(FileWork& work, bool identify) {
+  work.reader.emplace(*work.input, *work.readBuffer);
+  work.header = readStoreHeader(*work.reader, work.input->size());
+  if (work.reader->readFailed()) {
+    // The header may be sound where it could not be read: say so rather
+    // than call the file invalid.
+    printFailure(*work.console, ConsoleMessage::CannotReadInput,
+                 {work.names.inputName}, work.input->failureReason());
+    work.failed = work.ended = true;
+    return;
+  }
+  if (!work.header) {
+    work.fail(ConsoleMessage::NotAStoreFile, work.names.inputName);
+    return;
+  }
+  if (identify) printIdentification(*work.console, *work.header, work.names);
+}
+
+ItemConversion conversionOf(Run& run, FileWork& work) {
+  return {run.host,          *work.console,         run.index.get(),
+          run.options,       work.names.inputName,  work.names.outputName,
+          *work.reader,      *work.header,          work.names.outputGiven,
+          &work.looks.output, run.mailbox.get()};
+}
+
+// The completion of one file, on the run's thread, once per file and in
+// the order of the files: its document put in place and its index line
+// written (or neither), its console lines shown, the totals and the
+// documents written so far brought up to date.
+void completeFile(Run& run, FileWork& work) {
+  if (!work.ended) {
+    ItemResult result = completeItem(conversionOf(run, work), work.steps);
+    if (!result.converted) {
+      work.failed = true;
+    } else {
+      if (!run.options.indexOnly && !run.options.toStandardOutput) {
+        noteWritten(run, work.names);
+      }
+      auto type = static_cast<size_t>(work.header->itemType);
+      run.outcome.totals.fileTotal[type] += 1;
+      run.outcome.totals.messageTotal[type] += result.messageCount;
+    }
+  }
+  if (work.failed) run.outcome.failed = true;
+  if (work.bufferedConsole) {
+    // Whole lines: the run's console stands at the start of a line.
+    work.bufferedConsole->writer.flush();
+    run.completedConsole += work.bufferedConsole->buffer.bytes();
+    work.bufferedConsole->buffer.clear();
+  } else {
+    run.console.flush();
+  }
+}
+
+// The steps of a file that passed its name checks, up to its completion,
+// on the run's thread: read, asked about under /A, and rendered.
+void convertChecked(Run& run, FileWork& work) {
+  const ConversionOptions& o = run.options;
+  // Under /Q the lines stay where the question asks about them.
+  readHeader(work, !o.indexOnly && (!o.quiet || run.asking));
+  if (!work.ended && run.asking && !proceeds(run)) work.ended = true;
+  if (work.ended) return;
+  ItemConversion conversion = conversionOf(run, work);
+  planItem(conversion, work.steps);
+  createItemDocument(conversion, work.steps);
+  renderItem(conversion, work.steps);
+}
+
+// Converts the files one at a time, each from its name checks to its
+// completion; the question of /A comes between its identification and
+// its document.
+void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
+  const ConversionOptions& o = run.options;
+  for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
+    FileWork work;
+    work.console = &run.console;
+    work.readBuffer = &run.readBuffer;
+    work.names = namesOf(run, matches[next].name, next == 0 ? o.outputName : "");
+    reportCaseTwins(work, matches[next]);
+    takeLooks(run, work);
+    if (checkNames(run, work)) convertChecked(run, work);
+    completeFile(run, work);
+  }
+}
+
+// The run's console is standard error while the documents go to standard
+// output (which converts one file at a time: this is never needed then).
+void showCompletedConsole(Run& run) {
+  if (run.completedConsole.empty()) return;
+  OutputFile& sink = run.options.toStandardOutput ? run.host.errorConsole()
+                                                  : run.host.console();
+  sink.write(run.completedConsole);
+  run.completedConsole.clear();
+}
+
+using FilesInFlight = std::deque<std::unique_ptr<FileWork>>;
+
+// The latest file in flight whose document may stand where a new file
+// reads (`inputPlace`) or writes (`outputPlace`): the new file's name
+// checks wait for its completion, so that they see what a run converting
+// one file at a time would see. An unknown place meets every other.
+std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
+                                    const std::string& inputPlace,
+                                    const std::string& outputPlace) {
+  for (size_t i = inFlight.size(); i-- > 0;) {
+    const FileWork& other = *inFlight[i];
+    if (!other.mayWriteDocument) continue;
+    if (other.outputPlace.empty() || inputPlace.empty() ||
+        outputPlace.empty() || other.outputPlace == outputPlace ||
+        other.outputPlace == inputPlace) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Converts up to `jobs` files at once, writing exactly what
+// convertOneAtATime writes. The run's thread takes every step that uses
+// the host or the index, in the order of the files: the name checks, the
+// creation of each document (once its file is read far enough to want
+// one) and each completion; the workers read the files and render the
+// documents and the console lines, which wait in the file's buffer until
+// every earlier file is complete.
+// What a run converting several files at once keeps while it does.
+struct FilesAtOnce {
+  FilesAtOnce(Run& theRun, size_t jobs)
+      : run(theRun),
+        pool(static_cast<int>(jobs), [&host = theRun.host] { host.startWorkerThread(); }),
+        filesAhead(std::min<size_t>(
+            (theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
+            theRun.host.documentsAtOnce())) {
+    for (size_t i = 0; i < jobs; ++i) {
+      readBuffers.push_back(std::make_unique<ReadBuffer>());
+      freeBuffers.push_back(readBuffers.back().get());
+    }
+  }
+
+  Run& run;
+  WorkerPool pool;
+  const size_t filesAhead;
+  // One read buffer per job, lent to a file while it is read and rendered.
+  std::vector<std::unique_ptr<ReadBuffer>> readBuffers;
+  std::vector<ReadBuffer*> freeBuffers;
+  // The consoles of completed files, for the next ones.
+  std::vector<std::unique_ptr<BufferedConsole>> freeConsoles;
+  FilesInFlight inFlight;
+  size_t first = 0;  // the number of the file in front of inFlight
+  size_t next = 0;   // the number of the next file to check
+  // The file the next one waits for, as long as it is in flight.
+  std::optional<size_t> awaited;
+};
+
+// A file read and rendered, or ended, is done with its read buffer.
+void doneReading(FilesAtOnce& at, FileWork& work) {
+  work.stage = FileStage::Done;
+  if (work.readBuffer) at.freeBuffers.push_back(work.readBuffer);
+  work.readBuffer = nullptr;
+}
+
+// The name checks of the next file, which then goes to a worker, or waits
+// for its console turn after its error line. False, with nothing done,
+// when it must wait for a file in flight whose document may meet it.
+bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
+  Run& run = at.run;
+  const ConversionOptions& o = run.options;
+  auto work = std::make_unique<FileWork>();
+  if (at.freeConsoles.empty()) {
+    work->bufferedConsole = std::make_unique<BufferedConsole>(o.encoding);
+  } else {
+    work->bufferedConsole = std::move(at.freeConsoles.back());
+    at.freeConsoles.pop_back();
+  }
+  work->console = &work->bufferedConsole->writer;
+  work->names = namesOf(run, found.name, at.next == 0 ? o.outputName : "");
+  takeLooks(run, *work);
+  // The mailbox's records are appended in the order of the files by their
+  // completions and meet no name check: the mailbox as an input is refused
+  // whatever it holds.
+  bool placedDocuments = !o.indexOnly && !run.mailbox;
+  if (placedDocuments) {
+    work->outputPlace = run.host.placeOf(work->looks.output);
+    std::optional<size_t> meeting = latestMeeting(
+        at.inFlight, run.host.placeOf(work->looks.input), work->outputPlace);
+    if (meeting) {
+      at.awaited = at.first + *meeting;
+      return false;
+    }
+  }
+  reportCaseTwins(*work, found);
+  if (checkNames(run, *work) && work->input->size() <= kSmallFile) {
+    // Converted here at once: handing it to a worker would cost more.
+    work->readBuffer = &run.readBuffer;
+    convertChecked(run, *work);
+    work->readBuffer = nullptr;
+    // Its document waits for its turn like any other.
+    work->mayWriteDocument = placedDocuments && work->steps.document;
+  } else if (!work->ended) {
+    work->mayWriteDocument = placedDocuments;
+    work->readBuffer = at.freeBuffers.back();
+    at.freeBuffers.pop_back();
+    work->stage = FileStage::Reading;
+    at.pool.submit(at.next, [&run, file = work.get()] {
+      readHeader(*file, !run.options.indexOnly && !run.options.quiet);
+      if (!file->ended) planItem(conversionOf(run, *file), file->steps);
+    });
+  }
+  at.inFlight.push_back(std::move(work));
+  ++at.next;
+  return true;
+}
+
+// The tag of a task that ends a completed document.
+constexpr size_t kReleaseTask = SIZE_MAX;
+
+// A document, once in place, may leave work behind when it goes (the old
+// file it replaced is freed then): a worker takes that, unless the file is
+// small.
+void releaseDocument(FilesAtOnce& at, FileWork& work) {
+  // A small file's document replaced at most a small file.
+  if (!work.steps.document || work.input->size() <= kSmallFile) return;
+  TextWriter* document = work.steps.document.release();
+  at.pool.submit(kReleaseTask, [document] { delete document; });
+}
+
+// A task finished: a file read far enough to want its document gets it
+// here, and goes on to be rendered.
+void takeBackTask(FilesAtOnce& at) {
+  size_t finished = at.pool.takeFinished();
+  if (finished == kReleaseTask) return;
+  FileWork& work = *at.inFlight[finished - at.first];
+  if (work.stage == FileStage::Rendering) {
+    doneReading(at, work);
+    return;
+  }
+  if (!work.ended) createItemDocument(conversionOf(at.run, work), work.steps);
+  if (work.ended || work.steps.givenUp) {
+    work.mayWriteDocument = false;
+    doneReading(at, work);
+    return;
+  }
+  work.stage = FileStage::Rendering;
+  at.pool.submit(finished, [&run = at.run, file = &work] {
+    renderItem(conversionOf(run, *file), file->steps);
+  });
+}
+
+// Converts up to `jobs` files at once, writing exactly what
+// convertOneAtATime writes. The run's thread takes every step that uses
+// the host or the index, in the order of the files: the name checks, the
+// creation of each document (once its file is read far enough to want
+// one) and each completion; the workers read the files and render the
+// documents and the console lines, which wait in the file's buffer until
+// every earlier file is complete.
+void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
+                   size_t jobs) {
+  run.console.flush();
+  FilesAtOnce at(run, jobs);
+  while (at.first < matches.size()) {
+    while (at.next < matches.size() && !at.freeBuffers.empty() &&
+           at.inFlight.size() < at.filesAhead &&
+           !(at.awaited && *at.awaited >= at.first)) {
+      at.awaited.reset();
+      if (!checkNextFile(at, matches[at.next])) break;
+    }
+    FileWork& front = *at.inFlight.front();
+    if (front.stage == FileStage::Done) {
+      completeFile(run, front);
+      releaseDocument(at, front);
+      at.freeConsoles.push_back(std::move(front.bufferedConsole));
+      at.inFlight.pop_front();
+      ++at.first;
+      continue;
+    }
+    // Nothing can be completed before another task is finished.
+    showCompletedConsole(run);
+    takeBackTask(at);
+  }
+  showCompletedConsole(run);
+}
+
+// How many files the run converts at once: one but in a wildcard run of
+// several files without questions (they come in order) and with documents
+// in files or the mailbox of /Mname (standard output takes them one after
+// the other), else /J or one per processor, at most one per file and no
+// more than the host can keep documents safe at once.
+size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
+  const ConversionOptions& o = run.options;
+  if (!wildcardRun || o.askEach || o.toStandardOutput) return 1;
+  int jobs = o.jobs > 0 ? o.jobs : run.host.processorCount();
+  jobs = std::clamp<int>(jobs, 1, std::min<int>(kMaximumJobs,
+                                                 run.host.documentsAtOnce()));
+  return std::min(static_cast<size_t>(jobs), files);
 }
 
 // Opens the index of /L; false, after its message, when there is none to
@@ -394,7 +747,7 @@ void printRunTotals(TextWriter& console, const RunTotals& totals,
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}};
+  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, {}, false, false, nullptr};
   const ConversionOptions& o = options;
   run.asking = o.askEach && !o.indexOnly;
 
@@ -438,11 +791,11 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     return run.outcome;
   }
 
-  for (size_t next = 0; next < matches.size() && !run.stopped; ++next) {
-    reportCaseTwins(run, matches[next]);
-    convertFile(run, namesOf(run, matches[next].name,
-                             next == 0 ? o.outputName : ""));
-    console.flush();
+  size_t jobs = jobsFor(run, wildcardRun, matches.size());
+  if (jobs > 1) {
+    convertAtOnce(run, matches, jobs);
+  } else {
+    convertOneAtATime(run, matches);
   }
 
   if (run.mailbox && !run.mailbox->close()) {

@@ -3,7 +3,11 @@
 // and identifies each store file, asks the optional question, converts the
 // file, counts it, and at the end of a wildcard run prints the totals.
 // Inputs are only ever read: no output may replace the file being read, the
-// index, or a document written earlier in the same run.
+// index, or a document written earlier in the same run. A wildcard run
+// converts several files at once (/Jn) and writes exactly what it writes
+// one file at a time: the steps that use the host or the index stay on the
+// run's thread, in the order of the files, and the reading and rendering
+// go to workers.
 #ifndef KESTRON_DRIVER_CONVERSION_RUN_H_
 #define KESTRON_DRIVER_CONVERSION_RUN_H_
 

@@ -28,13 +28,6 @@ DocumentSettings documentSettings(const ConversionOptions& options) {
           options.showTree, options.treeOrder};
 }
 
-// The document of one file, once created, and where it goes.
-struct Output {
-  std::unique_ptr<TextWriter> writer;
-  // Standard output lent to the document ("-"); null for a file.
-  StreamDocument* stream = nullptr;
-};
-
 // The encoding of the document's channel: mail is UTF-8 already.
 OutputEncoding documentEncoding(const ItemConversion& c) {
   return c.options.mailOutput ? OutputEncoding::CodePage437
@@ -43,31 +36,32 @@ OutputEncoding documentEncoding(const ItemConversion& c) {
 
 // Standard output as the document's channel; false, after its message,
 // when a write to it has failed before (the pipe is closed).
-bool lendStandardOutput(const ItemConversion& c, Output& output) {
+bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
   Opened<StreamDocument> stream = c.host.standardOutputDocument();
   if (!stream) {
     printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
                  {c.inputName}, stream.reason);
     return false;
   }
-  output.stream = stream.file.get();
-  output.writer = std::make_unique<TextWriter>(
+  steps.stream = stream.file.get();
+  steps.document = std::make_unique<TextWriter>(
       ChannelKind::CreatedFile, std::move(stream.file), documentEncoding(c));
   return true;
 }
 
 // Creates the output document unless the run is index-only; false, after
 // its message, when it cannot be created.
-bool createOutput(const ItemConversion& c, Output& output) {
+bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.options.indexOnly) return true;
   if (c.mailbox != nullptr) {
-    output.writer = std::make_unique<TextWriter>(
+    steps.document = std::make_unique<TextWriter>(
         ChannelKind::AppendedFile,
         std::make_unique<RecordAppend>(*c.mailbox,
                                        RecordStart::AfterEmptyLine));
+    steps.toMailbox = true;
     return true;
   }
-  if (c.options.toStandardOutput) return lendStandardOutput(c, output);
+  if (c.options.toStandardOutput) return lendStandardOutput(c, steps);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
   CreatedDocument created =
@@ -77,7 +71,7 @@ bool createOutput(const ItemConversion& c, Output& output) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
   }
-  output.writer = std::move(created.writer);
+  steps.document = std::move(created.writer);
   return true;
 }
 
@@ -117,23 +111,157 @@ class InterruptsHeld {
 
 // Gives the document up after its input failed. What went to standard
 // output already cannot be taken back, and the console says so.
-void giveUp(const ItemConversion& c, Output& output) {
-  if (!output.writer) return;
-  output.writer->discard();
-  if (output.stream && output.stream->bytesWritten() > 0) {
+void giveUp(const ItemConversion& c, ItemSteps& steps) {
+  if (!steps.document) return;
+  steps.document->discard();
+  // The stream belongs to the document.
+  bool sentSome = steps.stream && steps.stream->bytesWritten() > 0;
+  steps.document.reset();
+  steps.stream = nullptr;
+  if (sentSome) {
     printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
                  c.inputName);
   }
 }
 
+// A single item's message stands alone in its file, or is one of the
+// messages of the mailbox or of standard output, which then reads as an
+// mbox.
+MailFraming singleItemFraming(const ItemConversion& c) {
+  return c.mailbox || c.options.toStandardOutput ? MailFraming::Mailbox
+                                                 : MailFraming::MessageFile;
+}
+
+// A single item: read, its index line made from what was read, and its
+// document rendered, as text or as mail. An item is read whole before
+// rendering, so one that could not be read sends nothing to standard
+// output.
+template <typename Read, typename Render, typename RenderMail>
+void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
+                  Render render, RenderMail renderMail) {
+  auto item = read(c.reader);
+  if (steps.stream && !inputReadWhole(c)) {
+    giveUp(c, steps);
+    steps.givenUp = true;
+    return;
+  }
+  // The record points into the item, which rendering takes over.
+  if (c.index) {
+    steps.indexLine = indexLine(indexRecordOf(c.inputName, c.header, item),
+                                c.options.encoding);
+  }
+  if (steps.document && c.options.mailOutput) {
+    MailWriter mail(*steps.document, singleItemFraming(c));
+    renderMail(std::move(item), c.header, documentSettings(c.options), mail);
+  } else if (steps.document) {
+    render(std::move(item), documentSettings(c.options), *steps.document);
+  }
+  steps.messageCount = 1;
+}
+
+// A thread, scanned before: its count on the console, then its document.
+void renderThread(const ItemConversion& c, ItemSteps& steps) {
+  int32_t count = steps.scan->table.messageCount;
+  if (c.index) {
+    steps.indexLine = indexLine(threadIndexRecord(c.inputName, c.header, count),
+                                c.options.encoding);
+  }
+  if (steps.document) {
+    if (!c.options.quiet) {
+      c.console.text("Total messages:");
+      c.console.number(count);
+      c.console.lineEnd();
+    }
+    ThreadItem thread(c.reader, c.header, std::move(steps.scan->table));
+    if (c.options.mailOutput) {
+      MailWriter mail(*steps.document, MailFraming::Mailbox);
+      writeThreadMailbox(thread, documentSettings(c.options), mail);
+    } else {
+      writeThreadDocument(thread, documentSettings(c.options), *steps.document);
+    }
+  }
+  steps.messageCount = count;
+}
+
+}  // namespace
+
+// A thread is scanned first: one too large, or one whose records could
+// not be read, is refused before anything is created. A single item's
+// document is created first (a file whose output cannot be created is not
+// read further).
+void planItem(const ItemConversion& c, ItemSteps& steps) {
+  switch (c.header.itemType) {
+    case ItemType::EmailMessage:
+    case ItemType::ForumMessage:
+    case ItemType::DisplayArticle:
+    case ItemType::EnsStory:
+      return;
+    case ItemType::ForumThread:
+      break;
+    default:
+      steps.givenUp = true;
+      return;
+  }
+  steps.scan = buildThreadTable(c.reader, c.reader.size(), c.options.indexOnly);
+  // A thread the scan could not read whole gets not even its count shown.
+  if (c.reader.readFailed() && !inputReadWhole(c)) {
+    steps.givenUp = true;
+  } else if (steps.scan->tooManyMessages) {
+    printMessage(c.console, ConsoleMessage::ThreadTooLarge, c.inputName);
+    steps.givenUp = true;
+  }
+}
+
+void createItemDocument(const ItemConversion& c, ItemSteps& steps) {
+  if (!steps.givenUp && !createOutput(c, steps)) steps.givenUp = true;
+}
+
+void renderItem(const ItemConversion& c, ItemSteps& steps) {
+  if (steps.givenUp) return;
+  switch (c.header.itemType) {
+    case ItemType::EmailMessage:
+      renderSingle(c, steps, readEmail, writeEmailDocument, writeEmailMail);
+      break;
+    case ItemType::ForumMessage:
+      renderSingle(c, steps, readForumMessage, writeForumMessageDocument,
+                   writeForumMessageMail);
+      break;
+    case ItemType::ForumThread:
+      renderThread(c, steps);
+      break;
+    case ItemType::DisplayArticle:
+      renderSingle(
+          c, steps,
+          [&c](StoreReader& reader) {
+            return readDisplayArticle(reader, c.header);
+          },
+          writeDisplayArticleDocument, writeDisplayArticleMail);
+      break;
+    case ItemType::EnsStory:
+      renderSingle(
+          c, steps,
+          [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
+          writeEnsStoryDocument, writeEnsStoryMail);
+      break;
+    default:
+      return;
+  }
+  // The document is completed under its temporary name here, not in the
+  // step that puts it in place (which finds it done); standard output
+  // takes its bytes only then, as it cannot take them back.
+  if (steps.document && !steps.stream && !steps.toMailbox) {
+    steps.document->finish();
+  }
+}
+
 // Why the document could not be written whole or put in place.
-void printWriteFailure(const ItemConversion& c, const Output& output) {
-  if (output.stream) {
+void printWriteFailure(const ItemConversion& c, const ItemSteps& steps) {
+  if (steps.stream) {
     printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
-                 {c.inputName}, output.writer->failureReason());
+                 {c.inputName}, steps.document->failureReason());
   } else {
     printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
-                 output.writer->failureReason());
+                 steps.document->failureReason());
   }
 }
 
@@ -146,22 +274,27 @@ void printWriteFailure(const ItemConversion& c, const Output& output) {
 // leaves the older document; a document that cannot take its name has its
 // line cut off again. Either failure names the file, which is then not
 // counted.
-ItemResult complete(const ItemConversion& c, Output output,
-                    const std::string& line, int32_t count) {
-  if (!inputReadWhole(c)) {
-    giveUp(c, output);
+ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
+  if (steps.givenUp) {
+    if (steps.document) steps.document->discard();
     return {false, 0};
   }
-  TextWriter* document = output.writer.get();
+  if (!inputReadWhole(c)) {
+    giveUp(c, steps);
+    return {false, 0};
+  }
+  // The closed document stays with the steps: whoever drops them ends
+  // what it leaves behind (a replaced file's last reference).
+  TextWriter* document = steps.document.get();
   if (document && !document->finish()) {
     document->discard();
-    printWriteFailure(c, output);
+    printWriteFailure(c, steps);
     return {false, 0};
   }
   InterruptsHeld held(c.host);
   std::unique_ptr<AppendedRecord> record;
   if (c.index) {
-    record = c.index->appendLine(line);
+    record = c.index->appendLine(steps.indexLine);
     if (!record->appended()) {
       if (document) document->discard();
       printFailure(c.console, ConsoleMessage::IndexLineNotWritten,
@@ -174,7 +307,7 @@ ItemResult complete(const ItemConversion& c, Output output,
     }
   }
   if (document && !document->close()) {
-    printWriteFailure(c, output);
+    printWriteFailure(c, steps);
     if (record && !record->takeBack()) {
       printFailure(c.console, ConsoleMessage::IndexLineLeft,
                    {c.options.indexName, c.inputName}, record->failureReason());
@@ -182,80 +315,16 @@ ItemResult complete(const ItemConversion& c, Output output,
     return {false, 0};
   }
   if (record) record->keep();
-  return {true, count};
+  return {true, steps.messageCount};
 }
 
-// A single item's message stands alone in its file, or is one of the
-// messages of the mailbox or of standard output, which then reads as an
-// mbox.
-MailFraming singleItemFraming(const ItemConversion& c) {
-  return c.mailbox || c.options.toStandardOutput ? MailFraming::Mailbox
-                                                 : MailFraming::MessageFile;
+ItemResult convertItem(const ItemConversion& c) {
+  ItemSteps steps;
+  planItem(c, steps);
+  createItemDocument(c, steps);
+  renderItem(c, steps);
+  return completeItem(c, steps);
 }
-
-// A single item: its document is created first (a file whose output
-// cannot be created is not read further), then the item is read and its
-// document rendered, as text or as mail. An item is read whole before
-// rendering, so one that could not be read sends nothing to standard
-// output.
-template <typename Read, typename Render, typename RenderMail>
-ItemResult convertSingle(const ItemConversion& c, Read read, Render render,
-                         RenderMail renderMail) {
-  Output output;
-  if (!createOutput(c, output)) return {false, 0};
-  auto item = read(c.reader);
-  if (output.stream && !inputReadWhole(c)) {
-    giveUp(c, output);
-    return {false, 0};
-  }
-  // The record points into the item, which rendering takes over.
-  std::string line =
-      c.index ? indexLine(indexRecordOf(c.inputName, c.header, item),
-                          c.options.encoding) : "";
-  if (output.writer && c.options.mailOutput) {
-    MailWriter mail(*output.writer, singleItemFraming(c));
-    renderMail(std::move(item), c.header, documentSettings(c.options), mail);
-  } else if (output.writer) {
-    render(std::move(item), documentSettings(c.options), *output.writer);
-  }
-  return complete(c, std::move(output), line, 1);
-}
-
-// A thread is scanned first: one too large, or one whose records could
-// not be read, is refused before anything is created.
-ItemResult convertThread(const ItemConversion& c) {
-  ThreadScan scan = buildThreadTable(c.reader, c.reader.size(),
-                                     c.options.indexOnly);
-  // A thread the scan could not read whole gets not even its count shown.
-  if (c.reader.readFailed() && !inputReadWhole(c)) return {false, 0};
-  if (scan.tooManyMessages) {
-    printMessage(c.console, ConsoleMessage::ThreadTooLarge, c.inputName);
-    return {false, 0};
-  }
-  int32_t count = scan.table.messageCount;
-  Output output;
-  if (!createOutput(c, output)) return {false, 0};
-  std::string line =
-      c.index ? indexLine(threadIndexRecord(c.inputName, c.header, count),
-                          c.options.encoding) : "";
-  if (output.writer) {
-    if (!c.options.quiet) {
-      c.console.text("Total messages:");
-      c.console.number(count);
-      c.console.lineEnd();
-    }
-    ThreadItem thread(c.reader, c.header, std::move(scan.table));
-    if (c.options.mailOutput) {
-      MailWriter mail(*output.writer, MailFraming::Mailbox);
-      writeThreadMailbox(thread, documentSettings(c.options), mail);
-    } else {
-      writeThreadDocument(thread, documentSettings(c.options), *output.writer);
-    }
-  }
-  return complete(c, std::move(output), line, count);
-}
-
-}  // namespace
 
 bool isStoreFile(Host& host, NameLook& look) {
   uint8_t signature[3] = {0, 0, 0};
@@ -277,33 +346,12 @@ CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
             {}};
   }
   Opened<OutputFile> file = host.createLooked(name);
-  if (!file) return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
+  if (!file) {
+    return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
+  }
   return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
                                        std::move(file.file), encoding),
           std::nullopt, {}};
-}
-
-ItemResult convertItem(const ItemConversion& c) {
-  switch (c.header.itemType) {
-    case ItemType::EmailMessage:
-      return convertSingle(c, readEmail, writeEmailDocument, writeEmailMail);
-    case ItemType::ForumMessage:
-      return convertSingle(c, readForumMessage, writeForumMessageDocument,
-                           writeForumMessageMail);
-    case ItemType::ForumThread:
-      return convertThread(c);
-    case ItemType::DisplayArticle:
-      return convertSingle(
-          c, [&c](StoreReader& reader) {
-            return readDisplayArticle(reader, c.header);
-          },
-          writeDisplayArticleDocument, writeDisplayArticleMail);
-    case ItemType::EnsStory:
-      return convertSingle(
-          c, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
-          writeEnsStoryDocument, writeEnsStoryMail);
-  }
-  return {false, 0};
 }
 
 }  // namespace kestron

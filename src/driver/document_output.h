@@ -18,12 +18,15 @@
 
 #include "driver/console_messages.h"
 #include "output/code_page_437.h"
+#include "store/thread_table.h"
 
 namespace kestron {
 
 class AppendedFile;
 class Host;
 class IndexFile;
+class OutputFile;
+class StreamDocument;
 struct NameLook;
 class StoreReader;
 class TextWriter;
@@ -79,6 +82,37 @@ struct ItemResult {
   int32_t messageCount = 0;
 };
 
+// A file's conversion in its steps, for a run that converts several files
+// at once: the steps marked "any thread" read the file and write the
+// document and the console lines (into the conversion's console) and touch
+// nothing else; the others use the host and the index, on the run's
+// thread. Called in this order, each once; a step after the file was
+// given up does nothing.
+struct ItemSteps {
+  // An error line was written: the file gets no document and no line.
+  bool givenUp = false;
+  // A thread's scan, which comes before its document.
+  std::optional<ThreadScan> scan;
+  std::unique_ptr<TextWriter> document;
+  // Standard output lent to the document ("-"); null for a file.
+  StreamDocument* stream = nullptr;
+  // The document is a record of the mailbox (/Mname).
+  bool toMailbox = false;
+  std::string indexLine;
+  int32_t messageCount = 0;
+};
+// Any thread: what has to be read before the document is created.
+void planItem(const ItemConversion& conversion, ItemSteps& steps);
+// The run's thread: the document, unless the run is index-only.
+void createItemDocument(const ItemConversion& conversion, ItemSteps& steps);
+// Any thread: the rest of the item read, the document written (but not
+// yet in place) and the index line made.
+void renderItem(const ItemConversion& conversion, ItemSteps& steps);
+// The run's thread, in the order of the files: the document takes its
+// name and the index its line, or neither.
+ItemResult completeItem(const ItemConversion& conversion, ItemSteps& steps);
+
+// All four steps at once.
 ItemResult convertItem(const ItemConversion& conversion);
 
 }  // namespace kestron

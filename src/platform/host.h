@@ -7,6 +7,12 @@
 // Failures are values: a refused open comes back without a file but with
 // the system's words for why ("Permission denied"), and every file keeps
 // the words of its first failure.
+//
+// Threads: a run asks the host itself from one thread only. The InputFile
+// and OutputFile objects it hands out may be read and written on another
+// thread (one thread at a time for each), while the host goes on serving
+// the first; an OutputFile is closed or discarded on the thread that
+// created it.
 #ifndef KESTRON_PLATFORM_HOST_H_
 #define KESTRON_PLATFORM_HOST_H_
 
@@ -55,7 +61,8 @@ class OutputFile {
   // Completes all writes without giving a created document its name yet;
   // returns false when any of them failed. What follows is close, which
   // then only puts the document in place, or discard. Outputs that replace
-  // nothing have nothing to hold back.
+  // nothing have nothing to hold back. A run converting several files at
+  // once calls it on the thread that wrote the file, and close on its own.
   virtual bool finish() { return true; }
   // Completes all writes; returns false when any of them failed. A created
   // document replaces the file of its name only here, and only when every
@@ -249,6 +256,28 @@ class Host {
   virtual std::vector<FoundFile> findMatches(const std::string& pattern) = 0;
   // The names of findMatches alone.
   std::vector<std::string> findFiles(const std::string& pattern);
+
+  // Where a file under `look` stands, or would be created, as a key: two
+  // looks with equal keys lead to one place, two with different keys to
+  // two different places (symbolic links followed), as long as no other
+  // program renames the directories meanwhile. Empty when the host cannot
+  // tell. A run converting several files at once uses it to find the
+  // files whose outputs may meet before they exist.
+  virtual std::string placeOf(NameLook& look) { return look.name; }
+
+  // How many files the host can convert at once: the processors this
+  // process may run on.
+  virtual int processorCount() { return 1; }
+  // How many created documents may be open at once with the promise that
+  // an interrupt leaves none of their temporary files behind: a run
+  // converting several files at once keeps no more in flight. A host that
+  // keeps that promise for one file at a time says 1.
+  virtual int documentsAtOnce() { return 1; }
+  // Called first on each thread a run starts for its workers, which use
+  // only the files they are given: the host keeps the interrupts to the
+  // run's own thread, which holds them back while it puts a document in
+  // place.
+  virtual void startWorkerThread() {}
 
   // Standard output: the console, unless the documents go there.
   virtual OutputFile& console() = 0;

@@ -102,7 +102,10 @@ class MemoryConsole : public OutputFile {
 };
 
 // A document under a temporary name of the virtual disk, which takes the
-// target's name when it is closed complete.
+// target's name when it is closed complete. Its bytes go into the map
+// node of its temporary name, which no other operation of the host reads
+// or moves (std::map keeps its nodes in place), so a document can be
+// written on another thread while the host serves others.
 class MemoryDocument : public OutputFile {
  public:
   MemoryDocument(std::map<std::string, std::string>& files,
@@ -418,6 +421,9 @@ std::vector<FoundFile> MemoryHost::findMatches(const std::string& pattern) {
   // Names differing only in case are one name here, as on the disk.
   return groupByUpperCase(std::move(matching));
 }
+
+// The virtual disk has no links: a name's place is the name it resolves to.
+std::string MemoryHost::placeOf(NameLook& look) { return resolve(look.name); }
 
 OutputFile& MemoryHost::console() {
   if (!console_) {

@@ -89,6 +89,8 @@ class MemoryHost : public Host {
   std::string errorOutput;
   // Standard input, consumed line by line.
   std::string standardInput;
+  // What processorCount says.
+  int processors = 1;
   // How deep interrupts are held now, and how often they were held.
   int interruptsHeld = 0;
   int interruptHolds = 0;
@@ -108,6 +110,10 @@ class MemoryHost : public Host {
   std::optional<FileIdentity> identify(NameLook& look) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
+  std::string placeOf(NameLook& look) override;
+  int processorCount() override { return processors; }
+  // No interrupt reaches the virtual disk.
+  int documentsAtOnce() override { return 1 << 16; }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;

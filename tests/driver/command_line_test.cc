@@ -158,6 +158,36 @@ TEST(ParseCommandLine, TabWidthValues) {
 }
 
 
+TEST(ParseCommandLine, JobValues) {
+  const std::string range = " is out of valid range; must be 1-64; set to one per processor\r\n";
+  struct Case {
+    std::string_view tail;
+    int16_t jobs;  // 0: one per processor
+    std::string console;
+  };
+  const Case cases[] = {
+      {"IN.DAT", 0, ""},
+      {"/J8", 8, ""},
+      {"/j3", 3, ""},
+      {"/J1", 1, ""},
+      {"/J64", 64, ""},
+      {"/J2.5", 2, ""},
+      {"/J", 0, ""},
+      {"/J0", 0, "/J0" + range},
+      {"/J65", 0, "/J65" + range},
+      {"/J-2", 0, "/J-2" + range},
+      {"/J99999", 0, "/J99999" + range},
+      {"/JX", 0, "/JX" + range},
+      {"/J0 /J4", 4, "/J0" + range},
+      {"/J4 /J", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.tail);
+    EXPECT_EQ(p.commandLine.options.jobs, c.jobs) << c.tail;
+    EXPECT_EQ(p.console, c.console) << c.tail;
+  }
+}
+
 TEST(ParseCommandLine, HelpScreen) {
   for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20", "--help",
                                 "--HELP", "IN.DAT --Help /C20",

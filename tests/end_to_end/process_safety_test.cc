@@ -45,6 +45,19 @@ std::vector<std::string> entriesStartingWith(const std::string& directory,
   return found;
 }
 
+// The temporary files in `directory` that hold bytes: documents being
+// written.
+int temporaryFilesWithBytes(const std::string& directory) {
+  int writing = 0;
+  for (const std::string& name : entriesStartingWith(directory, ".kestron")) {
+    struct stat info;
+    if (::stat((directory + "/" + name).c_str(), &info) == 0 && info.st_size > 0) {
+      ++writing;
+    }
+  }
+  return writing;
+}
+
 // A kestron process in `directory`; its standard output is `out` (or
 // /dev/null), its standard input /dev/null.
 pid_t start(const std::string& directory, const std::vector<std::string>& arguments,
@@ -67,7 +80,15 @@ pid_t start(const std::string& directory, const std::vector<std::string>& argume
 
 // True when process `pid` holds open a file of `directory` that has bytes
 // but no name there yet: a document written as an unnamed file.
+int unnamedFilesWritten(pid_t pid, const std::string& directory);
+
 bool writesUnnamedFile(pid_t pid, const std::string& directory) {
+  return unnamedFilesWritten(pid, directory) > 0;
+}
+
+// How many such files process `pid` holds open.
+int unnamedFilesWritten(pid_t pid, const std::string& directory) {
+  int written = 0;
   std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   for (const std::string& fd : entriesStartingWith(fds, "")) {
     char target[4096];
@@ -78,10 +99,10 @@ bool writesUnnamedFile(pid_t pid, const std::string& directory) {
     if (path.rfind(directory + "/", 0) == 0 &&
         path.find("(deleted)") != std::string::npos &&
         ::stat((fds + "/" + fd).c_str(), &info) == 0 && info.st_size > 0) {
-      return true;
+      ++written;
     }
   }
-  return false;
+  return written;
 }
 
 int waitFor(pid_t pid) {
@@ -110,12 +131,9 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       // run writes straight into the old one, that one has changed).
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (std::chrono::steady_clock::now() < deadline) {
-        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n";
-        for (const std::string& name : entriesStartingWith(dir.path(), ".kestron")) {
-          struct stat info;
-          if (::stat((dir / name).c_str(), &info) == 0 && info.st_size > 0) writing = true;
-        }
-        writing = writing || writesUnnamedFile(pid, dir.path());
+        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n" ||
+                       temporaryFilesWithBytes(dir.path()) > 0 ||
+                       writesUnnamedFile(pid, dir.path());
         if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -129,6 +147,63 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       EXPECT_EQ(entriesStartingWith(dir.path(), "."), (std::vector<std::string>{".", ".."}))
           << signalNumber;
       EXPECT_EQ(readFile(dir / "IDX"), "OLD\r\n") << signalNumber;
+    }
+    EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
+  }
+}
+
+// A run converting four files at once, interrupted while several of its
+// documents are being written: no temporary file is left, every document
+// is the old one or the complete new one, and every index line added has
+// its complete document in place (the lines come in the order of the
+// files, so they are the first lines of the uninterrupted run's index).
+TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
+  constexpr int kFiles = 12;
+  const std::string old = "an older document\r\n";
+  auto fill = [&](const TempDirectory& dir, int messages) {
+    for (int i = 0; i < kFiles; ++i) {
+      writeFile(dir / ("T" + std::to_string(i) + ".DAT"), bigThread(messages, 4000));
+      if (i % 2 == 0) writeFile(dir / ("T" + std::to_string(i) + ".TXT"), old);
+    }
+    writeFile(dir / "IDX", "OLD\r\n");
+  };
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    bool interrupted = false;
+    for (int attempt = 0, messages = 300; attempt < 4 && !interrupted;
+         ++attempt, messages *= 2) {
+      TempDirectory whole, dir;
+      fill(whole, messages);
+      fill(dir, messages);
+      ASSERT_EQ(waitFor(start(whole.path(), {"*.DAT", "/LIDX", "/J1"})), 0);
+      pid_t pid = start(dir.path(), {"*.DAT", "/LIDX", "/J4"});
+      // The signal goes out once two documents are being written.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < deadline) {
+        int writing = temporaryFilesWithBytes(dir.path()) +
+                      unnamedFilesWritten(pid, dir.path());
+        if (writing >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      ::kill(pid, signalNumber);
+      int status = waitFor(pid);
+      if (WIFEXITED(status)) continue;  // it was done before the signal came
+      interrupted = true;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+          << "signal " << signalNumber;
+      EXPECT_EQ(entriesStartingWith(dir.path(), "."),
+                (std::vector<std::string>{".", ".."})) << signalNumber;
+      std::string index = readFile(dir / "IDX");
+      std::string complete = readFile(whole / "IDX");
+      EXPECT_EQ(complete.substr(0, index.size()), index) << signalNumber;
+      for (int i = 0; i < kFiles; ++i) {
+        std::string name = "T" + std::to_string(i);
+        std::string document = readFile(dir / (name + ".TXT"));
+        bool lined = index.find(name + ".DAT;") != std::string::npos;
+        bool whole_document = document == readFile(whole / (name + ".TXT"));
+        EXPECT_TRUE(whole_document || (!lined && i % 2 == 0 && document == old) ||
+                    (!lined && i % 2 == 1 && !exists(dir / (name + ".TXT"))))
+            << name << " after signal " << signalNumber;
+      }
     }
     EXPECT_TRUE(interrupted) << "the run always ended before signal " << signalNumber;
   }

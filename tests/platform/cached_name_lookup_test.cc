@@ -8,6 +8,7 @@
 
 #include "platform/posix/disk_host.h"
 #include "platform/posix/name_lookup.h"
+#include "platform/posix/posix_files.h"
 #include "temp_directory.h"
 
 namespace kestron {
@@ -126,6 +127,43 @@ TEST(CachedNameLookup, TheDiskHostFindsTheDocumentsItCreated) {
   auto input = host.openInput(dir / "doc.TXT");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->size(), 3);
+}
+
+// Documents being written while further names are looked up in their
+// directory: the run's own files, created, put in place and given up,
+// never make it list the directory again.
+TEST(CachedNameLookup, TheRunsOwnTemporaryFilesDoNotMakeItListAgain) {
+  TempDirectory dir;
+  writeFile(dir / "in.dat", "x");
+  NameLookup names;
+  TemporaryNames temporaries = temporaryNamesOfThisProcess();
+  // Documents written as unnamed files (named ones are written one at a
+  // time, each renamed before the next name is looked up).
+  if (!temporaries.unnamedFiles) GTEST_SKIP() << "no unnamed files here";
+  auto create = [&](const std::string& name) {
+    NameLookup::Entry entry;
+    std::optional<std::string> path = names.resolve(dir / name, &entry);
+    EXPECT_TRUE(path.has_value());
+    return openDocument(*path, entry, names, temporaries);
+  };
+  Opened<OutputFile> first = create("A.TXT");  // lists the directory
+  ASSERT_NE(first, nullptr);
+  Opened<OutputFile> second = create("B.TXT");
+  Opened<OutputFile> third = create("C.TXT");
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(first->close());
+  second->discard();
+  EXPECT_EQ(names.resolve(dir / "IN.DAT"), dir / "in.dat");
+  EXPECT_EQ(names.resolve(dir / "a.txt"), dir / "A.TXT");
+  EXPECT_EQ(names.resolve(dir / "b.txt"), dir / "b.txt");
+  EXPECT_TRUE(third->close());
+  EXPECT_EQ(names.resolve(dir / "c.txt"), dir / "C.TXT");
+  EXPECT_EQ(names.listingsMade(), 1);
+  // Another program's file still makes it list again.
+  writeFile(dir / "other.txt", "x");
+  EXPECT_EQ(names.resolve(dir / "OTHER.TXT"), dir / "other.txt");
+  EXPECT_EQ(names.listingsMade(), 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/posix/disk_host.h"
+#include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
@@ -7,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "standard_streams.h"
 #include "temp_directory.h"
@@ -527,6 +531,34 @@ TEST(DiskHostConsole, WritesToStandardOutput) {
   // Closing the console leaves standard output open.
   EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
 }
+
+// Two names lead to one place when one is a link to the other or passes
+// through a link to its directory; a name not there yet has its place too.
+TEST(DiskHostPlace, NamesThatLeadToOneFileHaveOnePlace) {
+  testing::TempDirectory dir;
+  testing::makeDirectory(dir / "sub");
+  testing::writeFile(dir / "sub/a.txt", "x");
+  ASSERT_EQ(::symlink("sub", (dir / "via").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", (dir / "sub/link.txt").c_str()), 0);
+  DiskHost host;
+  auto place = [&](const std::string& name) {
+    NameLook look = host.lookAt(dir / name);
+    return host.placeOf(look);
+  };
+  EXPECT_FALSE(place("sub/a.txt").empty());
+  EXPECT_EQ(place("SUB/A.TXT"), place("sub/a.txt"));
+  EXPECT_EQ(place("via/a.txt"), place("sub/a.txt"));
+  EXPECT_EQ(place("sub/link.txt"), place("sub/a.txt"));
+  EXPECT_EQ(place("via/NEW.TXT"), place("sub/NEW.TXT"));
+  EXPECT_NE(place("sub/NEW.TXT"), place("sub/a.txt"));
+  EXPECT_NE(place("a.txt"), place("sub/a.txt"));
+}
+
+TEST(DiskHostPlace, TheProcessorsAreThoseThisProcessMayUse) {
+  DiskHost host;
+  EXPECT_GE(host.processorCount(), 1);
+}
+
 
 // A shell's ">>" makes standard output a file, which may be the input or
 // the index: the look at it knows it as that file.

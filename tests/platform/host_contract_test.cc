@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -313,6 +314,48 @@ TYPED_TEST(HostContract, ADocumentReplacesTheOldFileOnlyWhenClosedComplete) {
   EXPECT_EQ(this->world.stored("doc.txt"), "new");
   EXPECT_EQ(this->world.stored("NEW.TXT"), std::nullopt);
   EXPECT_EQ(this->host().findFiles(this->name("*")), Names{"DOC.TXT"});
+}
+
+// A run converting several files at once writes and finishes a document
+// on a worker, and puts it in place (or gives it up) on its own thread.
+TYPED_TEST(HostContract, ADocumentWrittenOnAnotherThreadIsPutInPlaceByItsOwn) {
+  this->world.put("kept.txt", "old");
+  this->world.put("doc.txt", "old");
+  auto done = this->host().createFile(this->name("DOC.TXT"));
+  auto given = this->host().createFile(this->name("KEPT.TXT"));
+  ASSERT_NE(done, nullptr);
+  ASSERT_NE(given, nullptr);
+  std::thread worker([&] {
+    EXPECT_TRUE(done->write("new "));
+    EXPECT_TRUE(done->write("text"));
+    EXPECT_TRUE(done->finish());
+    EXPECT_TRUE(given->write("abandoned"));
+    EXPECT_TRUE(given->finish());
+  });
+  worker.join();
+  EXPECT_EQ(this->world.stored("doc.txt"), "old");
+  EXPECT_TRUE(done->close());
+  given->discard();
+  EXPECT_EQ(this->world.stored("doc.txt"), "new text");
+  EXPECT_EQ(this->world.stored("kept.txt"), "old");
+  EXPECT_EQ(this->host().findFiles(this->name("*")), (Names{"DOC.TXT", "KEPT.TXT"}));
+}
+
+// Two names meet when they lead to one file, or to the one file either
+// would create; they never meet otherwise.
+TYPED_TEST(HostContract, PlacesTellWhichNamesMeet) {
+  this->world.put("Sub/one.txt", "1");
+  this->world.put("Sub/two.txt", "2");
+  auto place = [this](const std::string& relative) {
+    NameLook look = this->host().lookAt(this->name(relative));
+    return this->host().placeOf(look);
+  };
+  EXPECT_EQ(place("SUB/ONE.TXT"), place("sub/one.txt"));
+  EXPECT_EQ(place("SUB/NEW.TXT"), place("Sub/NEW.TXT"));
+  EXPECT_NE(place("SUB/ONE.TXT"), place("SUB/TWO.TXT"));
+  EXPECT_NE(place("SUB/NEW.TXT"), place("SUB/ONE.TXT"));
+  EXPECT_NE(place("ONE.TXT"), place("SUB/ONE.TXT"));
+  EXPECT_GE(this->host().processorCount(), 1);
 }
 
 // finish completes the writes and leaves the old file in place; close then

@@ -171,6 +171,30 @@ std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
   return groupByUpperCase(std::move(matching));
 }
 
+std::string DiskHost::placeOf(NameLook& look) {
+  if (!look.path) return {};
+  // A look that saw a regular file or nothing there saw no link.
+  using State = SeenEntry::State;
+  bool direct = look.entry.state == State::Missing ||
+                look.entry.state == State::Listed ||
+                (look.entry.state == State::Present &&
+                 look.entry.kind != SeenEntry::Kind::Link);
+  std::string path = direct ? *look.path : followLinks(*look.path);
+  NameParts parts = splitLastComponent(path);
+  auto [known, added] = directoryIdentities_.try_emplace(parts.directory);
+  if (added) {
+    struct stat info;
+    const char* directory = parts.directory.empty() ? "." : parts.directory.c_str();
+    if (::stat(directory, &info) == 0) {
+      known->second = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+  }
+  if (known->second.empty()) return {};
+  return known->second + "/" + parts.last;
+}
+
+int DiskHost::processorCount() { return usableProcessors(); }
+
 OutputFile& DiskHost::console() { return *console_; }
 
 OutputFile& DiskHost::errorConsole() { return *errorConsole_; }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/answer_lines.h"
@@ -44,6 +45,10 @@ class DiskHost : public Host {
   bool sameFile(const std::string& a, const std::string& b) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
+  std::string placeOf(NameLook& look) override;
+  int processorCount() override;
+  int documentsAtOnce() override { return kTemporarySlots; }
+  void startWorkerThread() override { keepInterruptsFromThisThread(); }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   Opened<StreamDocument> standardOutputDocument() override;
@@ -61,6 +66,9 @@ class DiskHost : public Host {
   std::optional<InterruptHold> held_;
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
+  // The device and inode of each directory placeOf met, by path: one look
+  // per directory and run.
+  std::unordered_map<std::string, std::string> directoryIdentities_;
   std::unique_ptr<OutputFile> console_;
   std::unique_ptr<OutputFile> errorConsole_;
   AnswerInput answers_;

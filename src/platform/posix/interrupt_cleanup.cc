@@ -11,18 +11,21 @@
 namespace kestron {
 namespace {
 
-// The slot (see the header for why it has to be global). `armed` is set
-// only after `path` is complete and cleared before it changes; the fences
-// keep the compiler from moving the copy of the name across either store,
-// which is all a handler running on this thread needs.
+// The slots (see the header for why they have to be global). `armed` is
+// set only after `path` is complete and cleared before it changes; the
+// fences keep the compiler from moving the copy of the name across either
+// store, which is all a handler running on this thread needs: the slots
+// change on the run's own thread only, and the signals reach no other.
 struct TemporarySlot {
   char path[PATH_MAX];
   volatile std::sig_atomic_t armed;
 };
-TemporarySlot temporarySlot = {{}, 0};
+TemporarySlot temporarySlots[kTemporarySlots] = {};
 
 extern "C" void removeTemporaryAndEnd(int signalNumber) {
-  if (temporarySlot.armed) ::unlink(temporarySlot.path);
+  for (const TemporarySlot& slot : temporarySlots) {
+    if (slot.armed) ::unlink(slot.path);
+  }
   // The default action runs once the handler returns and the signal is
   // no longer blocked: the program ends as if it had not caught it.
   ::signal(signalNumber, SIG_DFL);
@@ -73,20 +76,29 @@ InterruptHold::InterruptHold() {
 
 InterruptHold::~InterruptHold() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-bool rememberTemporary(const std::string& path) {
-  temporarySlot.armed = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (path.size() >= sizeof temporarySlot.path) return false;
-  std::memcpy(temporarySlot.path, path.c_str(), path.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  temporarySlot.armed = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  return true;
+void keepInterruptsFromThisThread() {
+  sigset_t kept = handledSignals();
+  ::pthread_sigmask(SIG_BLOCK, &kept, nullptr);
 }
 
-void forgetTemporary() {
+int rememberTemporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    TemporarySlot& slot = temporarySlots[i];
+    if (slot.armed) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.armed = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return i;
+  }
+  return -1;
+}
+
+void forgetTemporary(int slot) {
+  if (slot < 0 || slot >= kTemporarySlots) return;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  temporarySlot.armed = 0;
+  temporarySlots[slot].armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 

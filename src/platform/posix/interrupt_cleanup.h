@@ -8,11 +8,12 @@
 // document and its index line.
 //
 // A signal handler can reach nothing but global state, so this is the
-// program's one piece of it: a slot holding the name of the one temporary
-// file that has a name at any time (an unnamed file being written needs
-// none: the system drops it with the process), in a fixed buffer that the
-// handler only reads, and a sig_atomic_t flag saying whether it holds a
-// name. Nothing in the handler allocates; it calls unlink, signal and
+// program's one piece of it: a table of slots, each holding the name of a
+// temporary file that has a name (an unnamed file being written needs
+// none: the system drops it with the process; a run converting several
+// files at once may have one named file per document where the file
+// system cannot make unnamed ones), in a fixed buffer that the handler
+// only reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in the handler allocates; it calls unlink, signal and
 // raise, which are safe there. The name is published before the file gets
 // it (O_EXCL, or the link of an unnamed file) and withdrawn only after the
 // file is renamed away or removed, so a signal at any moment either
@@ -68,12 +69,24 @@ class InterruptHold {
   sigset_t saved_;
 };
 
-// Names `path` as the temporary file to remove on a signal; false when the
-// name is too long for the slot. Call before the file is created.
-bool rememberTemporary(const std::string& path);
+// Keeps SIGINT, SIGTERM and SIGHUP from the calling thread for good: the
+// workers of a run converting several files at once, so that the signals
+// reach the run's own thread, which holds them across its completion step
+// and alone changes the slots.
+void keepInterruptsFromThisThread();
+
+// Temporary files that can have a name at once: one per document of a
+// run converting several files at once, where the file system cannot
+// write unnamed files.
+inline constexpr int kTemporarySlots = 64;
+
+// Names `path` as a temporary file to remove on a signal; the slot that
+// holds it, or -1 when the name is too long or every slot is taken. Call
+// before the file is created, on the run's own thread.
+int rememberTemporary(const std::string& path);
 // The slot names no file any more. Call once the file is renamed or
-// removed (or was never created).
-void forgetTemporary();
+// removed (or was never created); -1 is no slot.
+void forgetTemporary(int slot);
 
 }  // namespace kestron
 

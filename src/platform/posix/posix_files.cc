@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <limits>
 
 #include "platform/posix/interrupt_cleanup.h"
@@ -118,18 +120,29 @@ class PosixOutput : public OutputFile {
 // name exists only while the signal slot names it (interrupt_cleanup.h).
 class ReplacingFile : public OutputFile {
  public:
-  // `temporary` is the hidden name the file has, or "" for an unnamed one.
-  ReplacingFile(int fd, std::string temporary, std::string target,
+  // `temporary` is the hidden name the file has, or "" for an unnamed one;
+  // `slot` the interrupt slot that names it.
+  ReplacingFile(int fd, std::string temporary, int slot, std::string target,
                 std::string lookupName, NameLookup& names,
                 TemporaryNames& temporaries)
       : fd_(fd),
+        slot_(slot),
         unnamed_(temporary.empty()),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         lookupName_(std::move(lookupName)),
         names_(names),
         temporaries_(temporaries) {}
-  ~ReplacingFile() override { ReplacingFile::discard(); }
+  // The replaced file's blocks are freed when its last reference goes:
+  // here, held (replaced) until the document itself goes, and not in the
+  // rename, so that a run converting several files at once can leave that
+  // work to a worker.
+  ~ReplacingFile() override {
+    ReplacingFile::discard();
+    if (replaced_ >= 0) ::close(replaced_);
+  }
+  // Holds `fd`, a reference to the file the document replaces.
+  void holdReplaced(int fd) { replaced_ = fd; }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -165,7 +178,8 @@ class ReplacingFile : public OutputFile {
     if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     // Only now is the temporary name gone; a signal before this finds
     // nothing under it, or our file, never the document.
-    forgetTemporary();
+    forgetTemporary(slot_);
+    slot_ = -1;
     // A name that was no link now names the regular file just renamed in.
     if (committed_) {
       names_.remember(lookupName_, target_ == lookupName_ ? DT_REG : DT_UNKNOWN);
@@ -179,7 +193,8 @@ class ReplacingFile : public OutputFile {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    forgetTemporary();
+    forgetTemporary(slot_);
+    slot_ = -1;
   }
 
   std::string failureReason() const override { return reason_; }
@@ -227,19 +242,23 @@ class ReplacingFile : public OutputFile {
     std::string prefix = directoryOf(target_) + temporaries_.processTag;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = prefix + std::to_string(temporaries_.serial++);
-      if (!rememberTemporary(name)) return fail(ENAMETOOLONG);
+      slot_ = rememberTemporary(name);
+      if (slot_ < 0) return fail(name.size() >= PATH_MAX ? ENAMETOOLONG : EMFILE);
       if (linkAs(name)) {
         temporary_ = std::move(name);
         return;
       }
       int error = errno;
-      forgetTemporary();
+      forgetTemporary(slot_);
+      slot_ = -1;
       if (error != EEXIST) return fail(error);
     }
     fail(EEXIST);
   }
 
   int fd_;
+  int slot_;
+  int replaced_ = -1;
   bool unnamed_;
   std::string temporary_;
   std::string target_;
@@ -343,8 +362,14 @@ int openForWriting(const std::string& path, int flags) {
   return fd;
 }
 
-// Where `path` leads through symbolic links: the file that a write through
-// it would create or replace (also for a link to a file not there yet).
+// A reference to the file `path` names that opens it for neither reading
+// nor writing; -1 when there is none.
+int openReference(const std::string& path) {
+  return ::open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+}  // namespace
+
 std::string followLinks(std::string path) {
   for (int hop = 0; hop < kMaximumLinks; ++hop) {
     struct stat info;
@@ -357,6 +382,19 @@ std::string followLinks(std::string path) {
   }
   return path;
 }
+
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return CPU_COUNT(&set);
+  }
+  // More processors than the set holds, or no such call: all of them.
+  unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
+namespace {
 
 // The owner and permission bits of the replaced file `old`, given to the
 // new one where they differ (a file created in the run's own name and mode
@@ -590,9 +628,10 @@ Opened<OutputFile> openDocument(const std::string& path,
   int unnamed = openUnnamed(directory, temporaries);
   if (unnamed >= 0) {
     if (replaces) takeOwnerAndMode(unnamed, old);
-    return {std::make_unique<ReplacingFile>(unnamed, std::string(), target, path,
-                                            names, temporaries),
-            {}};
+    auto document = std::make_unique<ReplacingFile>(
+        unnamed, std::string(), -1, target, path, names, temporaries);
+    if (replaces) document->holdReplaced(openReference(target));
+    return {std::move(document), {}};
   }
   // Hidden, so that no wildcard search of a later file picks it up.
   std::string prefix = directory + temporaries.processTag;
@@ -600,19 +639,24 @@ Opened<OutputFile> openDocument(const std::string& path,
     std::string temporary = prefix + std::to_string(temporaries.serial++);
     // Named for the interrupt handler before it exists, so that no moment
     // passes with a file on disk the handler does not know of.
-    if (!rememberTemporary(temporary)) return {nullptr, systemReason(ENAMETOOLONG)};
+    int slot = rememberTemporary(temporary);
+    if (slot < 0) {
+      return {nullptr, systemReason(temporary.size() >= PATH_MAX ? ENAMETOOLONG
+                                                                 : EMFILE)};
+    }
     int fd = ::open(temporary.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       int error = errno;
-      forgetTemporary();
+      forgetTemporary(slot);
       if (error == EEXIST) continue;
       return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
-    return {std::make_unique<ReplacingFile>(fd, temporary, target, path, names,
-                                            temporaries),
-            {}};
+    auto document = std::make_unique<ReplacingFile>(fd, temporary, slot, target,
+                                                    path, names, temporaries);
+    if (replaces) document->holdReplaced(openReference(target));
+    return {std::move(document), {}};
   }
   return {nullptr, systemReason(EEXIST)};
 }

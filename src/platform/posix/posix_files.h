@@ -111,6 +111,14 @@ Opened<OutputFile> openDocument(const std::string& path,
                                 const NameLookup::Entry& entry,
                                 NameLookup& names, TemporaryNames& temporaries);
 
+// Where `path` leads through symbolic links: the file that a write through
+// it would create or replace (also for a link to a file not there yet).
+std::string followLinks(std::string path);
+
+// The processors this process may run on (its affinity mask), or all the
+// system has where the mask cannot be read.
+int usableProcessors();
+
 // Opens `path` for reading and appending, creating it empty when missing.
 Opened<AppendedFile> openAppended(const std::string& path);
 

@@ -263,6 +263,16 @@ NameLook WindowsHost::lookAtStandardOutput() {
   return look;
 }
 
+// The full path, in one case as the file system takes names; a link
+// leads elsewhere, unknown here. (Only a run converting several files at
+// once asks, which this host does not allow yet: documentsAtOnce.)
+std::string WindowsHost::placeOf(NameLook& look) {
+  if (!look.path || look.entry.kind == SeenEntry::Kind::Link) return {};
+  std::string place = *look.path;
+  for (char& c : place) c = upperAscii(c);
+  return place;
+}
+
 Opened<StreamDocument> WindowsHost::standardOutputDocument() {
   return lendStream(*console_);
 }

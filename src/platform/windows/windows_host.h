@@ -46,6 +46,7 @@ class WindowsHost : public Host {
   bool sameFile(const std::string& a, const std::string& b) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;
+  std::string placeOf(NameLook& look) override;
   OutputFile& console() override;
   OutputFile& errorConsole() override;
   NameLook lookAtStandardOutput() override;

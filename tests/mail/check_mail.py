@@ -8,7 +8,9 @@ counts the messages of every mbox with mailbox.mbox, and compares what the
 readers find (names, addresses, subjects, reply links, text parts) with
 what the store files hold, as the generator's manifest gives it. With
 --notmuch the mboxes are indexed by notmuch, and every forum thread must
-be one notmuch thread whose parent links are the store's.
+be one notmuch thread whose parent links are the store's. With --mutt
+every mbox is opened in mutt, a real mail client, on a terminal of its
+own, and the message count mutt shows must be the thread's.
 """
 import argparse
 import email
@@ -18,7 +20,9 @@ import email.utils
 import json
 import mailbox
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -370,6 +374,56 @@ def notmuch_check(notmuch, work, directory, manifest):
             fail(path, f"notmuch shows the thread as {len(indexes)} threads")
 
 
+MUTTRC = """set mbox_type=mbox
+set read_only=yes
+set sort=threads
+set status_format="mutt-count %m end"
+set mark_old=no
+set quit=yes
+"""
+
+
+def mutt_count(mutt, muttrc, path):
+    """The number of messages mutt lists for the mbox at path, or None."""
+    pid, terminal = pty.fork()
+    if pid == 0:
+        environment = dict(os.environ, TERM="xterm", LINES="24", COLUMNS="80")
+        os.execvpe(mutt, [mutt, "-n", "-F", muttrc, "-R", "-f", path,
+                          "-e", "push <quit>"], environment)
+    screen = b""
+    while True:
+        ready, _, _ = select.select([terminal], [], [], 60)
+        if not ready:
+            os.kill(pid, 9)
+            break
+        try:
+            chunk = os.read(terminal, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        screen += chunk
+    os.waitpid(pid, 0)
+    os.close(terminal)
+    counts = re.findall(rb"mutt-count (\d+) end", screen)
+    return int(counts[-1]) if counts else None
+
+
+def mutt_check(mutt, work, directory, manifest):
+    """Every thread's mbox opens in mutt with all its messages."""
+    muttrc = os.path.join(work, "muttrc")
+    with open(muttrc, "w") as file:
+        file.write(MUTTRC)
+    for entry in manifest:
+        if entry["kind"] != "thread":
+            continue
+        path = os.path.join(directory, output_name(entry["name"], ".MBX"))
+        count = mutt_count(mutt, muttrc, path)
+        if count != len(entry["messages"]):
+            fail(path, f"mutt lists {count} messages, "
+                       f"the thread has {len(entry['messages'])}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kestron", required=True)
@@ -377,6 +431,7 @@ def main():
     parser.add_argument("--samples", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--notmuch")
+    parser.add_argument("--mutt")
     args = parser.parse_args()
     work = args.work
     os.makedirs(work, exist_ok=True)
@@ -387,7 +442,11 @@ def main():
     with open(os.path.join(source, "MANIFEST.JSON")) as file:
         manifest = json.load(file)
 
-    if args.notmuch:
+    if args.mutt:
+        directory = fresh(work, "number", source)
+        run(args.kestron, directory, "/M", "/TO")
+        mutt_check(args.mutt, work, directory, manifest)
+    elif args.notmuch:
         directory = fresh(work, "number", source)
         run(args.kestron, directory, "/M")
         notmuch_check(args.notmuch, work, directory, manifest)

@@ -26,61 +26,21 @@ size_t trailingBlanks(std::string_view used) {
   return count;
 }
 
-}  // namespace
+// Room enough for the blanks of most breaks, written at once.
+constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-namespace {
-
-// The lines of a plain body, written in place: `out` is given room for
-// the lines up front (and more when a line with many TABs needs it), so
-// no piece of a line needs a length check of its own.
-void appendPlainFlowedLines(std::string_view body, int32_t width,
-                            int32_t tabWidth, std::string& scratch,
-                            std::string& out) {
-  const auto length = static_cast<int32_t>(body.size());
-  size_t at = out.size();
-  out.resize(at + body.size() + body.size() / 4 + 64);
-  int32_t remaining = length;
-  do {
-    const int32_t start = length - remaining;
-    std::string_view line = fillLine(body, width, tabWidth, remaining, scratch);
-    const int32_t end = std::min(length, length - remaining);
-    std::string_view used(body.data() + start,
-                          static_cast<size_t>(end - start));
-    const bool hard = remaining <= 0 || used.ends_with('\n');
-    // The stuffing blank, the line, the blanks the break used up, the soft
-    // blank and the LF.
-    const size_t most = line.size() + used.size() + 3;
-    if (out.size() - at < most) out.resize(2 * out.size() + most);
-    char* put = out.data() + at;
-    if (needsStuffing(line)) *put++ = ' ';
-    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
-      line = "-- ";
-    }
-    if (!line.empty()) std::memcpy(put, line.data(), line.size());
-    put += line.size();
-    if (!hard) {
-      // Mostly one or two blanks: too few for a call.
-      for (size_t blanks = trailingBlanks(used) + 1; blanks > 0; --blanks) {
-        *put++ = ' ';
-      }
-    }
-    *put++ = '\n';
-    at = static_cast<size_t>(put - out.data());
-  } while (remaining > 0);
-  out.resize(at);
+char* putBlanks(size_t count, char* to) {
+  // The room asked for a line leaves sixteen bytes for them.
+  std::memcpy(to, kBlanks, sizeof kBlanks);
+  for (size_t at = sizeof kBlanks; at < count; ++at) to[at] = ' ';
+  return to + count;
 }
 
 }  // namespace
 
-void appendFlowedLines(std::string_view body, int32_t width,
-                       int32_t tabWidth, std::string& scratch,
-                       std::string& out) {
-  // The filler leaves out NUL markers and turns TABs into blanks: the
-  // lines of a plain body are their own UTF-8 text.
-  if (isPlainBody(body)) {
-    appendPlainFlowedLines(body, width, tabWidth, scratch, out);
-    return;
-  }
+size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string& room, size_t at) {
   const auto length = static_cast<int32_t>(body.size());
   int32_t remaining = length;
   do {
@@ -92,7 +52,15 @@ void appendFlowedLines(std::string_view body, int32_t width,
     std::string_view used(body.data() + start,
                           static_cast<size_t>(end - start));
     const bool hard = remaining <= 0 || used.ends_with('\n');
-    if (needsStuffing(line)) out.push_back(' ');
+    // The stuffing blank, the characters, the blanks the break used up
+    // (sixteen at least), the soft blank and the LF.
+    const size_t most = 1 + kLongestCharacter * line.size() +
+                        std::max<size_t>(used.size(), 16) + 2;
+    if (room.size() - at < most) {
+      room.resize(std::max(2 * room.size(), at + most));
+    }
+    char* put = room.data() + at;
+    if (needsStuffing(line)) *put++ = ' ';
     if (hard) {
       // A CR of a stored CR LF ends the line with its LF.
       if (line.ends_with('\r')) line.remove_suffix(1);
@@ -100,13 +68,22 @@ void appendFlowedLines(std::string_view body, int32_t width,
         line = "-- ";
       }
     }
-    appendBodyText(line, out);
-    if (!hard) {
-      out.append(trailingBlanks(used), ' ');
-      out.push_back(' ');
+    if (copyPrintableAscii(line, put)) {
+      put += line.size();
+    } else {
+      put = putBodyText(line, put);
     }
-    out.push_back('\n');
+    if (!hard) put = putBlanks(trailingBlanks(used) + 1, put);
+    *put++ = '\n';
+    at = static_cast<size_t>(put - room.data());
   } while (remaining > 0);
+  return at;
+}
+
+void appendFlowedLines(std::string_view body, int32_t width,
+                       int32_t tabWidth, std::string& scratch,
+                       std::string& out) {
+  out.resize(putFlowedLines(body, width, tabWidth, scratch, out, out.size()));
 }
 
 void appendStoredLines(std::string_view body, std::string& out) {

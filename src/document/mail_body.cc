@@ -37,19 +37,23 @@ void MailBodyRenderer::render(std::string& body, BodyPart& part,
   int16_t width = resolveMarkupCodes(text, settings_);
   // The chunks are one body here: the cut between them is no line end.
   if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
-  plain_.clear();
   part.flowed = width != 0;
+  std::string_view plain;
   if (part.flowed) {
-    appendFlowedLines(text.chunk1, width, settings_.tabWidth, scratch_, plain_);
+    size_t end = putFlowedLines(text.chunk1, width, settings_.tabWidth,
+                                scratch_, room_, 0);
+    plain = std::string_view(room_).substr(0, end);
   } else {
-    appendStoredLines(text.chunk1, plain_);
+    stored_.clear();
+    appendStoredLines(text.chunk1, stored_);
+    plain = stored_;
   }
-  part.quotedPrintable = !fits8bit(plain_, part.flowed, inMultipart);
+  part.quotedPrintable = !fits8bit(plain, part.flowed, inMultipart);
+  part.lines = plain;
   if (part.quotedPrintable) {
-    part.lines.clear();
-    appendQuotedPrintable(plain_, part.lines);
-  } else {
-    part.lines.swap(plain_);
+    encoded_.clear();
+    appendQuotedPrintable(plain, encoded_);
+    part.lines = encoded_;
   }
   body.swap(text.chunk1);
 }

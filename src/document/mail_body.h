@@ -20,8 +20,9 @@ namespace kestron {
 inline constexpr std::string_view kPartBoundary = "=_kestron_part_boundary";
 
 struct BodyPart {
-  // The encoded lines, each ended by LF.
-  std::string lines;
+  // The encoded lines, each ended by LF, held by the renderer until it
+  // renders the next body.
+  std::string_view lines;
   bool flowed = false;
   bool quotedPrintable = false;
 
@@ -41,7 +42,10 @@ class MailBodyRenderer {
  private:
   TextSettings settings_;
   std::string scratch_;
-  std::string plain_;
+  // Filled lines are written into room kept from body to body.
+  std::string room_;
+  std::string stored_;
+  std::string encoded_;
 };
 
 // Appends the Content-Type and Content-Transfer-Encoding fields of `part`.

@@ -79,8 +79,10 @@ void writeSinglePart(std::string& head, const BodyPart& part,
 void writeOneBody(std::string& head, std::string text, ItemType type,
                   const DocumentSettings& settings, std::string_view sender,
                   const MailDate& date, MailWriter& mail) {
+  // The part's lines stay the renderer's.
+  MailBodyRenderer renderer(textSettings(type, settings));
   BodyPart part;
-  MailBodyRenderer(textSettings(type, settings)).render(text, part);
+  renderer.render(text, part);
   writeSinglePart(head, part, sender, date, mail);
 }
 

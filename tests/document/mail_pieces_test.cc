@@ -45,10 +45,43 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
     EXPECT_EQ(header, c.header) << c.bytes;
     EXPECT_EQ(body, c.body) << c.bytes;
   }
-  EXPECT_TRUE(isPlainBody(std::string("words, TAB\tLF\nand\0markers", 26)));
-  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\x82"));
-  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\r\n"));
-  EXPECT_FALSE(isPlainBody("\x1b"));
+}
+
+// One pass copies a line and tells whether it was printable ASCII; any
+// other line is written as its characters. Every length around the steps
+// of the pass, with the odd byte at each end and in the middle.
+TEST(MailText, ALineIsCopiedAndCheckedInOnePass) {
+  const std::string odd[] = {"\x82", "\r", std::string(1, '\0'), "\t", "\x7f",
+                             "\x1f"};
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string plain(length, 'a');
+    std::string copy(length, '-');
+    EXPECT_TRUE(copyPrintableAscii(plain, copy.data())) << length;
+    EXPECT_EQ(copy, plain);
+    for (const std::string& byte : odd) {
+      for (size_t at = 0; at < length; at += length / 2 + 1) {
+        std::string line = plain;
+        line.replace(at, 1, byte);
+        copy.assign(length, '-');
+        EXPECT_FALSE(copyPrintableAscii(line, copy.data())) << length << at;
+        EXPECT_EQ(copy, line);
+        std::string expected;
+        appendBodyText(line, expected);
+        std::string written(kLongestCharacter * length, '-');
+        written.resize(static_cast<size_t>(
+            putBodyText(line, written.data()) - written.data()));
+        EXPECT_EQ(written, expected) << length << at;
+      }
+    }
+  }
+  std::string every;
+  for (int c = 0; c < 256; ++c) every.push_back(static_cast<char>(c));
+  std::string expected;
+  appendBodyText(every, expected);
+  std::string written(kLongestCharacter * every.size(), '-');
+  written.resize(static_cast<size_t>(putBodyText(every, written.data()) -
+                                     written.data()));
+  EXPECT_EQ(written, expected);
 }
 
 TEST(EncodedWords, WordsAreShortAndNeverCutACharacter) {
@@ -206,11 +239,22 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       // A body that ends in a blank ends with a hard line.
       {"ends in a blank ", 32, "ends in a blank\n"},
       {"a b ", 3, "a b\n"},
+      // A break that used up more blanks than are written at once.
+      {"ab" + std::string(30, ' ') + "cd", 32, "ab" + std::string(31, ' ') + "\ncd\n"},
+      // A line with a TAB is built apart from the body.
+      {"\tx\xFFy z", 32, "      x\xC2\xA0y z\n"},
   };
   for (const Case& c : cases) {
     std::string scratch, out;
     appendFlowedLines(c.body, c.width, 5, scratch, out);
     EXPECT_EQ(out, c.lines) << c.body;
+    // Written into room kept from an earlier, longer body, the lines are
+    // the same and the bytes behind them are left alone.
+    std::string room(3000, '#');
+    size_t end = putFlowedLines(c.body, c.width, 5, scratch, room, 0);
+    EXPECT_EQ(room.substr(0, end), c.lines) << c.body;
+    EXPECT_EQ(room.size(), 3000u);
+    EXPECT_EQ(room.find_first_not_of('#', end + 16), std::string::npos);
   }
 }
 

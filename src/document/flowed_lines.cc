@@ -42,10 +42,11 @@ char* putBlanks(size_t count, char* to) {
 size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
                       std::string& scratch, std::string& room, size_t at) {
   const auto length = static_cast<int32_t>(body.size());
-  int32_t remaining = length;
-  do {
-    const int32_t start = length - remaining;
-    std::string_view line = fillLine(body, width, tabWidth, remaining, scratch);
+  FilledLines lines(body, width, tabWidth, scratch);
+  std::string_view line;
+  int32_t start = 0;
+  while (lines.next(line)) {
+    const int32_t remaining = lines.remaining();
     // The line used the body bytes from start to end; placing the body's
     // last word can count one byte beyond the body.
     const int32_t end = std::min(length, length - remaining);
@@ -76,7 +77,8 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
     if (!hard) put = putBlanks(trailingBlanks(used) + 1, put);
     *put++ = '\n';
     at = static_cast<size_t>(put - room.data());
-  } while (remaining > 0);
+    start = end;
+  }
   return at;
 }
 

@@ -368,6 +368,40 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   }
 }
 
+FilledLines::FilledLines(std::string_view body, int32_t width,
+                         int32_t tabWidth, std::string& scratch)
+    : body_(body.substr(0, std::min<size_t>(
+                               body.size(),
+                               std::numeric_limits<int32_t>::max()))),
+      width_(usableWidth(width)),
+      tabWidth_(usableTabWidth(tabWidth)),
+      remaining_(static_cast<int32_t>(body_.size())),
+      scratch_(scratch) {}
+
+bool FilledLines::next(std::string_view& line) {
+  const auto size = static_cast<int64_t>(body_.size());
+  if (remaining_ <= 0) {
+    // An empty body still gives its one empty line.
+    if (!first_ || size != 0) return false;
+    first_ = false;
+    line = {};
+    return true;
+  }
+  first_ = false;
+  int64_t start = size - remaining_;
+  if (start > runEnd_) {
+    runEnd_ = static_cast<int64_t>(firstRunEnd(
+        body_.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
+  }
+  int32_t before = remaining_;
+  line = fillAt(body_, width_, tabWidth_, start, runEnd_, remaining_,
+                scratch_);
+  // The filler uses at least one byte per line while any remain; this
+  // only guards the loop.
+  if (remaining_ >= before) remaining_ = 0;
+  return true;
+}
+
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining) {
   std::string scratch;

@@ -24,6 +24,33 @@ class TextWriter;
 // it at -1. A tab width below 2 is taken as 5, a width outside 1 to 32767
 // as the nearest of those, and a `remaining` above body.size() as
 // body.size(); with `remaining` at 0 or below the line is empty.
+// The lines of a whole body one after another, each as fillLine gives it
+// with `remaining` starting at the body's length, the body's bytes
+// searched for NUL markers, TABs and LFs once, as writeFilledLines does.
+// A line lasts until the next call of next or until `body` or `scratch`
+// changes.
+class FilledLines {
+ public:
+  FilledLines(std::string_view body, int32_t width, int32_t tabWidth,
+              std::string& scratch);
+
+  // Gives the next line and returns true, or returns false when the body
+  // is used up. An empty body gives one empty line.
+  bool next(std::string_view& line);
+
+  // Body bytes not yet used, as fillLine counts them.
+  int32_t remaining() const { return remaining_; }
+
+ private:
+  std::string_view body_;
+  int32_t width_;
+  int32_t tabWidth_;
+  int32_t remaining_;
+  int64_t runEnd_ = -1;
+  bool first_ = true;
+  std::string& scratch_;
+};
+
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining);
 

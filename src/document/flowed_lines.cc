@@ -42,6 +42,10 @@ char* putBlanks(size_t count, char* to) {
 size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
                       std::string& scratch, std::string& room, size_t at) {
   const auto length = static_cast<int32_t>(body.size());
+  // Room for the lines of most bodies at once: typed text grows by a soft
+  // blank now and then; a line that needs more has it made below.
+  const size_t likely = at + body.size() + body.size() / 4 + 64;
+  if (room.size() < likely) room.resize(likely);
   FilledLines lines(body, width, tabWidth, scratch);
   std::string_view line;
   int32_t start = 0;

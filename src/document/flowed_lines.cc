@@ -30,6 +30,9 @@ size_t trailingBlanks(std::string_view used) {
 constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+// Lines taken from the filler at a time.
+constexpr size_t kLinesPerBatch = 64;
+
 char* putBlanks(size_t count, char* to) {
   // The room asked for a line leaves sixteen bytes for them.
   std::memcpy(to, kBlanks, sizeof kBlanks);
@@ -47,41 +50,44 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
   const size_t likely = at + body.size() + body.size() / 4 + 64;
   if (room.size() < likely) room.resize(likely);
   FilledLines lines(body, width, tabWidth, scratch);
-  std::string_view line;
+  FilledLine batch[kLinesPerBatch];
   int32_t start = 0;
-  while (lines.next(line)) {
-    const int32_t remaining = lines.remaining();
-    // The line used the body bytes from start to end; placing the body's
-    // last word can count one byte beyond the body.
-    const int32_t end = std::min(length, length - remaining);
-    std::string_view used(body.data() + start,
-                          static_cast<size_t>(end - start));
-    const bool hard = remaining <= 0 || used.ends_with('\n');
-    // The stuffing blank, the characters, the blanks the break used up
-    // (sixteen at least), the soft blank and the LF.
-    const size_t most = 1 + kLongestCharacter * line.size() +
-                        std::max<size_t>(used.size(), 16) + 2;
-    if (room.size() - at < most) {
-      room.resize(std::max(2 * room.size(), at + most));
-    }
-    char* put = room.data() + at;
-    if (needsStuffing(line)) *put++ = ' ';
-    if (hard) {
-      // A CR of a stored CR LF ends the line with its LF.
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (line == "--" && used.starts_with("-- ") && used.size() <= 4) {
-        line = "-- ";
+  while (const size_t count = lines.next(batch, kLinesPerBatch)) {
+    for (size_t k = 0; k < count; ++k) {
+      std::string_view line = batch[k].text;
+      const int32_t remaining = batch[k].remaining;
+      // The line used the body bytes from start to end; placing the body's
+      // last word can count one byte beyond the body.
+      const int32_t end = std::min(length, length - remaining);
+      std::string_view used(body.data() + start,
+                            static_cast<size_t>(end - start));
+      const bool hard = remaining <= 0 || used.ends_with('\n');
+      // The stuffing blank, the characters, the blanks the break used up
+      // (sixteen at least), the soft blank and the LF.
+      const size_t most = 1 + kLongestCharacter * line.size() +
+                          std::max<size_t>(used.size(), 16) + 2;
+      if (room.size() - at < most) {
+        room.resize(std::max(2 * room.size(), at + most));
       }
+      char* put = room.data() + at;
+      if (needsStuffing(line)) *put++ = ' ';
+      if (hard) {
+        // A CR of a stored CR LF ends the line with its LF.
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+          line = "-- ";
+        }
+      }
+      if (copyPrintableAscii(line, put)) {
+        put += line.size();
+      } else {
+        put = putBodyText(line, put);
+      }
+      if (!hard) put = putBlanks(trailingBlanks(used) + 1, put);
+      *put++ = '\n';
+      at = static_cast<size_t>(put - room.data());
+      start = end;
     }
-    if (copyPrintableAscii(line, put)) {
-      put += line.size();
-    } else {
-      put = putBodyText(line, put);
-    }
-    if (!hard) put = putBlanks(trailingBlanks(used) + 1, put);
-    *put++ = '\n';
-    at = static_cast<size_t>(put - room.data());
-    start = end;
   }
   return at;
 }

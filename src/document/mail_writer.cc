@@ -24,6 +24,9 @@ bool anyFromLine(std::string_view lines) {
   return false;
 }
 
+// About how many framed bytes are written at a time.
+constexpr size_t kFramedPart = 8192;
+
 }  // namespace
 
 // Mail bytes go to the channel as they are: no column is of use in them.
@@ -51,11 +54,17 @@ void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
     if (framing_ == MailFraming::MessageFile) {
       framed_.append(line);
       framed_.append("\r\n");
-      continue;
+    } else {
+      if (isFromLine(line, 0)) framed_.push_back('>');
+      framed_.append(line);
+      framed_.push_back('\n');
     }
-    if (isFromLine(line, 0)) framed_.push_back('>');
-    framed_.append(line);
-    framed_.push_back('\n');
+    // The framed lines go out a part at a time: the buffer stays small
+    // however long the body is.
+    if (framed_.size() >= kFramedPart) {
+      out_.prompt(framed_);
+      framed_.clear();
+    }
   }
   out_.prompt(framed_);
 }

@@ -1,6 +1,7 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -378,28 +379,44 @@ FilledLines::FilledLines(std::string_view body, int32_t width,
       remaining_(static_cast<int32_t>(body_.size())),
       scratch_(scratch) {}
 
-bool FilledLines::next(std::string_view& line) {
+size_t FilledLines::next(FilledLine* lines, size_t capacity) {
   const auto size = static_cast<int64_t>(body_.size());
+  if (capacity == 0) return 0;
   if (remaining_ <= 0) {
     // An empty body still gives its one empty line.
-    if (!first_ || size != 0) return false;
+    if (!first_ || size != 0) return 0;
     first_ = false;
-    line = {};
-    return true;
+    lines[0] = {{}, remaining_};
+    return 1;
   }
   first_ = false;
-  int64_t start = size - remaining_;
-  if (start > runEnd_) {
-    runEnd_ = static_cast<int64_t>(firstRunEnd(
-        body_.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
+  // Local copies, kept in registers through the batch.
+  int32_t remaining = remaining_;
+  int64_t runEnd = runEnd_;
+  const char* const bodyStart = body_.data();
+  const char* const bodyEnd = body_.data() + body_.size();
+  size_t count = 0;
+  while (count < capacity && remaining > 0) {
+    int64_t start = size - remaining;
+    if (start > runEnd) {
+      runEnd = static_cast<int64_t>(firstRunEnd(
+          bodyStart, static_cast<size_t>(start), static_cast<size_t>(size)));
+    }
+    int32_t before = remaining;
+    std::string_view line = fillAt(body_, width_, tabWidth_, start, runEnd,
+                                   remaining, scratch_);
+    // The filler uses at least one byte per line while any remain; this
+    // only guards the loop.
+    if (remaining >= before) remaining = 0;
+    lines[count++] = {line, remaining};
+    if (!line.empty() && (std::less<const char*>()(line.data(), bodyStart) ||
+                          !std::less<const char*>()(line.data(), bodyEnd))) {
+      break;
+    }
   }
-  int32_t before = remaining_;
-  line = fillAt(body_, width_, tabWidth_, start, runEnd_, remaining_,
-                scratch_);
-  // The filler uses at least one byte per line while any remain; this
-  // only guards the loop.
-  if (remaining_ >= before) remaining_ = 0;
-  return true;
+  remaining_ = remaining;
+  runEnd_ = runEnd;
+  return count;
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

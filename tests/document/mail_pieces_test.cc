@@ -333,6 +333,19 @@ TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
                   "\n");
   }
   EXPECT_EQ(framed(MailFraming::MessageFile, "From x\nb\n"), "From x\r\nb\r\n");
+  // Many lines, longer together than the part the writer frames at a
+  // time, each framed as if it were alone.
+  std::string lines, mbox, file;
+  for (int k = 0; k < 3000; ++k) {
+    std::string line = k % 7 == 0 ? "From " + std::to_string(k)
+                                  : std::string(static_cast<size_t>(k % 23), 'y');
+    lines += line + "\n";
+    mbox += (k % 7 == 0 ? ">" : "") + line + "\n";
+    file += line + "\r\n";
+  }
+  EXPECT_EQ(framed(MailFraming::Mailbox, lines),
+            "From A100@kestron.invalid Tue Mar  5 14:07:00 1996\n" + mbox + "\n");
+  EXPECT_EQ(framed(MailFraming::MessageFile, lines), file);
 }
 
 TEST(RecordAppend, ARecordGoesWholeBehindAnEmptyLineOrNotAtAll) {

@@ -152,16 +152,24 @@ WrittenLines writtenLines(const std::string& body, int w, int b) {
 
 // The lines FilledLines gives, each checked to lie in the body or the
 // scratch buffer, and what it leaves of `remaining`.
+// Batches of one to five lines, by turns, so that a batch ends anywhere.
 WrittenLines cursorLines(const std::string& body, int w, int b) {
   std::string scratch;
   FilledLines lines(body, w, b, scratch);
-  WrittenLines result{{}, 0};
-  std::string_view line;
-  while (lines.next(line)) {
-    bool inPlace = line.empty() || within(line, body) || within(line, scratch);
-    result.lines.push_back(inPlace ? std::string(line) : "(outside) ");
+  WrittenLines result{{}, static_cast<int32_t>(body.size())};
+  FilledLine batch[5];
+  size_t capacity = 1;
+  while (size_t count = lines.next(batch, capacity)) {
+    for (size_t k = 0; k < count; ++k) {
+      std::string_view line = batch[k].text;
+      // Only the batch's last line may be built in the scratch buffer.
+      bool inPlace = line.empty() || within(line, body) ||
+                     (k + 1 == count && within(line, scratch));
+      result.lines.push_back(inPlace ? std::string(line) : "(outside) ");
+      result.remaining = batch[k].remaining;
+    }
+    capacity = capacity % 5 + 1;
   }
-  result.remaining = lines.remaining();
   return result;
 }
 

@@ -83,7 +83,14 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
       } else {
         put = putBodyText(line, put);
       }
-      if (!hard) put = putBlanks(trailingBlanks(used) + 1, put);
+      if (!hard) {
+        // A broken line that is a view into the body is followed there by
+        // the blanks its break used up and nothing else.
+        const size_t blanks = line.data() == used.data()
+                                  ? used.size() - line.size()
+                                  : trailingBlanks(used);
+        put = putBlanks(blanks + 1, put);
+      }
       *put++ = '\n';
       at = static_cast<size_t>(put - room.data());
       start = end;

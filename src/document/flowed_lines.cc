@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/mail_text.h"
+#include "output/text_writer.h"
 #include "text/line_filler.h"
 
 namespace kestron {
@@ -40,18 +41,26 @@ char* putBlanks(size_t count, char* to) {
   return to + count;
 }
 
-}  // namespace
+// Free room to write into: the bytes from `next` to `end`.
+struct Room {
+  char* next;
+  char* end;
+};
 
-size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string& room, size_t at) {
+// The lines of `body` written one after another into the room `out`
+// gives: `out.take(least)` gives room for at least `least` bytes, once the
+// bytes written into the room it gave before are handed back with
+// `out.give(next)`. Each line ends with `lineEnd` (one or two bytes).
+template <class Out>
+void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string_view lineEnd,
+                      Out& out) {
   const auto length = static_cast<int32_t>(body.size());
-  // Room for the lines of most bodies at once: typed text grows by a soft
-  // blank now and then; a line that needs more has it made below.
-  const size_t likely = at + body.size() + body.size() / 4 + 64;
-  if (room.size() < likely) room.resize(likely);
   FilledLines lines(body, width, tabWidth, scratch);
   FilledLine batch[kLinesPerBatch];
   int32_t start = 0;
+  // The room stays in registers from line to line.
+  Room room = out.take(0);
   while (const size_t count = lines.next(batch, kLinesPerBatch)) {
     for (size_t k = 0; k < count; ++k) {
       std::string_view line = batch[k].text;
@@ -61,15 +70,24 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
       const int32_t end = std::min(length, length - remaining);
       std::string_view used(body.data() + start,
                             static_cast<size_t>(end - start));
+      start = end;
       const bool hard = remaining <= 0 || used.ends_with('\n');
-      // The stuffing blank, the characters, the blanks the break used up
-      // (sixteen at least), the soft blank and the LF.
-      const size_t most = 1 + kLongestCharacter * line.size() +
-                          std::max<size_t>(used.size(), 16) + 2;
-      if (room.size() - at < most) {
-        room.resize(std::max(2 * room.size(), at + most));
+      // The blanks the break used up: a broken line that is a view into
+      // the body is followed there by them and nothing else.
+      size_t blanks = 0;
+      if (!hard) {
+        blanks = line.data() == used.data() ? used.size() - line.size()
+                                            : trailingBlanks(used);
       }
-      char* put = room.data() + at;
+      // The stuffing blank, the characters, the blanks and the soft blank
+      // (sixteen at least), the line end.
+      const size_t most = 1 + kLongestCharacter * line.size() +
+                          std::max<size_t>(blanks + 1, 16) + 2;
+      if (static_cast<size_t>(room.end - room.next) < most) {
+        out.give(room.next);
+        room = out.take(most);
+      }
+      char* put = room.next;
       if (needsStuffing(line)) *put++ = ' ';
       if (hard) {
         // A CR of a stored CR LF ends the line with its LF.
@@ -83,20 +101,77 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
       } else {
         put = putBodyText(line, put);
       }
-      if (!hard) {
-        // A broken line that is a view into the body is followed there by
-        // the blanks its break used up and nothing else.
-        const size_t blanks = line.data() == used.data()
-                                  ? used.size() - line.size()
-                                  : trailingBlanks(used);
-        put = putBlanks(blanks + 1, put);
-      }
-      *put++ = '\n';
-      at = static_cast<size_t>(put - room.data());
-      start = end;
+      if (!hard) put = putBlanks(blanks + 1, put);
+      *put++ = lineEnd.front();
+      if (lineEnd.size() > 1) *put++ = lineEnd.back();
+      room.next = put;
     }
   }
-  return at;
+  out.give(room.next);
+}
+
+// Room in a string from a position on, grown when a line needs it.
+struct StringRoom {
+  std::string& room;
+  size_t end;
+
+  Room take(size_t least) {
+    if (room.size() - end < least) {
+      room.resize(std::max(2 * room.size(), end + least));
+    }
+    return {room.data() + end, room.data() + room.size()};
+  }
+  void give(const char* next) {
+    end = static_cast<size_t>(next - room.data());
+  }
+};
+
+// Room in an output channel's buffer; room for a line too long for it is
+// made apart, and its bytes are written as they are.
+struct ChannelRoom {
+  TextWriter& out;
+  std::string& apart;
+  bool isApart = false;
+
+  Room take(size_t least) {
+    isApart = least > TextWriter::kRawRoomLimit;
+    if (isApart) {
+      apart.resize(least);
+      return {apart.data(), apart.data() + apart.size()};
+    }
+    char* end = nullptr;
+    char* next = out.rawRoom(least, end);
+    return {next, end};
+  }
+  void give(const char* next) {
+    if (!isApart) {
+      out.endRaw(next);
+      return;
+    }
+    out.prompt(std::string_view(
+        apart.data(), static_cast<size_t>(next - apart.data())));
+  }
+};
+
+}  // namespace
+
+size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string& room, size_t at) {
+  // Room for the lines of most bodies at once: typed text grows by a soft
+  // blank now and then; a line that needs more has it made below.
+  const size_t likely = at + body.size() + body.size() / 4 + 64;
+  if (room.size() < likely) room.resize(likely);
+  StringRoom out{room, at};
+  writeFlowedLines(body, width, tabWidth, scratch, "\n", out);
+  return out.end;
+}
+
+void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string_view lineEnd,
+                      TextWriter& out) {
+  std::string apart;
+  ChannelRoom room{out, apart};
+  writeFlowedLines(body, width, tabWidth, scratch, lineEnd, room);
 }
 
 void appendFlowedLines(std::string_view body, int32_t width,

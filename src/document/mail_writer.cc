@@ -1,5 +1,6 @@
 #include "document/mail_writer.h"
 
+#include "document/flowed_lines.h"
 #include "document/mail_dates.h"
 #include "output/text_writer.h"
 
@@ -67,6 +68,12 @@ void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
     }
   }
   out_.prompt(framed_);
+}
+
+void MailWriter::flowedLines(std::string_view body, int32_t width,
+                             int32_t tabWidth, std::string& scratch) {
+  writeFlowedLines(body, width, tabWidth, scratch,
+                   framing_ == MailFraming::MessageFile ? "\r\n" : "\n", out_);
 }
 
 void MailWriter::end() {

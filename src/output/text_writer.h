@@ -80,6 +80,25 @@ class TextWriter {
   // Raw bytes without the console's width rule or CR/LF translation: the
   // question prompt.
   void prompt(std::string_view bytes);
+  // The most bytes rawRoom gives room for.
+  static constexpr size_t kRawRoomLimit = 64 * 1024;
+  // Raw bytes as prompt writes them, made in place: room for at least
+  // `least` of them (at most kRawRoomLimit) at the end of the buffer, which
+  // goes to the sink first when they do not fit, from the pointer returned
+  // up to `end`. The caller writes into it, then hands the end of what it
+  // wrote to endRaw; nothing else is written in between.
+  char* rawRoom(size_t least, char*& end) {
+    if (kFlushSize - used_ < least) flush();
+    end = buffer_.get() + kFlushSize;
+    return buffer_.get() + used_;
+  }
+  void endRaw(const char* end) {
+    if (countedTo_ < used_) countColumns();
+    const auto count = static_cast<size_t>(end - (buffer_.get() + used_));
+    used_ += count;
+    column_ += static_cast<int64_t>(count);
+    countedTo_ = used_;
+  }
 
   int64_t column() const {
     countColumns();
@@ -104,7 +123,7 @@ class TextWriter {
   std::string failureReason() const;
 
  private:
-  static constexpr size_t kFlushSize = 64 * 1024;
+  static constexpr size_t kFlushSize = kRawRoomLimit;
 
   void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);

@@ -315,6 +315,61 @@ std::string framed(MailFraming framing, std::string_view lines) {
   return host.files["OUT"];
 }
 
+// The lines of `body` filled at `width` and written by a mail writer of
+// `framing` straight into its channel, behind an open line already in the
+// channel's buffer.
+std::string writtenFlowed(MailFraming framing, std::string_view body,
+                          int width) {
+  MemoryHost host;
+  {
+    TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
+    MailWriter mail(out, framing);
+    out.prompt("open ");
+    std::string scratch;
+    mail.flowedLines(body, width, 5, scratch);
+    out.prompt("after");
+  }
+  return host.files["OUT"];
+}
+
+TEST(MailWriter, FlowedLinesMadeInTheChannelAreTheLinesMadeApart) {
+  struct Case {
+    std::string body;
+    int width;
+  };
+  std::string paragraphs;
+  for (int k = 0; k < 4000; ++k) {
+    paragraphs += std::string(static_cast<size_t>(k % 97), 'p') +
+                  (k % 5 == 0 ? "\n" : " ");
+  }
+  // Control bytes take three bytes each: one line needs more room than the
+  // channel's whole buffer.
+  const std::string wide(30000, '\x01');
+  const Case cases[] = {
+      {"", 32},
+      {"The quick brown fox jumps over the lazy dog", 32},
+      {" indent\n>quote\nFrom here\nFromage\r\nb\rc\n-- \nAnn", 32},
+      {"ab" + std::string(30, ' ') + "cd\t\x82x", 32},
+      // Lines that fill several buffers.
+      {paragraphs, 79},
+      // A line longer than the buffer, alone and among others.
+      {wide, 32767},
+      {"before\n" + wide + "\nafter " + paragraphs, 32767},
+  };
+  for (const Case& c : cases) {
+    std::string scratch, lines;
+    appendFlowedLines(c.body, c.width, 5, scratch, lines);
+    std::string crlf;
+    for (char byte : lines) crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    EXPECT_EQ(writtenFlowed(MailFraming::Mailbox, c.body, c.width),
+              "open " + lines + "after")
+        << c.body.substr(0, 60);
+    EXPECT_EQ(writtenFlowed(MailFraming::MessageFile, c.body, c.width),
+              "open " + crlf + "after")
+        << c.body.substr(0, 60);
+  }
+}
+
 TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
   struct Case {
     std::string lines;

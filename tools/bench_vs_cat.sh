@@ -1,37 +1,50 @@
 #!/usr/bin/env bash
 # Times a whole wildcard run of kestron over a directory of store files
-# against a plain copy of the same bytes, `cat *.DAT > ALL.CAT`, in
-# alternated rounds (kestron, cat, kestron, cat, ...) so that a drift of the
-# machine's speed hits both alike, and prints the median of the per-round
-# ratios: once into a directory without outputs, once over the outputs of
-# an earlier run. Where the build has safe_copy (beside the kestron binary),
-# each round also times it: the same files read and written unchanged
-# (as NAME.CPY) through a temporary file and a rename, the least a run that never leaves
-# a half-written document can cost. All commands run on one core when
-# taskset is present.
+# against a plain copy of the same bytes, `cat *.DAT > ALL.CAT`, and
+# against safe_copy (beside the kestron binary, when the build has it):
+# the same files read and written unchanged (as NAME.CPY) through a
+# temporary file and a rename, the least a run that never leaves a
+# half-written document can cost. The three run in alternated rounds
+# (kestron, cat, safe_copy, kestron, ...) so that a drift of the machine's
+# speed hits all alike; printed are the medians of the times and of the
+# per-round ratios kestron/cat, kestron/safe_copy and safe_copy/cat, once
+# into a directory without outputs and once over the outputs of an earlier
+# run.
 #
-# Usage: tools/bench_vs_cat.sh KESTRON CORPUS_DIR [PAIRS] [OPTION ...]
+# Without a /J option every command runs on one core (when taskset is
+# present), so kestron converts one file at a time: the figures of one
+# process. With /Jn among the options nothing is pinned and the run uses
+# the cores it is given; BENCH_PIN=1 or BENCH_PIN=0 decides it either way.
+#
+# Usage: tools/bench_vs_cat.sh KESTRON CORPUS_DIR [ROUNDS] [OPTION ...]
 #   KESTRON     the kestron binary (an optimised build)
 #   CORPUS_DIR  store files, e.g. written by make_corpus; copied, never changed
-#   PAIRS       rounds per mode (default 7)
-#   OPTION      kestron options (default /T)
+#   ROUNDS      rounds per mode (default 7)
+#   OPTION      kestron options (default /T), e.g. /T /J8
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 kestron=$(realpath "$1")
 corpus=$(realpath "$2")
-pairs=${3:-7}
+rounds=${3:-7}
 shift $(($# < 3 ? $# : 3))
 options=("$@")
 [[ ${#options[@]} -gt 0 ]] || options=(/T)
 safe_copy="$(dirname "$kestron")/safe_copy"
 [[ -x $safe_copy ]] || safe_copy=
 
+pinned=1
+for option in "${options[@]}"; do
+  [[ ${option^^} == /J* ]] && pinned=0
+done
+pinned=${BENCH_PIN:-$pinned}
 pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')"); fi
+if [[ $pinned == 1 ]] && command -v taskset >/dev/null; then
+  pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,36 +63,44 @@ run_cat() { "${pin[@]}" sh -c 'cat *.DAT > ALL.CAT'; }
 run_safe_copy() { "${pin[@]}" "$safe_copy"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-seconds() { printf '%s' "$1" | median | awk '{ print $1 / 1e6 }'; }
+seconds() { printf '%s' "$1" | median | awk '{ printf "%.3f", $1 / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 measure() {
-  local mode=$1 ratios="" copy_ratios="" kt="" ct="" st="" k c s
-  run_kestron >/dev/null 2>&1; run_cat  # warm-up, and the outputs to run over
+  local mode=$1 kt="" ct="" st="" to_cat="" to_copy="" copy_to_cat="" k c s
+  # A warm-up, which also leaves the outputs to run over.
+  run_kestron >/dev/null 2>&1 || true
+  run_cat
   if [[ -n $safe_copy ]]; then run_safe_copy; fi
-  for ((i = 0; i < pairs; i++)); do
-    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX ALL.CAT
+  for ((i = 0; i < rounds; i++)); do
+    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX
     k=$(elapsed run_kestron)
-    [[ $mode == existing ]] || rm -f ./*.TXT ./*.EML ./*.MBX ALL.CAT
+    [[ $mode == existing ]] || rm -f ALL.CAT
     c=$(elapsed run_cat)
-    kt+="$k"$'\n'; ct+="$c"$'\n'
-    ratios+=$(ratio "$k" "$c")$'\n'
+    kt+="$k"$'\n'
+    ct+="$c"$'\n'
+    to_cat+=$(ratio "$k" "$c")$'\n'
     if [[ -n $safe_copy ]]; then
       [[ $mode == existing ]] || rm -f ./*.CPY
       s=$(elapsed run_safe_copy)
       st+="$s"$'\n'
-      copy_ratios+=$(ratio "$s" "$c")$'\n'
+      to_copy+=$(ratio "$k" "$s")$'\n'
+      copy_to_cat+=$(ratio "$s" "$c")$'\n'
     fi
   done
-  printf '%-9s kestron %7.3f s   cat %7.3f s   median ratio %s  (%d rounds)\n' "$mode" \
-    "$(seconds "$kt")" "$(seconds "$ct")" "$(printf '%s' "$ratios" | median)" "$pairs"
+  printf '%-9s kestron %s s   cat %s s   kestron/cat %s\n' "$mode" \
+    "$(seconds "$kt")" "$(seconds "$ct")" "$(printf '%s' "$to_cat" | median)"
   if [[ -n $safe_copy ]]; then
-    printf '%-9s safe_copy %5.3f s   median ratio to cat %s\n' "" \
-      "$(seconds "$st")" "$(printf '%s' "$copy_ratios" | median)"
+    printf '%-9s safe_copy %s s   kestron/safe_copy %s   safe_copy/cat %s\n' "" \
+      "$(seconds "$st")" "$(printf '%s' "$to_copy" | median)" \
+      "$(printf '%s' "$copy_to_cat" | median)"
   fi
 }
 
 bytes=$(cat ./*.DAT | wc -c)
-echo "corpus: $(ls ./*.DAT | wc -l) files, $bytes bytes; kestron '*.DAT' ${options[*]} vs cat *.DAT > ALL.CAT"
+where="on one core"
+[[ ${#pin[@]} -gt 0 ]] || where="on the cores this shell may use ($(nproc))"
+echo "corpus: $(ls ./*.DAT | wc -l) files, $bytes bytes; kestron '*.DAT' ${options[*]}" \
+     "vs cat *.DAT > ALL.CAT, $where, medians of $rounds rounds"
 measure fresh
 measure existing

@@ -18,8 +18,12 @@ void writeDisplayArticleDocument(DisplayArticleItem item,
     document.lineEnd();
   }
   document.lineEnd();
-  writeBody(std::move(item.text), ItemType::DisplayArticle, settings,
-            document);
+  if (!item.lentText.empty()) {
+    writeLentBody(item.lentText, ItemType::DisplayArticle, settings, document);
+  } else {
+    writeBody(std::move(item.text), ItemType::DisplayArticle, settings,
+              document);
+  }
 }
 
 }  // namespace kestron

@@ -48,4 +48,10 @@ void writeBody(std::string text, ItemType type,
                    {type, settings.textWidth, settings.tabWidth}, document);
 }
 
+void writeLentBody(std::span<char> text, ItemType type,
+                   const DocumentSettings& settings, TextWriter& document) {
+  MessageTextWriter({type, settings.textWidth, settings.tabWidth})
+      .writeLent(text, document);
+}
+
 }  // namespace kestron

@@ -4,6 +4,7 @@
 #ifndef KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 #define KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ void writeRecipientLines(TextWriter& document, const RecipientList& list,
 // The lines of one body of an item of `type`.
 void writeBody(std::string text, ItemType type,
                const DocumentSettings& settings, TextWriter& document);
+// The same for a body lent from a store file's window: every byte is as
+// it was when the call returns.
+void writeLentBody(std::span<char> text, ItemType type,
+                   const DocumentSettings& settings, TextWriter& document);
 
 }  // namespace kestron
 

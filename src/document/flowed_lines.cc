@@ -126,26 +126,27 @@ struct StringRoom {
   }
 };
 
-// Room in an output channel's buffer; room for a line too long for it is
-// made apart, and its bytes are written as they are.
+// Room in an output channel's buffer, taken a buffer at a time; room for
+// a line longer than the buffer (or on the console, whose buffer gives
+// none) is made apart, and its bytes are written as they are.
 struct ChannelRoom {
   TextWriter& out;
   std::string& apart;
   bool isApart = false;
 
   Room take(size_t least) {
-    isApart = least > TextWriter::kRawRoomLimit;
+    TextWriter::LineSpace space = out.lineSpace(least);
+    isApart = space.next == nullptr;
     if (isApart) {
-      apart.resize(least);
+      apart.resize(std::max<size_t>(least, 256));
       return {apart.data(), apart.data() + apart.size()};
     }
-    char* end = nullptr;
-    char* next = out.rawRoom(least, end);
-    return {next, end};
+    return {space.next, space.end};
   }
   void give(const char* next) {
     if (!isApart) {
-      out.endRaw(next);
+      // The channel's column is of no use in mail.
+      out.linesWritten(next);
       return;
     }
     out.prompt(std::string_view(

@@ -43,9 +43,11 @@ void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
   document.lineEnd();
   writeCopyLists(document, item.firstCopies);
   writeCopyLists(document, item.furtherCopies);
-  // Each text part is read only when the one before it has been written.
-  while (std::optional<std::string> text = item.texts.next()) {
-    writeBody(std::move(*text), kType, settings, document);
+  // Each text part is read only when the one before it has been written,
+  // and filled where the reader's window holds it.
+  std::string storage;
+  while (std::optional<std::span<char>> text = item.texts.nextLent(storage)) {
+    writeLentBody(*text, kType, settings, document);
   }
 }
 

@@ -192,8 +192,11 @@ void writeDisplayArticleMail(DisplayArticleItem item,
   appendMailboxField("From", {}, kNoSender, head);
   MailDate date =
       appendItemFields(kType, header, item.subject, item.updated, hash, head);
-  writeOneBody(head, std::move(item.text), kType, settings,
-               senderOf(kNoSender), date, mail);
+  std::string text = item.lentText.empty()
+                         ? std::move(item.text)
+                         : std::string(item.lentText.begin(), item.lentText.end());
+  writeOneBody(head, std::move(text), kType, settings, senderOf(kNoSender),
+               date, mail);
 }
 
 void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,

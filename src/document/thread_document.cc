@@ -1,6 +1,9 @@
 #include "document/thread_document.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "document/document_settings.h"
@@ -34,53 +37,92 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
   document.lineEnd();
 }
 
+// The digits of a number, with a "-" before those of a negative one, made
+// into `to` (at least 11 bytes); returns their end. The bytes
+// trimmedNumberText gives.
+char* putTrimmedNumber(int32_t value, char* to) {
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *to++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t count = static_cast<size_t>(digits + sizeof digits - first);
+  std::memcpy(to, first, count);
+  return to + count;
+}
+
+// Puts `bytes` at `to` and returns the end.
+char* put(std::string_view bytes, char* to) {
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
+}
+
 // The two header lines of every message are built whole in `line` and
-// written as one: a thousand messages make two thousand lines, and a line
-// written item by item costs a call per item. The bytes are those the
-// items give one after the other in a document.
-void writeMessageHeaderLine(const ThreadMessageItem& message,
+// written as one each: a thousand messages make three thousand lines, and
+// a line written item by item costs a call per item. Each line's length is
+// known before its bytes are put in, so the buffer is sized once. The
+// bytes are those the items give one after the other in a document.
+void writeMessageHeaderLine(const LentThreadMessage& message,
                             int16_t replyCount, bool showDates,
                             std::string& line, TextWriter& document) {
-  line.clear();
-  line.push_back('#');
-  line.append(trimmedNumberText(message.messageNumber));
-  if ((message.flags & kPrivateFlag) != 0) line.append(" [P]");
+  // '#', two numbers of up to 11 bytes, " [P]", "   Reply to #", the
+  // replies' number item (up to 7 bytes) and " Replies".
+  constexpr size_t kLongestWithoutDates = 1 + 11 + 4 + 13 + 11 + 2 + 7 + 8;
+  TimestampTexts stamp;
+  size_t longest = kLongestWithoutDates;
+  if (showDates) {
+    stamp = formatTimestamp(message.posted);
+    longest += 6 + stamp.date.size() + stamp.time.size();
+  }
+  if (line.size() < longest) line.resize(longest);
+  char* begin = line.data();
+  char* end = begin;
+  *end++ = '#';
+  end = putTrimmedNumber(message.messageNumber, end);
+  if ((message.flags & kPrivateFlag) != 0) end = put(" [P]", end);
   if (message.parentNumber != 0) {
-    line.append("   Reply to #");
-    line.append(trimmedNumberText(message.parentNumber));
+    end = put("   Reply to #", end);
+    end = putTrimmedNumber(message.parentNumber, end);
   }
   if (replyCount > 0) {
     // A number item: its sign position, its digits and a blank.
-    line.append("  ");
-    line.append(numberText(replyCount));
-    line.append(replyCount == 1 ? " Reply" : " Replies");
+    end = put("   ", end);
+    end = putTrimmedNumber(replyCount, end);
+    end = put(replyCount == 1 ? " Reply" : " Replies", end);
   }
   if (showDates) {
-    TimestampTexts stamp = formatTimestamp(message.posted);
-    line.append("   ");
-    line.append(stamp.date);
-    line.append("   ");
-    line.append(stamp.time);
+    end = put("   ", end);
+    end = put(stamp.date, end);
+    end = put("   ", end);
+    end = put(stamp.time, end);
   }
-  document.textLine(line);
+  document.textLine({begin, static_cast<size_t>(end - begin)});
 }
 
-void writeAddressLines(const ThreadMessageItem& message, std::string& line,
+void writeAddressLines(const LentThreadMessage& message, std::string& line,
                        TextWriter& document) {
-  line.clear();
-  line.append("From: ");
-  line.append(message.fromName);
-  line.append(", ");
-  line.append(message.fromAddress);
-  document.textLine(line);
-  line.clear();
-  line.append("To:   ");
-  line.append(message.toName);
+  size_t longest = 8 + message.fromName.size() + message.fromAddress.size();
+  longest = std::max(longest, 8 + message.toName.size() + message.toAddress.size());
+  if (line.size() < longest) line.resize(longest);
+  char* begin = line.data();
+  char* end = put("From: ", begin);
+  end = put(message.fromName, end);
+  end = put(", ", end);
+  end = put(message.fromAddress, end);
+  document.textLine({begin, static_cast<size_t>(end - begin)});
+  end = put("To:   ", begin);
+  end = put(message.toName, end);
   if (!message.toAddress.empty()) {
-    line.append(", ");
-    line.append(message.toAddress);
+    end = put(", ", end);
+    end = put(message.toAddress, end);
   }
-  document.textLine(line);
+  document.textLine({begin, static_cast<size_t>(end - begin)});
   // The address block ends with an empty line.
   document.lineEnd();
 }
@@ -98,12 +140,14 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   std::string line;
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    ThreadMessageItem* message = thread.message(j);
+    // The fields are taken and the body is filled where the reader holds
+    // them.
+    const LentThreadMessage* message = thread.messageInPlace(j);
     if (message == nullptr) return;
     writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
                            line, document);
     writeAddressLines(*message, line, document);
-    bodies.write(message->text, document);
+    bodies.writeLent(message->text, document);
   }
 }
 

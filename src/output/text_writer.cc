@@ -1,6 +1,7 @@
 #include "output/text_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,30 +12,42 @@ namespace {
 
 // The sign position (when asked for) and the digits, made in one go: the
 // header of every message of a thread has a few of these.
-std::string signAndDigits(int64_t value, bool signPosition) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* begin = end;
+std::string_view signAndDigits(int64_t value, bool signPosition,
+                               NumberBuffer& digits) {
+  // The digits go behind the sign position, two at a time by to_chars.
+  char* begin = digits.data();
+  char* first = begin + 1;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
                                  : static_cast<uint64_t>(value);
-  do {
-    *--begin = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* end = std::to_chars(first, digits.data() + digits.size(), magnitude).ptr;
   if (value < 0) {
-    *--begin = '-';
+    *begin = '-';
   } else if (signPosition) {
-    *--begin = ' ';
+    *begin = ' ';
+  } else {
+    begin = first;
   }
-  return std::string(begin, end);
+  return {begin, static_cast<size_t>(end - begin)};
 }
 
 }  // namespace
 
-std::string numberText(int64_t value) { return signAndDigits(value, true); }
+std::string numberText(int64_t value) {
+  NumberBuffer buffer;
+  return std::string(signAndDigits(value, true, buffer));
+}
 
 std::string trimmedNumberText(int64_t value) {
-  return signAndDigits(value, false);
+  NumberBuffer buffer;
+  return std::string(signAndDigits(value, false, buffer));
+}
+
+std::string_view numberText(int64_t value, NumberBuffer& buffer) {
+  return signAndDigits(value, true, buffer);
+}
+
+std::string_view trimmedNumberText(int64_t value, NumberBuffer& buffer) {
+  return signAndDigits(value, false, buffer);
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,
@@ -192,6 +205,12 @@ void TextWriter::slowTextLine(std::string_view bytes) {
     emit(bytes);
   }
   lineEnd();
+}
+
+TextWriter::LineSpace TextWriter::lineSpace(size_t least) {
+  if (kind_ == ChannelKind::Console || least > kFlushSize) return {nullptr, nullptr};
+  if (least > kFlushSize - used_) flush();
+  return {buffer_.get() + used_, buffer_.get() + kFlushSize};
 }
 
 void TextWriter::moveToColumn(int column) {

@@ -12,6 +12,7 @@
 #ifndef KESTRON_OUTPUT_TEXT_WRITER_H_
 #define KESTRON_OUTPUT_TEXT_WRITER_H_
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -33,6 +34,12 @@ inline constexpr int kConsoleWidth = 80;
 std::string numberText(int64_t value);
 // "65", "-3": number text without its leading blank.
 std::string trimmedNumberText(int64_t value);
+// The same texts made in `buffer`, without a string of their own: for the
+// lines built whole, a few numbers each. The view lasts as long as the
+// buffer is not used again.
+using NumberBuffer = std::array<char, 24>;
+std::string_view numberText(int64_t value, NumberBuffer& buffer);
+std::string_view trimmedNumberText(int64_t value, NumberBuffer& buffer);
 
 class TextWriter {
  public:
@@ -69,6 +76,25 @@ class TextWriter {
     }
     slowTextLine(bytes);
   }
+  // The free part of a file channel's buffer, for a caller that writes
+  // many whole lines in a row (the filler) straight into it: at least
+  // `least` bytes from `next` to `end`, the buffer handed to the sink first
+  // when fewer are free. Both are null on the console, whose lines keep to
+  // textLine, and when `least` is more than the buffer holds.
+  struct LineSpace {
+    char* next;
+    char* end;
+  };
+  LineSpace lineSpace(size_t least);
+  // The space from lineSpace is used up to `next`, each line written into
+  // it closed by CR LF. Nothing else may be written between the two calls.
+  void linesWritten(const char* next) {
+    size_t used = static_cast<size_t>(next - buffer_.get());
+    if (used == used_) return;
+    used_ = used;
+    column_ = 0;
+    countedTo_ = used_;
+  }
   // Moves so that the next character lands in `column` (counted from 1),
   // starting a new line when the current column is already past it.
   void moveToColumn(int column);
@@ -80,25 +106,6 @@ class TextWriter {
   // Raw bytes without the console's width rule or CR/LF translation: the
   // question prompt.
   void prompt(std::string_view bytes);
-  // The most bytes rawRoom gives room for.
-  static constexpr size_t kRawRoomLimit = 64 * 1024;
-  // Raw bytes as prompt writes them, made in place: room for at least
-  // `least` of them (at most kRawRoomLimit) at the end of the buffer, which
-  // goes to the sink first when they do not fit, from the pointer returned
-  // up to `end`. The caller writes into it, then hands the end of what it
-  // wrote to endRaw; nothing else is written in between.
-  char* rawRoom(size_t least, char*& end) {
-    if (kFlushSize - used_ < least) flush();
-    end = buffer_.get() + kFlushSize;
-    return buffer_.get() + used_;
-  }
-  void endRaw(const char* end) {
-    if (countedTo_ < used_) countColumns();
-    const auto count = static_cast<size_t>(end - (buffer_.get() + used_));
-    used_ += count;
-    column_ += static_cast<int64_t>(count);
-    countedTo_ = used_;
-  }
 
   int64_t column() const {
     countColumns();
@@ -123,7 +130,7 @@ class TextWriter {
   std::string failureReason() const;
 
  private:
-  static constexpr size_t kFlushSize = kRawRoomLimit;
+  static constexpr size_t kFlushSize = 64 * 1024;
 
   void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);

@@ -20,4 +20,13 @@ void readMessageBody(StoreReader& reader, int32_t statedLength,
   if (stated > wanted) reader.skip(stated - wanted);
 }
 
+std::span<char> lendMessageBody(StoreReader& reader, int32_t statedLength,
+                                std::string& storage) {
+  int32_t stated = std::max(statedLength, 0);
+  int32_t wanted = std::min(stated, kLargestBody);
+  std::span<char> body = reader.lendText(wanted, storage);
+  if (stated > wanted) reader.skip(stated - wanted);
+  return body;
+}
+
 }  // namespace kestron

@@ -6,6 +6,7 @@
 #define KESTRON_STORE_MESSAGE_BODY_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kestron {
@@ -23,6 +24,11 @@ std::string readMessageBody(StoreReader& reader, int32_t statedLength);
 // The same into `body`, which keeps its storage for the next body.
 void readMessageBody(StoreReader& reader, int32_t statedLength,
                      std::string& body);
+
+// The same body lent without a copy where the reader's window holds it
+// whole (see StoreReader::lendText); `storage` holds it otherwise.
+std::span<char> lendMessageBody(StoreReader& reader, int32_t statedLength,
+                                std::string& storage);
 
 }  // namespace kestron
 

@@ -65,6 +65,17 @@ std::optional<std::string> MailTexts::next() {
   return body;
 }
 
+std::optional<std::span<char>> MailTexts::nextLent(std::string& storage) {
+  while (nextPart_ < parts_.size() && !isTextPart(parts_[nextPart_])) {
+    ++nextPart_;
+  }
+  if (nextPart_ == parts_.size()) return std::nullopt;
+  reader_->seek(position_);
+  std::span<char> body = lendMessageBody(*reader_, parts_[nextPart_++].size, storage);
+  position_ = reader_->position();
+  return body;
+}
+
 EmailItem readEmail(StoreReader& reader) {
   EmailItem item(reader);
   item.block = readMailBlock(reader, item.to);
@@ -122,8 +133,11 @@ DisplayArticleItem readDisplayArticle(StoreReader& reader,
                                       const StoreHeader& header) {
   // The article's text stands right behind the header, which gives its
   // length.
-  return {header.subject, header.updated,
-          readMessageBody(reader, header.textLength)};
+  DisplayArticleItem item{header.subject, header.updated, {}, {}};
+  std::span<char> text = lendMessageBody(reader, header.textLength, item.text);
+  // The text is lent when the read left the storage empty.
+  if (item.text.empty()) item.lentText = text;
+  return item;
 }
 
 EnsStoryItem readEnsStory(StoreReader& reader, const StoreHeader& header) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class MailTexts {
   void begin(std::vector<MailPart> parts, int64_t textsStart);
   // The body of the next text part; nullopt after the last.
   std::optional<std::string> next();
+  // The same body lent where the reader's window holds it whole (see
+  // StoreReader::lendText), else held in `storage`; valid until the
+  // reader is used again.
+  std::optional<std::span<char>> nextLent(std::string& storage);
   // How many text parts the list holds, read or not.
   size_t textPartCount() const;
 
@@ -84,6 +89,10 @@ struct ForumMessageItem {
 struct DisplayArticleItem {
   std::string subject;
   StoreTimestamp updated{};
+  // The text where the reader's window holds it, lent without a copy
+  // until the reader is used again; `text` is then empty. Otherwise
+  // `text` holds it and `lentText` is empty.
+  std::span<char> lentText;
   std::string text;
 };
 

@@ -40,6 +40,7 @@ int64_t StoreReader::readFile(int64_t offset, uint8_t* out, int64_t count) {
 }
 
 void StoreReader::loadWindow(int64_t offset, int64_t length) {
+  ++windowLoads_;
   windowStart_ = offset;
   windowLength_ = std::max<int64_t>(
       readFile(offset, window_, std::clamp<int64_t>(length, 1, capacity_)),
@@ -114,34 +115,31 @@ int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
   return present;
 }
 
-uint8_t StoreReader::readByte() {
+uint8_t StoreReader::readByteElsewhere() {
   uint8_t b = 0;
   readInto(&b, 1);
   return b;
 }
 
-int16_t StoreReader::read16() {
+int16_t StoreReader::read16Elsewhere() {
   uint8_t b[2] = {0, 0};
   readInto(b, 2);
   return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
 }
 
-int32_t StoreReader::read32() {
+int32_t StoreReader::read32Elsewhere() {
   uint8_t b[4] = {0, 0, 0, 0};
   readInto(b, 4);
-  uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-               (static_cast<uint32_t>(b[2]) << 16) |
-               (static_cast<uint32_t>(b[3]) << 24);
-  return static_cast<int32_t>(v);
+  return littleEndian32(b);
 }
 
-StoreTimestamp StoreReader::readTimestamp() {
+StoreTimestamp StoreReader::readTimestampElsewhere() {
   StoreTimestamp t{};
   readInto(t.data(), 6);
   return t;
 }
 
-void StoreReader::skip(int64_t count) {
+void StoreReader::skipElsewhere(int64_t count) {
   if (count <= 0) return;
   int64_t present = available(count);
   position_ += present;
@@ -155,6 +153,10 @@ std::string StoreReader::readText(int64_t count) {
 }
 
 void StoreReader::readText(int64_t count, std::string& text) {
+  if (count > 0 && inWindow(count)) {
+    text.assign(reinterpret_cast<const char*>(take(count)), static_cast<size_t>(count));
+    return;
+  }
   text.clear();
   if (count <= 0) return;
   int64_t wanted = available(count);
@@ -172,12 +174,25 @@ void StoreReader::readText(int64_t count, std::string& text) {
   endFlag_ = present < count;
 }
 
+std::span<char> StoreReader::lendText(int64_t count, std::string& storage) {
+  int64_t present = available(count);
+  if (present > 0 && inWindow(present)) {
+    std::span<char> lent(reinterpret_cast<char*>(window_ + (position_ - windowStart_)),
+                         static_cast<size_t>(present));
+    position_ += present;
+    endFlag_ = present < count;
+    return lent;
+  }
+  readText(count, storage);
+  return storage;
+}
+
 std::string StoreReader::readCountedString() {
   uint8_t length = readByte();
   return readText(length);
 }
 
-void StoreReader::readCountedString(std::string& text) {
+void StoreReader::readCountedStringElsewhere(std::string& text) {
   uint8_t length = readByte();
   readText(length, text);
 }

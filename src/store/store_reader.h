@@ -19,7 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace kestron {
@@ -70,19 +72,76 @@ class StoreReader {
   // Set for good once the file reported a read error.
   bool readFailed() const { return readFailed_; }
 
-  uint8_t readByte();
-  int16_t read16();
-  int32_t read32();
-  StoreTimestamp readTimestamp();
+  // The field readers take the bytes straight from the window where it
+  // holds them all, as nearly every field of a file held whole lies there.
+  uint8_t readByte() {
+    if (!inWindow(1)) return readByteElsewhere();
+    uint8_t b = *take(1);
+    return b;
+  }
+  int16_t read16() {
+    if (!inWindow(2)) return read16Elsewhere();
+    const uint8_t* b = take(2);
+    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  }
+  int32_t read32() {
+    if (!inWindow(4)) return read32Elsewhere();
+    return littleEndian32(take(4));
+  }
+  StoreTimestamp readTimestamp() {
+    StoreTimestamp t{};
+    if (!inWindow(6)) return readTimestampElsewhere();
+    std::memcpy(t.data(), take(6), 6);
+    return t;
+  }
   // Steps over `count` bytes as a read of that many bytes would.
-  void skip(int64_t count);
+  void skip(int64_t count) {
+    if (count > 0 && inWindow(count)) {
+      take(count);
+      return;
+    }
+    skipElsewhere(count);
+  }
   // The bytes present of the next `count`, at most `count` of them.
   std::string readText(int64_t count);
   // The same into `text`, which keeps its storage for the next text.
   void readText(int64_t count, std::string& text);
+  // The same bytes lent without a copy where the window holds them all:
+  // the window's own bytes, valid until the next read. Elsewhere they are
+  // read into `storage` and lent from there. A borrower may change them
+  // while it holds them, and puts them back as they were before the next
+  // read, so the window still holds the file.
+  std::span<char> lendText(int64_t count, std::string& storage);
   // One length byte n, then n bytes of text.
   std::string readCountedString();
-  void readCountedString(std::string& text);
+  void readCountedString(std::string& text) {
+    if (inWindow(1)) {
+      uint8_t length = window_[position_ - windowStart_];
+      if (inWindow(1 + length)) {
+        const uint8_t* bytes = take(1 + length) + 1;
+        text.assign(reinterpret_cast<const char*>(bytes), length);
+        return;
+      }
+    }
+    readCountedStringElsewhere(text);
+  }
+  // The same text lent where the window holds it: the window's bytes,
+  // valid while no window is loaded (see windowLoads); else read into
+  // `storage` and lent from there.
+  std::string_view lendCountedString(std::string& storage) {
+    if (inWindow(1)) {
+      uint8_t length = window_[position_ - windowStart_];
+      if (inWindow(1 + length)) {
+        const uint8_t* bytes = take(1 + length) + 1;
+        return {reinterpret_cast<const char*>(bytes), length};
+      }
+    }
+    readCountedStringElsewhere(storage);
+    return storage;
+  }
+  // How many windows were loaded so far: bytes lent from the window stay
+  // valid while this stays the same.
+  int64_t windowLoads() const { return windowLoads_; }
 
   // Makes the window hold [offset, offset + length) when the file has those
   // bytes: when it does not hold them all, one positioned read of `length`
@@ -95,6 +154,32 @@ class StoreReader {
   bool holds(int64_t offset, int64_t length) const;
 
  private:
+  // Whether the window holds the `count` bytes at the read position.
+  bool inWindow(int64_t count) const {
+    return position_ >= windowStart_ &&
+           position_ + count <= windowStart_ + windowLength_;
+  }
+  // The `count` bytes at the read position, which the window holds; moves
+  // past them.
+  const uint8_t* take(int64_t count) {
+    const uint8_t* bytes = window_ + (position_ - windowStart_);
+    position_ += count;
+    endFlag_ = false;
+    return bytes;
+  }
+  static int32_t littleEndian32(const uint8_t* b) {
+    uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                 (static_cast<uint32_t>(b[2]) << 16) |
+                 (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<int32_t>(v);
+  }
+  // The field readers for fields the window does not hold whole.
+  uint8_t readByteElsewhere();
+  StoreTimestamp readTimestampElsewhere();
+  void skipElsewhere(int64_t count);
+  int16_t read16Elsewhere();
+  int32_t read32Elsewhere();
+  void readCountedStringElsewhere(std::string& text);
   // Copies up to `count` bytes at the read position into `out`, advances by
   // the bytes present and sets the end flag; returns the bytes present.
   int64_t readInto(uint8_t* out, int64_t count);
@@ -127,6 +212,7 @@ class StoreReader {
   uint8_t* window_;
   int64_t windowStart_ = 0;
   int64_t windowLength_ = 0;
+  int64_t windowLoads_ = 0;
 };
 
 }  // namespace kestron

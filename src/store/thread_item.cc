@@ -1,6 +1,7 @@
 #include "store/thread_item.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "store/message_body.h"
@@ -12,26 +13,44 @@ namespace {
 // bytes between them would cost more to copy than one more system call.
 constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 
-}  // namespace
-
-bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
-                       ThreadMessageItem& item) {
+// The fields before the text; the text's stated length, or none when not
+// even the record's first length can be read any more. `readString(i)`
+// reads the i-th counted string and gives it its place in `item`.
+template <typename Item, typename ReadString>
+std::optional<int16_t> readMessageFields(StoreReader& reader,
+                                         int32_t recordPosition, Item& item,
+                                         ReadString readString) {
   reader.seek(recordPosition);
   reader.read16();  // the header length; the fields are read in sequence
-  if (reader.atEnd()) return false;
+  if (reader.atEnd()) return std::nullopt;
   item.messageNumber = reader.read32();
   item.parentNumber = reader.read32();
   reader.skip(8);
   reader.skip(1);
   item.posted = reader.readTimestamp();
   reader.skip(6);
-  reader.readCountedString(item.fromName);
-  reader.readCountedString(item.fromAddress);
-  reader.readCountedString(item.toName);
-  reader.readCountedString(item.toAddress);
+  readString(item.fromName);
+  readString(item.fromAddress);
+  readString(item.toName);
+  readString(item.toAddress);
   item.flags = reader.readByte();
-  int16_t textLength = reader.read16();
-  readMessageBody(reader, textLength, item.text);
+  return reader.read16();
+}
+
+std::optional<int16_t> readMessageFields(StoreReader& reader,
+                                         int32_t recordPosition,
+                                         ThreadMessageItem& item) {
+  return readMessageFields(reader, recordPosition, item,
+                           [&reader](std::string& text) { reader.readCountedString(text); });
+}
+
+}  // namespace
+
+bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+                       ThreadMessageItem& item) {
+  std::optional<int16_t> textLength = readMessageFields(reader, recordPosition, item);
+  if (!textLength) return false;
+  readMessageBody(reader, *textLength, item.text);
   return true;
 }
 
@@ -40,11 +59,23 @@ ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header,
     : reader_(reader), header_(header), table_(std::move(table)) {}
 
 void ThreadItem::findRecordEnds() {
-  std::vector<int32_t> inFile = table_.recordPosition;
-  std::sort(inFile.begin(), inFile.end());
+  const std::vector<int32_t>& positions = table_.recordPosition;
   recordEnds_.clear();
-  recordEnds_.reserve(inFile.size());
-  for (int32_t position : table_.recordPosition) {
+  recordEnds_.reserve(positions.size());
+  if (std::is_sorted(positions.begin(), positions.end())) {
+    // In number order the records mostly stand in file order already: the
+    // next greater position is found walking back once.
+    recordEnds_.resize(positions.size());
+    int64_t greater = reader_.size();
+    for (size_t k = positions.size(); k-- > 0;) {
+      if (k + 1 < positions.size() && positions[k] < positions[k + 1]) greater = positions[k + 1];
+      recordEnds_[k] = greater;
+    }
+    return;
+  }
+  std::vector<int32_t> inFile = positions;
+  std::sort(inFile.begin(), inFile.end());
+  for (int32_t position : positions) {
     auto next = std::upper_bound(inFile.begin(), inFile.end(), position);
     recordEnds_.push_back(next == inFile.end() ? reader_.size() : *next);
   }
@@ -66,6 +97,37 @@ void ThreadItem::fetchFrom(size_t entry) {
     end = std::max(end, atEnd);
   }
   reader_.readAhead(start, end - start);
+}
+
+const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
+  fetchFrom(entry);
+  int64_t loads = reader_.windowLoads();
+  // A string the window does not hold is read into the message's own.
+  std::string* storage[] = {&message_.fromName, &message_.fromAddress,
+                            &message_.toName, &message_.toAddress};
+  size_t next = 0;
+  std::optional<int16_t> textLength = readMessageFields(
+      reader_, table_.recordPosition[entry], lent_,
+      [this, &storage, &next](std::string_view& text) {
+        text = reader_.lendCountedString(*storage[next++]);
+      });
+  if (!textLength) return nullptr;
+  lent_.text = lendMessageBody(reader_, *textLength, message_.text);
+  if (reader_.windowLoads() != loads) {
+    // The record did not lie in the window whole, so what was lent before
+    // a window was loaded is gone: the message is read again as a copy.
+    // Once fetched, a record always fits the window; this is for records
+    // whose stated lengths run past where they end.
+    if (!readThreadMessage(reader_, table_.recordPosition[entry], message_)) {
+      return nullptr;
+    }
+    lent_.fromName = message_.fromName;
+    lent_.fromAddress = message_.fromAddress;
+    lent_.toName = message_.toName;
+    lent_.toAddress = message_.toAddress;
+    lent_.text = message_.text;
+  }
+  return &lent_;
 }
 
 ThreadMessageItem* ThreadItem::message(size_t entry) {

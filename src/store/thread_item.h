@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/store_reader.h"
@@ -32,6 +34,21 @@ struct ThreadMessageItem {
   std::string text;
 };
 
+// The same message with its strings and its text lent, not copied: from
+// the reader's window where it holds the record, else from the thread's
+// own copy of it.
+struct LentThreadMessage {
+  int32_t messageNumber = 0;
+  int32_t parentNumber = 0;
+  StoreTimestamp posted{};
+  std::string_view fromName;
+  std::string_view fromAddress;
+  std::string_view toName;
+  std::string_view toAddress;
+  uint8_t flags = 0;
+  std::span<char> text;
+};
+
 // Decodes the record at `recordPosition` into `message`, whose strings keep
 // their storage from the message before; false when not even its first
 // length can be read any more.
@@ -51,6 +68,12 @@ class ThreadItem {
   // buffer: it lasts until the next call, and its text may be changed in
   // place on its way out.
   ThreadMessageItem* message(size_t entry);
+  // The same message without a copy of its strings and text: they are lent
+  // from the reader's window where the record lies there whole (else from
+  // the thread's copy of the message) until the next call, with the
+  // reader's rule for the text: bytes changed in it are put back before
+  // then. Null when the record can no longer be read.
+  const LentThreadMessage* messageInPlace(size_t entry);
 
  private:
   // For every entry, where its record ends at the latest: where the next
@@ -66,6 +89,7 @@ class ThreadItem {
   ThreadTable table_;
   std::vector<int64_t> recordEnds_;
   ThreadMessageItem message_;
+  LentThreadMessage lent_;
 };
 
 }  // namespace kestron

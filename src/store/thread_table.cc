@@ -106,6 +106,9 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
 ThreadTable tableFromRecords(const std::vector<ScannedRecord>& records) {
   ThreadTable table;
   table.messageCount = static_cast<int32_t>(records.size());
+  table.messageNumber.reserve(records.size());
+  table.recordPosition.reserve(records.size());
+  table.parentNumber.reserve(records.size());
   for (const ScannedRecord& r : records) {
     table.messageNumber.push_back(r.messageNumber);
     table.recordPosition.push_back(r.recordPosition);
@@ -114,27 +117,28 @@ ThreadTable tableFromRecords(const std::vector<ScannedRecord>& records) {
   return table;
 }
 
-// The numbers are distinct, so any sort gives the one ascending order.
+// The numbers are distinct, so any sort gives the one ascending order;
+// messages are mostly stored in that order already.
 void sortByNumber(std::vector<ScannedRecord>& records) {
-  std::sort(records.begin(), records.end(),
-            [](const ScannedRecord& a, const ScannedRecord& b) {
-              return a.messageNumber < b.messageNumber;
-            });
+  auto byNumber = [](const ScannedRecord& a, const ScannedRecord& b) {
+    return a.messageNumber < b.messageNumber;
+  };
+  if (std::is_sorted(records.begin(), records.end(), byNumber)) return;
+  std::sort(records.begin(), records.end(), byNumber);
 }
 
-// Cuts reply links to messages that are not in the thread.
-void resolveParents(ThreadTable& table) {
-  for (int32_t& parent : table.parentNumber) {
-    if (parent != 0 && findMessage(table, parent) < 0) parent = 0;
-  }
-}
-
-void countReplies(ThreadTable& table) {
+// Cuts reply links to messages that are not in the thread and counts the
+// replies of each message, with one look-up per link.
+void resolveParentsAndCountReplies(ThreadTable& table) {
   table.replyCount.assign(static_cast<size_t>(table.messageCount), 0);
-  for (int32_t parent : table.parentNumber) {
+  for (int32_t& parent : table.parentNumber) {
     if (parent == 0) continue;
     int32_t k = findMessage(table, parent);
-    if (k >= 0) ++table.replyCount[static_cast<size_t>(k)];
+    if (k < 0) {
+      parent = 0;
+    } else {
+      ++table.replyCount[static_cast<size_t>(k)];
+    }
   }
 }
 
@@ -151,8 +155,7 @@ ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
   if (!indexOnly) sortByNumber(scan.records);
   result.table = tableFromRecords(scan.records);
   if (indexOnly) return result;
-  resolveParents(result.table);
-  countReplies(result.table);
+  resolveParentsAndCountReplies(result.table);
   return result;
 }
 

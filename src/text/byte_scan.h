@@ -1,5 +1,5 @@
-// The two searches the line filler spends its time in, sixteen bytes at a
-// time where the processor has SSE2 and eight at a time elsewhere: the
+// The two searches the line filler spends its time in, sixteen or more bytes
+// at a time where the processor has SSE2 and eight at a time elsewhere: the
 // first byte that ends a run of plain text (a NUL marker, a TAB or an LF),
 // and the last blank of a window. Both give exactly the position a byte
 // by byte loop gives; only the speed differs.
@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace kestron {
 
@@ -26,20 +29,47 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
 #if defined(__SSE2__)
   // A byte is at most 10 when the unsigned minimum with 10 leaves it as it
   // is; the rarer control bytes among those are passed over one by one.
-  // Two vectors a step: plain text runs for hundreds of bytes.
+  // Plain text runs for hundreds of bytes, so four vectors are tested a
+  // step: their bytewise minimum holds a byte of at most 10 exactly where
+  // one of them does.
   const __m128i ten = _mm_set1_epi8(10);
-  auto lowBytes = [&ten](const char* p) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto load = [bytes](size_t p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+  };
+  auto lowBytes = [&ten](__m128i v) {
     return _mm_cmpeq_epi8(_mm_min_epu8(v, ten), v);
   };
-  while (true) {
-    while (at + 32 <= to &&
-           _mm_movemask_epi8(_mm_or_si128(lowBytes(bytes + at),
-                                          lowBytes(bytes + at + 16))) == 0) {
-      at += 32;
+  auto lowMask = [&lowBytes](__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lowBytes(v)));
+  };
+  while (at + 64 <= to) {
+    __m128i v0 = load(at), v1 = load(at + 16), v2 = load(at + 32), v3 = load(at + 48);
+    __m128i least = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+    if (lowMask(least) == 0) {
+      at += 64;
+      continue;
     }
-    if (at + 16 > to) break;
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(lowBytes(bytes + at)));
+    // The first of the four vectors that holds one, from the loads made.
+    size_t base = at;
+    unsigned mask = lowMask(v0);
+    if (mask == 0) {
+      base += 16;
+      mask = lowMask(v1);
+      if (mask == 0) {
+        base += 16;
+        mask = lowMask(v2);
+        if (mask == 0) {
+          base += 16;
+          mask = lowMask(v3);
+        }
+      }
+    }
+    size_t first = base + static_cast<size_t>(std::countr_zero(mask));
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+  while (at + 16 <= to) {
+    unsigned mask = lowMask(load(at));
     if (mask == 0) {
       at += 16;
       continue;
@@ -47,6 +77,20 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     size_t first = at + static_cast<size_t>(std::countr_zero(mask));
     if (endsPlainRun(bytes[first])) return first;
     at = first + 1;
+  }
+  if (at + 8 <= to) {
+    // From 8 to 15 bytes are left, behind which nothing may be read: they
+    // are tested in a copy filled up with letters. Fewer go one by one.
+    alignas(16) char tail[16];
+    std::memset(tail, 'x', sizeof tail);
+    std::memcpy(tail, bytes + at, to - at);
+    unsigned mask = lowMask(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+    while (mask != 0) {
+      size_t first = at + static_cast<size_t>(std::countr_zero(mask));
+      if (endsPlainRun(bytes[first])) return first;
+      mask &= mask - 1;
+    }
+    return to;
   }
 #else
   // Bytes below 11 are flagged by the borrow test, exactly at the lowest
@@ -73,6 +117,59 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     if (endsPlainRun(bytes[at])) return at;
   }
   return to;
+}
+
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+// The processor is asked at run time whether it has 32-byte vectors; code
+// for them is compiled for the functions that use them only.
+#define KESTRON_WIDE_SCAN 1
+
+// The bits of the bytes of at most 10 among 32 (a lambda would not be
+// compiled for the wider vectors).
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t lowBytes32(__m256i v) {
+  const __m256i ten = _mm256_set1_epi8(10);
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, ten), v)));
+}
+
+// firstRunEnd with 32-byte vectors, two a step; the last bytes go to the
+// 16-byte search.
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstRunEndWide(
+    const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  while (at + 64 <= to) {
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    if (lowBytes32(_mm256_min_epu8(v0, v1)) == 0) {
+      at += 64;
+      continue;
+    }
+    size_t base = at;
+    uint32_t mask = lowBytes32(v0);
+    if (mask == 0) {
+      base += 32;
+      mask = lowBytes32(v1);
+    }
+    size_t first = base + static_cast<size_t>(std::countr_zero(mask));
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+  return firstRunEnd(bytes, at, to);
+}
+#endif
+
+// Bit i set where bytes[i] is a blank, for the 16 bytes from `bytes` on.
+inline uint32_t blankMask16(const char* bytes) {
+#if defined(__SSE2__)
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+#else
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    if (bytes[i] == ' ') mask |= 1u << i;
+  }
+  return mask;
+#endif
 }
 
 // The position of the last blank among the first `length` bytes, or

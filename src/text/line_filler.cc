@@ -1,6 +1,7 @@
 #include "text/line_filler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -19,8 +20,12 @@ constexpr char kTab = '\t';
 constexpr char kLineFeed = '\n';
 constexpr char kNulMarker = '\0';
 
+// One test and one bit instead of four comparisons.
 bool isDelimiter(char c) {
-  return c == kBlank || c == kTab || c == kLineFeed || c == kNulMarker;
+  constexpr uint64_t kDelimiters = (uint64_t{1} << kBlank) | (uint64_t{1} << kTab) |
+                                   (uint64_t{1} << kLineFeed) | (uint64_t{1} << kNulMarker);
+  auto byte = static_cast<unsigned char>(c);
+  return byte <= kBlank && ((kDelimiters >> byte) & 1) != 0;
 }
 
 std::string_view withoutTrailingBlanks(std::string_view line) {
@@ -46,7 +51,9 @@ class LineBuilder {
         line_(line) {
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
-    line_.clear();
+    // A line is never longer than the width; the buffer keeps that size
+    // from line to line and the line is its first lineLength_ bytes.
+    if (line_.size() < static_cast<size_t>(width_)) line_.resize(static_cast<size_t>(width_));
   }
 
   // Places the words before window position `end` (1-based, exclusive) at
@@ -69,11 +76,18 @@ class LineBuilder {
   }
   // Whether k bytes fit at the current column.
   bool fits(int64_t k) const { return lineColumn_ + k - 1 <= width_; }
-  // Copies the k window bytes from windowPos on at the current column.
+  // Copies the k window bytes from windowPos on at the current column;
+  // the columns a TAB skipped before it are blanks.
   void copy(int64_t k) {
-    line_.resize(static_cast<size_t>(lineColumn_ - 1), kBlank);
-    line_.append(body_.substr(static_cast<size_t>(start_ + windowPos_ - 1),
-                              static_cast<size_t>(k)));
+    auto at = static_cast<size_t>(lineColumn_ - 1);
+    auto length = static_cast<size_t>(k);
+    if (at + length > line_.size()) line_.resize(at + length);
+    char* line = line_.data();
+    if (at > lineLength_) std::memset(line + lineLength_, kBlank, at - lineLength_);
+    if (length != 0) {
+      std::memcpy(line + at, body_.data() + start_ + windowPos_ - 1, length);
+    }
+    lineLength_ = at + length;
   }
   void use(int64_t bytes) {
     remaining_ = static_cast<int32_t>(remaining_ - bytes);
@@ -106,6 +120,7 @@ class LineBuilder {
   int64_t tabFill_ = 0;
   std::optional<char> checkChar_;
   std::string& line_;
+  size_t lineLength_ = 0;
 };
 
 void LineBuilder::placePlainWords(int64_t end) {
@@ -113,7 +128,8 @@ void LineBuilder::placePlainWords(int64_t end) {
   size_t blank = lastBlank(window, static_cast<size_t>(end - 1));
   if (blank == static_cast<size_t>(end - 1)) return;
   int64_t placed = static_cast<int64_t>(blank) + 1;
-  line_.assign(window, static_cast<size_t>(placed));
+  std::memcpy(line_.data(), window, static_cast<size_t>(placed));
+  lineLength_ = static_cast<size_t>(placed);
   lineColumn_ = windowPos_ = placed + 1;
   use(placed);
 }
@@ -142,7 +158,7 @@ std::string_view LineBuilder::build() {
         break;
     }
   }
-  return withoutTrailingBlanks(line_);
+  return withoutTrailingBlanks({line_.data(), lineLength_});
 }
 
 void LineBuilder::placeRestOfWindow() {
@@ -319,6 +335,154 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
   return line;
 }
 
+// Where a line ends in a window of plain bytes followed by at least one
+// more plain byte: the line's length without trailing blanks and the body
+// bytes it uses. The same choices as plainLine, in the same order.
+struct PlainCut {
+  size_t length;
+  int64_t used;
+};
+
+[[gnu::always_inline]] inline size_t trimmedLength(const char* window,
+                                                   size_t length) {
+  while (length > 0 && window[length - 1] == kBlank) --length;
+  return length;
+}
+
+[[gnu::always_inline]] inline PlainCut cutPlainWindow(const char* window,
+                                                      int64_t width) {
+  auto last = static_cast<size_t>(width - 1);
+  if (window[last] == kBlank) {
+    // A blank in the line's last column ends the line.
+    return {trimmedLength(window, last), width};
+  }
+  size_t blank = lastBlank(window, last);
+  if (blank == last) {
+    // One word fills the window: it is cut at the line's end.
+    return {static_cast<size_t>(width), width};
+  }
+  if (window[width] == kBlank) {
+    // The word at the window's end is complete; the blank behind it is
+    // used up with it.
+    return {static_cast<size_t>(width), width + 1};
+  }
+  return {trimmedLength(window, blank), static_cast<int64_t>(blank) + 1};
+}
+
+// The same cut for a width of at least 16, from one look at the window's
+// last 15 bytes and the byte behind it: a word is rarely longer than 14
+// bytes, so the last blank lies among them and the three choices are
+// read off one mask; a longer word takes the general way.
+[[gnu::always_inline]] inline PlainCut cutWideWindow(const char* window,
+                                                     int64_t width) {
+  constexpr uint32_t kBehind = 1u << 15;
+  constexpr uint32_t kLast = 1u << 14;
+  uint32_t blanks = blankMask16(window + width - 15);
+  if ((blanks & kLast) != 0) {
+    return {trimmedLength(window, static_cast<size_t>(width - 1)), width};
+  }
+  uint32_t inside = blanks & (kLast - 1);
+  if (inside == 0) return cutPlainWindow(window, width);
+  if ((blanks & kBehind) != 0) return {static_cast<size_t>(width), width + 1};
+  auto blank = static_cast<size_t>(width - 15 + 31 - std::countl_zero(inside));
+  return {trimmedLength(window, blank), static_cast<int64_t>(blank) + 1};
+}
+
+// One step of a body line's copy: 64 bytes, as a few vector moves.
+struct CopyStep {
+  static void copy(char* to, const char* from) { std::memcpy(to, from, 64); }
+};
+
+// The lines of a body written straight into the document's buffer: the
+// write position stays in a register instead of going through the writer
+// for every line. The console has no such space; its lines go through
+// textLine.
+class LineOutput {
+ public:
+  // `body` is the run of bytes most lines are taken from, none longer
+  // than `width`.
+  LineOutput(TextWriter& document, std::string_view body, int64_t width)
+      : document_(document),
+        bodyEnd_(body.data() + body.size()),
+        copyLength_((static_cast<size_t>(width) + kCopyStep - 1) / kCopyStep * kCopyStep) {}
+  LineOutput(const LineOutput&) = delete;
+  LineOutput& operator=(const LineOutput&) = delete;
+
+  // Body lines are copied in steps of a fixed size, which compile to a few
+  // vector moves instead of a call: at most copyLength() bytes, read from
+  // the body and written into the buffer, where the excess is overwritten
+  // by the next line or never handed on.
+  size_t copyLength() const { return copyLength_; }
+  // Whether the buffer has room for the copy of any body line and its end.
+  bool hasRoom() const { return static_cast<size_t>(end_ - next_) >= copyLength_ + 2; }
+  // A body line where hasRoom() holds and the body holds copyLength()
+  // bytes from `bytes` on.
+  // `Step` copies one step (64 bytes).
+  template <typename Step = struct CopyStep>
+  void copyBodyLine(const char* bytes, size_t length) {
+    for (size_t done = 0; done < length; done += kCopyStep) {
+      Step::copy(next_ + done, bytes + done);
+    }
+    next_[length] = '\r';
+    next_[length + 1] = '\n';
+    next_ += length + 2;
+  }
+  // A body line anywhere.
+  void bodyLine(const char* bytes, size_t length) {
+    if (!hasRoom() && !makeRoom(copyLength_ + 2)) {
+      document_.textLine({bytes, length});
+      return;
+    }
+    if (static_cast<size_t>(bodyEnd_ - bytes) < copyLength_) {
+      line(bytes, length);
+      return;
+    }
+    copyBodyLine(bytes, length);
+  }
+  // Any line.
+  void line(const char* bytes, size_t length) {
+    if (static_cast<size_t>(end_ - next_) < length + 2) {
+      if (!makeRoom(length + 2)) {
+        document_.textLine({bytes, length});
+        return;
+      }
+    }
+    if (length != 0) std::memcpy(next_, bytes, length);
+    next_[length] = '\r';
+    next_[length + 1] = '\n';
+    next_ += length + 2;
+  }
+  void line(std::string_view bytes) { line(bytes.data(), bytes.size()); }
+  // Hands the lines written so far to the writer.
+  void finish() {
+    if (next_ != nullptr) document_.linesWritten(next_);
+    next_ = end_ = nullptr;
+  }
+
+ private:
+  static constexpr size_t kCopyStep = 64;
+
+  // The write position goes in and out by value, so that it can stay in
+  // a register between the lines.
+  [[gnu::noinline]] static TextWriter::LineSpace handOver(TextWriter& document,
+                                                          char* next, size_t least) {
+    if (next != nullptr) document.linesWritten(next);
+    return document.lineSpace(least);
+  }
+  bool makeRoom(size_t least) {
+    TextWriter::LineSpace space = handOver(document_, next_, least);
+    next_ = space.next;
+    end_ = space.end;
+    return next_ != nullptr;
+  }
+
+  TextWriter& document_;
+  const char* bodyEnd_;
+  size_t copyLength_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
 }  // namespace
 
 std::string_view fillLine(std::string_view body, int32_t width,
@@ -336,37 +500,148 @@ std::string_view fillLine(std::string_view body, int32_t width,
   return fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
 }
 
+namespace {
+
+// The whole-body loop, with the run-end search and the copy step `Scan`
+// gives: compiled once as it stands and, where the processor may have
+// them, once more for 32-byte vectors, which halve the steps of both.
+template <typename Scan>
+[[gnu::always_inline]] inline int32_t fillWholeBody(std::string_view body,
+                                                    int32_t width, int32_t tabWidth,
+                                                    std::string& scratch,
+                                                    TextWriter& document) {
+  const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
+                                         std::numeric_limits<int32_t>::max());
+  body = body.substr(0, static_cast<size_t>(size));
+  LineOutput out(document, body, width);
+  if (size == 0) {
+    // An empty body still gives its one empty line.
+    out.line(body.data(), 0);
+    out.finish();
+    return 0;
+  }
+  const char* bytes = body.data();
+  // Lines that start before this may be copied in whole steps.
+  const int64_t copyEnd = size - static_cast<int64_t>(out.copyLength());
+  // The next line starts at body position `start` (0-based); no NUL
+  // marker, TAB or LF lies between it and runEnd, which is one or the
+  // body's end. Lines start further on with every line, so one search
+  // serves every line that starts before it.
+  int64_t start = 0;
+  int64_t runEnd = -1;
+  while (start < size) {
+    if (start > runEnd) {
+      runEnd = static_cast<int64_t>(Scan::firstRunEnd(bytes, static_cast<size_t>(start),
+                                                      static_cast<size_t>(size)));
+    }
+    int64_t plain = runEnd - start;
+    if (plain > width) {
+      // The window and the byte behind it lie inside the run: the lines of
+      // a paragraph, written without any further check while the buffer
+      // has room.
+      if (width >= 16) {
+        int64_t stop = std::min(runEnd - width, copyEnd);
+        while (start < stop && out.hasRoom()) {
+          PlainCut cut = cutWideWindow(bytes + start, width);
+          out.template copyBodyLine<typename Scan::Step>(bytes + start, cut.length);
+          start += cut.used;
+        }
+        if (start + width >= runEnd) continue;
+      }
+      PlainCut cut = cutPlainWindow(bytes + start, width);
+      out.bodyLine(bytes + start, cut.length);
+      start += cut.used;
+      continue;
+    }
+    if (plain < width && runEnd < size && bytes[runEnd] == kLineFeed) {
+      // The line ends at the LF, which is used up with it.
+      size_t length = trimmedLength(bytes + start, static_cast<size_t>(plain));
+      if (start < copyEnd && out.hasRoom()) {
+        out.template copyBodyLine<typename Scan::Step>(bytes + start, length);
+      } else {
+        out.bodyLine(bytes + start, length);
+      }
+      start = runEnd + 1;
+      // The empty lines between paragraphs: an LF right behind an LF.
+      while (start < size && bytes[start] == kLineFeed && out.hasRoom()) {
+        out.template copyBodyLine<typename Scan::Step>(bytes + start, 0);
+        ++start;
+      }
+      continue;
+    }
+    auto remaining = static_cast<int32_t>(size - start);
+    out.line(fillAt(body, width, tabWidth, start, runEnd, remaining, scratch));
+    // The filler uses at least one byte per line while any remain; this
+    // only guards the loop.
+    if (size - remaining <= start) break;
+    start = size - remaining;
+  }
+  out.finish();
+  return static_cast<int32_t>(size - start);
+}
+
+struct NarrowScan {
+  using Step = CopyStep;
+  static size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
+    return kestron::firstRunEnd(bytes, from, to);
+  }
+};
+
+// Both loops have every call in them inlined (flatten), the wide one so
+// that its copies and searches are compiled for the wide vectors too.
+[[gnu::flatten]] int32_t fillNarrow(std::string_view body, int32_t width,
+                                    int32_t tabWidth, std::string& scratch,
+                                    TextWriter& document) {
+  return fillWholeBody<NarrowScan>(body, width, tabWidth, scratch, document);
+}
+
+#if defined(KESTRON_WIDE_SCAN)
+// A step as two 32-byte moves.
+struct WideCopyStep {
+  [[gnu::target("avx2")]] static void copy(char* to, const char* from) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+  }
+};
+
+struct WideScan {
+  using Step = WideCopyStep;
+  [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes,
+                                                    size_t from, size_t to) {
+    return firstRunEndWide(bytes, from, to);
+  }
+};
+
+[[gnu::target("avx2"), gnu::flatten]] int32_t fillWide(std::string_view body,
+                                                       int32_t width, int32_t tabWidth,
+                                                       std::string& scratch,
+                                                       TextWriter& document) {
+  return fillWholeBody<WideScan>(body, width, tabWidth, scratch, document);
+}
+#endif
+
+}  // namespace
+
 int32_t writeFilledLines(std::string_view body, int32_t width,
                          int32_t tabWidth, std::string& scratch,
                          TextWriter& document) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
-  const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
-                                         std::numeric_limits<int32_t>::max());
-  body = body.substr(0, static_cast<size_t>(size));
-  auto remaining = static_cast<int32_t>(size);
-  // No NUL marker, TAB or LF lies between the line's start and runEnd,
-  // which is one or the body's end. Lines start further on with every
-  // call, so one search serves every line that starts before it.
-  int64_t runEnd = -1;
-  while (true) {
-    if (remaining <= 0) {
-      // An empty body still gives its one empty line.
-      if (size == 0) document.textLine({});
-      return remaining;
-    }
-    int32_t before = remaining;
-    int64_t start = size - remaining;
-    if (start > runEnd) {
-      runEnd = static_cast<int64_t>(firstRunEnd(
-          body.data(), static_cast<size_t>(start), static_cast<size_t>(size)));
-    }
-    document.textLine(
-        fillAt(body, width, tabWidth, start, runEnd, remaining, scratch));
-    // The filler uses at least one byte per line while any remain; this
-    // only guards the loop.
-    if (remaining >= before) return remaining;
+#if defined(KESTRON_WIDE_SCAN)
+  if (__builtin_cpu_supports("avx2")) {
+    return fillWide(body, width, tabWidth, scratch, document);
   }
+#endif
+  return fillNarrow(body, width, tabWidth, scratch, document);
+}
+
+int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
+                               int32_t tabWidth, std::string& scratch,
+                               TextWriter& document) {
+  return fillNarrow(body, usableWidth(width), usableTabWidth(tabWidth), scratch,
+                    document);
 }
 
 FilledLines::FilledLines(std::string_view body, int32_t width,

@@ -79,6 +79,12 @@ std::string_view fillLine(std::string_view body, int32_t width,
 int32_t writeFilledLines(std::string_view body, int32_t width,
                          int32_t tabWidth, std::string& scratch,
                          TextWriter& document);
+// The same lines found with the 16-byte search alone, where
+// writeFilledLines uses 32-byte vectors on a processor that has them: for
+// the tests, which compare both.
+int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
+                               int32_t tabWidth, std::string& scratch,
+                               TextWriter& document);
 
 }  // namespace kestron
 

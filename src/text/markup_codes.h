@@ -8,7 +8,9 @@
 #define KESTRON_TEXT_MARKUP_CODES_H_
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "store/item_type.h"
 
@@ -25,6 +27,17 @@ inline constexpr int16_t kMarkupWidth = 80;
 void applyMarkupCodes(std::string& chunk, ItemType itemType,
                       int16_t& currentWidth);
 
+// A byte the markup step made a NUL marker, and what it was.
+struct MarkupChange {
+  uint32_t at;
+  char byte;
+};
+
+// The same for `length` bytes held elsewhere; each byte it changes is
+// noted in `changes` (when given), so that they can be put back.
+void applyMarkupCodes(char* chunk, size_t length, ItemType itemType,
+                      int16_t& currentWidth, std::vector<MarkupChange>* changes);
+
 // When an "@" is among the last 3 bytes of `chunk1`, moves those 3 bytes
 // to the front of `chunk2`. Does nothing while `chunk2` is empty.
 void repairSeam(std::string& chunk1, std::string& chunk2);
@@ -33,6 +46,19 @@ void repairSeam(std::string& chunk1, std::string& chunk2);
 // between them) and returns the body's width, `textWidth` unless a code or
 // the item type switched it to 80; 0 means unfilled output.
 int16_t resolveMarkupCodes(MessageText& text, const TextSettings& settings);
+
+// The same step for a whole body of at most two chunks where it lies, its
+// first chunk being its first 32,767 bytes: the chunks come out exactly as
+// resolveMarkupCodes leaves them, one behind the other. Gives the width
+// and where the second chunk begins (the seam repair moves its start 3
+// bytes forward); each byte changed is noted in `changes` when given.
+struct ResolvedBody {
+  int16_t width;
+  size_t secondChunk;
+};
+ResolvedBody resolveMarkupCodesInPlace(char* body, size_t size,
+                                       const TextSettings& settings,
+                                       std::vector<MarkupChange>* changes);
 
 }  // namespace kestron
 

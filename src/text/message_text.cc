@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "output/text_writer.h"
 #include "text/line_filler.h"
@@ -11,27 +12,6 @@ namespace kestron {
 namespace {
 
 constexpr std::string_view kThreadMessageEnd = "\r\n";
-
-// Filled output: the filler's lines, each with a line end; an empty body
-// gives one empty line.
-void writeFilled(MessageText& text, int16_t width, int16_t tabWidth,
-                 std::string& scratch, TextWriter& document) {
-  // Only a body of two chunks needs them joined (the filler sees one run of
-  // bytes); lines with TABs or markers are built in the scratch buffer.
-  if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
-  writeFilledLines(text.chunk1, width, tabWidth, scratch, document);
-}
-
-// Unfilled output: each chunk as it is, NUL markers included, followed by
-// a line end.
-void writeUnfilled(const MessageText& text, TextWriter& document) {
-  document.text(text.chunk1);
-  document.lineEnd();
-  if (text.totalLength > kChunkCapacity) {
-    document.text(text.chunk2);
-    document.lineEnd();
-  }
-}
 
 // Cuts `body` into the chunks of `text`; the body's storage becomes the
 // first chunk.
@@ -62,19 +42,47 @@ void writeMessageText(std::string body, const TextSettings& settings,
 }
 
 void MessageTextWriter::write(std::string& body, TextWriter& document) {
-  splitInto(body, text_);
-  int16_t currentWidth = resolveMarkupCodes(text_, settings_);
-  if (currentWidth != 0) {
-    writeFilled(text_, currentWidth, settings_.tabWidth, scratch_, document);
-  } else {
-    writeUnfilled(text_, document);
+  if (body.size() > static_cast<size_t>(kLargestBody)) {
+    body.resize(static_cast<size_t>(kLargestBody));
   }
+  writeInPlace(body.data(), body.size(), nullptr, document);
+}
+
+void MessageTextWriter::writeLent(std::span<char> body, TextWriter& document) {
+  changes_.clear();
+  writeInPlace(body.data(), std::min(body.size(), static_cast<size_t>(kLargestBody)),
+               &changes_, document);
+  // The bytes go back as they were.
+  for (const MarkupChange& change : changes_) body[change.at] = change.byte;
+}
+
+// The body's chunks stand one behind the other where the body lies, so
+// nothing is copied: filled, the filler sees one run of bytes (lines with
+// TABs or markers are built in the scratch buffer); unfilled, each chunk
+// is written as it is, NUL markers included, followed by a line end.
+void MessageTextWriter::writeInPlace(char* body, size_t size,
+                                     std::vector<MarkupChange>* changes,
+                                     TextWriter& document) {
+  ResolvedBody resolved = resolveMarkupCodesInPlace(body, size, settings_, changes);
+  std::string_view text(body, size);
+  if (resolved.width != 0) {
+    writeFilledLines(text, resolved.width, settings_.tabWidth, scratch_, document);
+  } else {
+    document.text(text.substr(0, resolved.secondChunk));
+    document.lineEnd();
+    if (size > static_cast<size_t>(kChunkCapacity)) {
+      document.text(text.substr(resolved.secondChunk));
+      document.lineEnd();
+    }
+  }
+  writeMessageEnd(document);
+}
+
+void MessageTextWriter::writeMessageEnd(TextWriter& document) const {
   if (settings_.itemType == ItemType::ForumThread) {
     document.text(kThreadMessageEnd);
     document.lineEnd();
   }
-  // The storage goes back to the caller for the next body.
-  body.swap(text_.chunk1);
 }
 
 }  // namespace kestron

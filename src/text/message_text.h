@@ -7,10 +7,13 @@
 #define KESTRON_TEXT_MESSAGE_TEXT_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "store/item_type.h"
 #include "store/message_body.h"
+#include "text/markup_codes.h"
 
 namespace kestron {
 
@@ -52,10 +55,19 @@ class MessageTextWriter {
   // place, so it comes back changed; its storage stays the caller's, to be
   // filled with the next body.
   void write(std::string& body, TextWriter& document);
+  // The same for a body lent from elsewhere (a store file's window),
+  // which is not copied: the markup step resolves it where it lies and
+  // puts every byte it changed back before the call returns.
+  void writeLent(std::span<char> body, TextWriter& document);
 
  private:
+  void writeInPlace(char* body, size_t size, std::vector<MarkupChange>* changes,
+                    TextWriter& document);
+  void writeMessageEnd(TextWriter& document) const;
+
   TextSettings settings_;
-  MessageText text_;
+  // The bytes of a lent body the markup step changed.
+  std::vector<MarkupChange> changes_;
   // The lines with TABs or NUL markers are built here.
   std::string scratch_;
 };

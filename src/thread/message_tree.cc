@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "thread/first_positions.h"
 #include "thread/tree_drawing.h"
 
 namespace kestron {
@@ -64,10 +65,13 @@ TreeBuilder::TreeBuilder(const ThreadTable& table)
   slotEntry_.reserve(count_);
   candidate_.reserve(count_);
   std::vector<int32_t> parentEntry(count_, -1);
+  // In the sorted table the first entry of a number is the one a search
+  // by number finds.
+  FirstPositions entryOf(count_, [&table](size_t k) { return table.messageNumber[k]; });
   for (size_t k = 0; k < count_; ++k) {
     int32_t parent = table.parentNumber[k];
     if (parent == 0) continue;
-    parentEntry[k] = findMessage(table, parent);
+    parentEntry[k] = entryOf.find(parent);
     if (parentEntry[k] >= 0) ++replyBegin_[static_cast<size_t>(parentEntry[k]) + 1];
   }
   for (size_t k = 0; k < count_; ++k) replyBegin_[k + 1] += replyBegin_[k];

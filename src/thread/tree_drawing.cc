@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "output/text_writer.h"
+#include "thread/first_positions.h"
 
 namespace kestron {
 namespace {
@@ -22,14 +23,7 @@ constexpr char kBar = static_cast<char>(179);
 // that stands between the slot's root and the slot itself; -1 otherwise
 // (for roots, and for a reply drawn below a later root).
 std::vector<int32_t> joinedParents(const MessageTree& tree) {
-  // The slots by message number, the first slot first where a number
-  // repeats: a sorted list, not a node per message.
-  std::vector<std::pair<int32_t, size_t>> slotOf;
-  slotOf.reserve(tree.size());
-  for (size_t s = 0; s < tree.size(); ++s) {
-    slotOf.emplace_back(tree[s].messageNumber, s);
-  }
-  std::sort(slotOf.begin(), slotOf.end());
+  FirstPositions slotOf(tree.size(), [&tree](size_t s) { return tree[s].messageNumber; });
   std::vector<int32_t> joined(tree.size(), -1);
   size_t lastRoot = 0;
   for (size_t g = 0; g < tree.size(); ++g) {
@@ -37,12 +31,10 @@ std::vector<int32_t> joinedParents(const MessageTree& tree) {
       lastRoot = g;
       continue;
     }
-    auto parent = std::lower_bound(
-        slotOf.begin(), slotOf.end(),
-        std::pair<int32_t, size_t>(tree[g].parentNumber, 0));
-    if (parent != slotOf.end() && parent->first == tree[g].parentNumber &&
-        parent->second >= lastRoot && parent->second < g) {
-      joined[g] = static_cast<int32_t>(parent->second);
+    int32_t parent = slotOf.find(tree[g].parentNumber);
+    if (parent >= 0 && static_cast<size_t>(parent) >= lastRoot &&
+        static_cast<size_t>(parent) < g) {
+      joined[g] = parent;
     }
   }
   return joined;
@@ -100,7 +92,9 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
     deepest = std::max(deepest, depth);
   };
   if (!tree.empty()) joinRange(0);
-  std::string connector = {kCorner, kStroke};
+  char connector[2] = {kCorner, kStroke};
+  // Each line is built in place in `line`, which only ever grows: its
+  // first 2 x depth bytes are the indentation, then the number and a blank.
   std::string line;
   for (size_t g = 1; g < tree.size(); ++g) {
     size_t depth = static_cast<size_t>(tree[g].depth);
@@ -116,16 +110,21 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
       if (--openReplies[h] == 0 && --openAtDepth[parentDepth] == 0) {
         drawBar(parentDepth, ' ');
       }
-      connector = {openReplies[h] > 0 ? kTee : kCorner, kStroke};
+      connector[0] = openReplies[h] > 0 ? kTee : kCorner;
     }
     // The number starts in column 2 x depth + 1 and is followed by one
     // blank; a bar stands only in the indentation, never over the number.
-    line.assign(bars, 0, std::min(bars.size(), 2 * depth));
-    line.resize(2 * depth, ' ');
-    if (depth > 0) line.replace(2 * depth - 2, 2, connector);
-    line.append(numberDigits(tree[g].messageNumber, digits));
-    line.push_back(' ');
-    document.textLine(line);
+    size_t indent = 2 * depth;
+    if (line.size() < indent + digits.size() + 1) line.resize(indent + digits.size() + 1);
+    char* out = line.data();
+    size_t barred = std::min(bars.size(), indent);
+    std::memcpy(out, bars.data(), barred);
+    std::memset(out + barred, ' ', indent - barred);
+    if (depth > 0) std::memcpy(out + indent - 2, connector, 2);
+    std::string_view number = numberDigits(tree[g].messageNumber, digits);
+    std::memcpy(out + indent, number.data(), number.size());
+    out[indent + number.size()] = ' ';
+    document.textLine({out, indent + number.size() + 1});
     joinRange(g);
   }
   document.text("\r\n");

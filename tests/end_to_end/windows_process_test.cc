@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../platform/temp_directory.h"
@@ -107,11 +108,15 @@ TEST(WindowsProcess, ADocumentNamedNulIsWrittenAwayAndTheIndexStaysWhole) {
     EXPECT_EQ(finished.status, 0u) << arguments;
     EXPECT_EQ(finished.console.find("**ERROR**"), std::string::npos) << finished.console;
   }
-  // A device is never read: CON would wait for the keyboard.
-  for (const char* arguments : {"NUL", "CON.DAT OUT.TXT", "AUX"}) {
+  // A device is never read (CON would wait for the keyboard), and is
+  // named as no regular file, as a device is on Linux.
+  const std::pair<const char*, const char*> devices[] = {
+      {"NUL", "NUL"}, {"CON.DAT OUT.TXT", "CON.DAT"}, {"AUX", "AUX"}};
+  for (const auto& [arguments, input] : devices) {
     Finished finished = run(dir.path(), arguments);
     EXPECT_EQ(finished.status, 1u) << arguments;
-    EXPECT_NE(finished.console.find("**ERROR** Input file is empty or does not exist\r\n"),
+    EXPECT_NE(finished.console.find(std::string("**ERROR** Cannot open input file ") + input +
+                                    ": not a regular file\r\n"),
               std::string::npos)
         << finished.console;
   }

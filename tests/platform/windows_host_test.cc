@@ -1,20 +1,28 @@
 // What the Windows host does beyond the host contract: device names, paths
 // longer than MAX_PATH, names outside ASCII, the attributes a document
 // takes from the file it replaces, a target another program holds open,
-// the index lock that keeps readers in, and the words for system errors.
+// the index lock that keeps readers in, the words for system errors and
+// for inputs that cannot be read, interrupts held while a document is put
+// in place, and the removal of stale temporary files.
 #include "platform/windows/windows_host.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "platform/temporary_names.h"
+#include "platform/windows/console_interrupt.h"
 #include "platform/windows/system_reason.h"
+#include "platform/windows/windows_files.h"
 #include "platform/windows/wide_text.h"
 #include "temp_directory.h"
 #include "wide_files.h"
@@ -312,6 +320,7 @@ TEST(SystemReason, WindowsErrorsReadAsTheLinuxBuildWords) {
       {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
       {ERROR_WRITE_PROTECT, "Read-only file system"},
       {ERROR_NO_DATA, "Broken pipe"},
+      {ERROR_PIPE_NOT_CONNECTED, "Broken pipe"},
       {ERROR_CRC, "Input/output error"},
       {ERROR_SHARING_VIOLATION, "Device or resource busy"},
   };
@@ -326,6 +335,188 @@ TEST_F(WindowsHostTest, ARefusedDocumentSaysWhyInTheLinuxBuildWords) {
   EXPECT_FALSE(host.createFile(dir / "NOTES.TXT\\OUT.TXT"));
   ASSERT_TRUE(::CreateDirectoryW(systemPath(dir / "Folder")->c_str(), nullptr));
   EXPECT_EQ(host.createFile(dir / "FOLDER").reason, "Is a directory");
+}
+
+// --- Inputs that cannot be read ------------------------------------------------------
+
+// An input that stands there but cannot be read says why, in the Linux
+// build's words where the Linux build meets the same; a device is no
+// regular file; a missing name says nothing.
+TEST_F(WindowsHostTest, ARefusedInputSaysWhy) {
+  ASSERT_TRUE(::CreateDirectoryW(systemPath(dir / "Folder")->c_str(), nullptr));
+  put(dir / "held.dat", "x");
+  // Held by another program that shares it with nobody.
+  HANDLE held = ::CreateFileW(systemPath(dir / "held.dat")->c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string name;
+    NameLook::Refusal refused;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir / "FOLDER", NameLook::Refusal::System, "Is a directory"},
+      {dir / "Folder\\", NameLook::Refusal::System, "Is a directory"},
+      {dir / "HELD.DAT", NameLook::Refusal::System, "Device or resource busy"},
+      {"NUL", NameLook::Refusal::NotRegular, ""},
+      {dir / "con.dat", NameLook::Refusal::NotRegular, ""},
+      {dir / "MISSING.DAT", NameLook::Refusal::None, ""},
+      {dir / "NODIR\\MISSING.DAT", NameLook::Refusal::None, ""},
+  };
+  for (const Case& c : cases) {
+    NameLook look = host.lookAt(c.name);
+    EXPECT_EQ(host.openLooked(look), nullptr) << c.name;
+    EXPECT_EQ(look.refused, c.refused) << c.name;
+    EXPECT_EQ(look.refusal, c.reason) << c.name;
+  }
+  ::CloseHandle(held);
+  NameLook freed = host.lookAt(dir / "HELD.DAT");
+  EXPECT_NE(host.openLooked(freed), nullptr);
+  EXPECT_EQ(freed.refused, NameLook::Refusal::None);
+}
+
+// A device is no file: it has no identity, so no two names lead to it.
+TEST_F(WindowsHostTest, ADeviceHasNoIdentity) {
+  for (const char* name : {"NUL", "CON.TXT", "LPT1"}) {
+    NameLook look = host.lookAt(name);
+    EXPECT_EQ(host.identify(look), std::nullopt) << name;
+  }
+}
+
+// --- Interrupts held ------------------------------------------------------------------
+
+// Whether a thread that waits for the holds to end is still waiting after
+// a while; `release` then ends them and the thread must return.
+template <typename Release>
+bool interruptWaitsUntil(Release release) {
+  std::atomic<bool> returned{false};
+  std::thread handler([&] {
+    waitWhileInterruptsHeld();
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  bool waited = !returned;
+  release();
+  handler.join();
+  return waited && returned;
+}
+
+// An interrupt handler waits while the step that puts a document and its
+// index line in place runs, and goes on once it has ended; holds nest.
+TEST_F(WindowsHostTest, AnInterruptWaitsWhileInterruptsAreHeld) {
+  host.holdInterrupts();
+  host.holdInterrupts();  // the host holds once
+  EXPECT_TRUE(interruptWaitsUntil([&] { host.releaseInterrupts(); }));
+  auto outer = std::make_unique<InterruptHold>();
+  auto inner = std::make_unique<InterruptHold>();
+  EXPECT_TRUE(interruptWaitsUntil([&] {
+    inner.reset();
+    // One hold still lives: the handler has to wait on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    outer.reset();
+  }));
+  std::atomic<bool> returned{false};
+  std::thread free([&] {
+    waitWhileInterruptsHeld();
+    returned = true;
+  });
+  free.join();
+  EXPECT_TRUE(returned);
+  // A document and its slot name work meanwhile.
+  host.holdInterrupts();
+  EXPECT_TRUE(write(host, dir / "HELD.TXT", "written while held"));
+  host.releaseInterrupts();
+  EXPECT_EQ(stored(dir / "HELD.TXT"), "written while held");
+}
+
+// --- Stale temporary files ----------------------------------------------------------
+
+// A process of this computer: suspended while it runs, ended and waited
+// for by `end`.
+struct ChildProcess {
+  ChildProcess() {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
+  }
+  ~ChildProcess() {
+    end();
+    if (started) ::CloseHandle(info.hProcess);
+  }
+  void end() {
+    if (!started || ended) return;
+    ::TerminateProcess(info.hProcess, 3);
+    ::WaitForSingleObject(info.hProcess, INFINITE);
+    ::CloseHandle(info.hThread);
+    ended = true;
+  }
+  std::string number() const { return std::to_string(info.dwProcessId); }
+  PROCESS_INFORMATION info{};
+  bool started = false;
+  bool ended = false;
+};
+
+void putHidden(const std::string& path, const std::string& bytes) {
+  put(path, bytes);
+  ::SetFileAttributesW(systemPath(path)->c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
+// The first document written into a directory removes the hidden files
+// that ended processes of this computer left there, and nothing else.
+TEST_F(WindowsHostTest, TheFirstDocumentInADirectoryRemovesStaleTemporaryFiles) {
+  ChildProcess running, endedHeld;
+  ASSERT_TRUE(running.started && endedHeld.started);
+  // One ended process is still held open (by this test), one is gone.
+  endedHeld.end();
+  std::string gone;
+  {
+    ChildProcess child;
+    ASSERT_TRUE(child.started);
+    child.end();
+    gone = child.number();
+  }
+  const std::string computer = temporaryHostOfThisComputer();
+  const std::string own = std::to_string(::GetCurrentProcessId());
+  const std::string out = dir / "out\\";
+  ASSERT_TRUE(::CreateDirectoryW(systemPath(out)->c_str(), nullptr));
+  const std::vector<std::string> stale = {
+      ".kestron-" + computer + "-" + gone + "-3",
+      ".kestron-" + computer + "-" + endedHeld.number() + "-0",
+  };
+  const std::vector<std::string> kept = {
+      ".kestron-" + computer + "-" + running.number() + "-0",  // a live process
+      ".kestron-" + computer + "-" + own + "-9",                // this one
+      ".kestron-other" + computer + "-" + gone + "-3",          // another computer
+      ".kestron-" + computer.substr(0, computer.find('@')) + "-" + gone + "-3",  // POSIX
+      ".kestron-" + computer + "-" + gone + "-3.bak",           // not our naming
+      ".kestron-" + computer + "-" + gone,
+  };
+  for (const std::string& name : stale) putHidden(out + name, "left by a killed run");
+  for (const std::string& name : kept) putHidden(out + name, "kept");
+  // Of our naming, but not hidden, a folder, or with a second link.
+  const std::string visible = ".kestron-" + computer + "-" + gone + "-4";
+  const std::string folder = ".kestron-" + computer + "-" + gone + "-5";
+  const std::string linked = ".kestron-" + computer + "-" + gone + "-6";
+  put(out + visible, "visible");
+  ASSERT_TRUE(::CreateDirectoryW(systemPath(out + folder)->c_str(), nullptr));
+  put(dir / "elsewhere", "linked");
+  bool hardLinks = ::CreateHardLinkW(systemPath(out + linked)->c_str(),
+                                     systemPath(dir / "elsewhere")->c_str(), nullptr);
+  if (hardLinks) ::SetFileAttributesW(systemPath(out + linked)->c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+  ASSERT_TRUE(write(host, dir / "OUT\\A.TXT", "a"));
+  Names expected(kept.begin(), kept.end());
+  expected.insert({visible, folder, "A.TXT"});
+  if (hardLinks) expected.insert(linked);
+  EXPECT_EQ(entriesOf(dir / "out"), expected);
+  // The directory is looked at once per run.
+  putHidden(out + stale[0], "left again");
+  ASSERT_TRUE(write(host, dir / "OUT\\B.TXT", "b"));
+  EXPECT_EQ(stored(out + stale[0]), "left again");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "document/document_lines.h"
 #include "output/text_writer.h"
@@ -92,6 +95,37 @@ TEST_F(StoreReaderTest, ReadsAcrossTheBufferAndLargeTexts) {
   r.skip(5);
   EXPECT_EQ(r.position(), 200000);
   EXPECT_TRUE(r.atEnd());
+}
+
+// A text lent where the window holds it is the window's own bytes; where
+// it does not (across the window of a file too large to be held whole, at
+// the end of the file) it is read into the storage. Either way it holds
+// what readText gives and moves on as readText does; bytes changed and put
+// back leave the file as the next reads see it.
+TEST_F(StoreReaderTest, LentTextsAreTheBytesReadTextGives) {
+  for (size_t size : {size_t{5000}, static_cast<size_t>(kWholeFileLimit) + 70000}) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 13 + i / 256);
+    StoreReader& r = open(bytes);
+    std::string storage = "old";
+    const int64_t end = static_cast<int64_t>(size);
+    for (int64_t at : {int64_t{0}, int64_t{100}, std::min(kWindowSize, end) - 50, end - 30}) {
+      r.seek(at);
+      std::span<char> lent = r.lendText(40, storage);
+      int64_t present = std::min<int64_t>(40, end - at);
+      EXPECT_EQ(std::string(lent.data(), lent.size()),
+                bytes.substr(static_cast<size_t>(at), static_cast<size_t>(present)))
+          << size << " at " << at;
+      EXPECT_EQ(r.position(), at + present);
+      EXPECT_EQ(r.atEnd(), present < 40);
+      char first = lent[0];
+      lent[0] = static_cast<char>(first + 1);
+      lent[0] = first;
+      r.seek(at);
+      EXPECT_EQ(r.readText(present), bytes.substr(static_cast<size_t>(at),
+                                                  static_cast<size_t>(present)));
+    }
+  }
 }
 
 TEST_F(StoreReaderTest, AReadErrorReadsAsTheEndAndIsRemembered) {

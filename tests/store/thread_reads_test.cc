@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ class CountingFile : public InputFile {
   std::unique_ptr<InputFile> file_;
 };
 
-std::string threadFile(int messages, size_t bodyLength, uint32_t seed) {
+std::string threadFile(int messages, size_t bodyLength, uint32_t seed,
+                       int overrunEvery = 0) {
   std::mt19937 random(seed);
   testing::Thread t;
   t.header.subject = "Reads";
@@ -54,6 +56,8 @@ std::string threadFile(int messages, size_t bodyLength, uint32_t seed) {
     m.fromName = "Sender " + std::to_string(i);
     m.toName = "All";
     m.text = std::string(bodyLength, static_cast<char>('a' + i % 26));
+    // A record whose stated text length runs on into the records behind.
+    if (overrunEvery > 0 && i % overrunEvery == overrunEvery - 1) m.textLengthOverride = 30000;
     t.messages.push_back(std::move(m));
   }
   return testing::buildThread(t);
@@ -92,13 +96,29 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
   StoreReader freshReader(*fresh);
   ThreadMessageItem expected;
   for (size_t j = 0; j < positions.size(); ++j) {
-    ThreadMessageItem* message = thread.message(j);
-    EXPECT_NE(message, nullptr) << j;
-    if (message == nullptr) break;
+    // Every other message leaves its strings and text where the reader
+    // holds them.
     EXPECT_TRUE(readThreadMessage(freshReader, positions[j], expected));
-    EXPECT_EQ(message->messageNumber, expected.messageNumber) << j;
-    EXPECT_EQ(message->fromName, expected.fromName) << j;
-    EXPECT_EQ(message->text, expected.text) << j;
+    if (j % 2 == 0) {
+      ThreadMessageItem* message = thread.message(j);
+      EXPECT_NE(message, nullptr) << j;
+      if (message == nullptr) break;
+      EXPECT_EQ(message->messageNumber, expected.messageNumber) << j;
+      EXPECT_EQ(message->fromName, expected.fromName) << j;
+      EXPECT_EQ(message->text, expected.text) << j;
+      continue;
+    }
+    const LentThreadMessage* lent = thread.messageInPlace(j);
+    EXPECT_NE(lent, nullptr) << j;
+    if (lent == nullptr) break;
+    EXPECT_EQ(lent->messageNumber, expected.messageNumber) << j;
+    EXPECT_EQ(lent->parentNumber, expected.parentNumber) << j;
+    EXPECT_EQ(lent->flags, expected.flags) << j;
+    EXPECT_EQ(lent->fromName, expected.fromName) << j;
+    EXPECT_EQ(lent->fromAddress, expected.fromAddress) << j;
+    EXPECT_EQ(lent->toName, expected.toName) << j;
+    EXPECT_EQ(lent->toAddress, expected.toAddress) << j;
+    EXPECT_EQ(std::string(lent->text.data(), lent->text.size()), expected.text) << j;
   }
   return {file.reads, file.bytes, file.size()};
 }
@@ -144,6 +164,14 @@ TEST(ThreadReads, ScatteredShortBodiesReadEachRecordOnce) {
   int64_t windows = (count.size + kWindowSize - 1) / kWindowSize;
   EXPECT_LE(count.reads, windows + 3000 + 2);
   EXPECT_LE(count.bytes, count.size + count.size * 3 / 2);
+}
+
+TEST(ThreadReads, TextsStatedLongerThanTheirRecordsReadAsAFreshReaderReadsThem) {
+  // Some of these texts run past the window that holds their record's
+  // start, so the window is loaded again while the message is read.
+  std::string bytes = threadFile(3000, 1500, 5, 17);
+  ASSERT_GT(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
+  for (bool shuffled : {false, true}) readThread(bytes, shuffled);
 }
 
 }  // namespace

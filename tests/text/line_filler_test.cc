@@ -6,8 +6,11 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "output/text_writer.h"
+#include "platform/memory_host.h"
 #include "text_test_helpers.h"
 
 namespace kestron {
@@ -180,6 +183,53 @@ TEST(LineFillerProperties, EveryCallUsesBytesAndStaysInTheWidth) {
           ASSERT_LE(++calls, body.size() + 1);
         } while (remaining > 0);
         EXPECT_GE(remaining, -1);
+      }
+    }
+  }
+}
+
+// A whole body is written straight into the writer's buffer. Whatever the
+// channel, whatever stands before it on the line and wherever the buffer
+// fills, the document must hold exactly the lines one call at a time
+// gives, and the writer must know its column afterwards.
+std::string writtenAfterLead(ChannelKind kind, const std::string& body,
+                             int32_t width, bool wholeBody) {
+  MemoryHost host;
+  std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
+  {
+    TextWriter writer(kind, kind == ChannelKind::Console ? host.console() : *file);
+    writer.text("lead:");
+    writer.moveToColumn(10);
+    std::string scratch;
+    if (wholeBody) {
+      writeFilledLines(body, width, 5, scratch, writer);
+    } else {
+      for (const std::string& line : fillBody(body, width).lines) writer.textLine(line);
+    }
+    writer.text("ab");
+    writer.moveToColumn(30);
+    writer.text("|");
+  }
+  return kind == ChannelKind::Console ? host.consoleOutput : host.file("OUT");
+}
+
+TEST(WholeBodyLines, AreTheSingleLinesOnEveryChannelAndAcrossTheBuffer) {
+  std::mt19937 random(7);
+  std::string words;
+  while (words.size() < 65000) {
+    words += std::string(1 + random() % 12, static_cast<char>('a' + random() % 26));
+    words += random() % 9 == 0 ? "\n" : " ";
+  }
+  const std::string longWords = std::string(65000, 'w');
+  const std::string table = "\tname\t12 @\0 3\n"s + words.substr(0, 3000);
+  for (ChannelKind kind : {ChannelKind::CreatedFile, ChannelKind::AppendedFile,
+                           ChannelKind::Console}) {
+    for (const std::string* body : {&std::as_const(words), &longWords, &table}) {
+      for (int32_t width : {1, 15, 16, 17, 32, 65, 132}) {
+        EXPECT_EQ(writtenAfterLead(kind, *body, width, true),
+                  writtenAfterLead(kind, *body, width, false))
+            << "channel " << static_cast<int>(kind) << " width " << width
+            << " body of " << body->size() << " bytes";
       }
     }
   }

@@ -302,6 +302,38 @@ TEST(MessageTextSequence, BodyAfterALongBodyReadsItsOwnLength) {
                               first.substr(32767) + kCrLf + second + kCrLf);
 }
 
+// The document of each body written by a call of its own, one after the
+// other.
+std::string writtenOneByOne(const std::vector<std::string>& bodies,
+                            const TextSettings& settings) {
+  MemoryHost host;
+  std::string documents;
+  for (const std::string& body : bodies) {
+    auto out = host.createFile("ONE.TXT");
+    TextWriter document(ChannelKind::CreatedFile, *out);
+    writeMessageText(body, settings, document);
+    document.close();
+    documents += host.file("ONE.TXT");
+  }
+  return documents;
+}
+
+// The document of all bodies written by one MessageTextWriter, each given
+// to it by `write(writer, body, document)`.
+template <typename Write>
+std::string writtenByOneWriter(const std::vector<std::string>& bodies,
+                               const TextSettings& settings, Write write) {
+  MemoryHost host;
+  auto out = host.createFile("ALL.TXT");
+  {
+    TextWriter document(ChannelKind::CreatedFile, *out);
+    MessageTextWriter writer(settings);
+    for (const std::string& body : bodies) write(writer, body, document);
+    document.close();
+  }
+  return host.file("ALL.TXT");
+}
+
 // A writer kept for a whole thread hands each body's storage back and
 // keeps its own buffers: no chunk, line or width of one body may reach the
 // next. Bodies of two chunks, TABs, markers and "@l" follow short ones.
@@ -316,27 +348,46 @@ TEST(MessageTextSequence, OneWriterForManyBodiesWritesEachAsAFreshCall) {
   for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage}) {
     for (int16_t width : {int16_t{0}, int16_t{40}, int16_t{65}}) {
       TextSettings settings = settingsFor(type, width);
-      MemoryHost host;
-      std::string expected;
-      for (const std::string& body : bodies) {
-        auto out = host.createFile("ONE.TXT");
-        TextWriter document(ChannelKind::CreatedFile, *out);
-        writeMessageText(body, settings, document);
-        document.close();
-        expected += host.file("ONE.TXT");
-      }
-      auto out = host.createFile("ALL.TXT");
-      {
-        TextWriter document(ChannelKind::CreatedFile, *out);
-        MessageTextWriter writer(settings);
-        std::string buffer;
-        for (const std::string& body : bodies) {
-          buffer.assign(body);
-          writer.write(buffer, document);
-        }
-        document.close();
-      }
-      EXPECT_EQ(host.file("ALL.TXT"), expected)
+      std::string buffer;
+      EXPECT_EQ(writtenByOneWriter(bodies, settings,
+                                   [&buffer](MessageTextWriter& writer,
+                                             const std::string& body,
+                                             TextWriter& document) {
+                                     buffer.assign(body);
+                                     writer.write(buffer, document);
+                                   }),
+                writtenOneByOne(bodies, settings))
+          << static_cast<int>(type) << " " << width;
+    }
+  }
+}
+
+// A body lent from a store file's window is resolved where it lies: the
+// document must be the one a copy of the body gives, and every byte the
+// markup step changed must be back when the call returns, also for codes
+// at the seam of two chunks and for one writer kept for many bodies.
+TEST(MessageTextLent, WritesWhatACopyWritesAndPutsEveryByteBack) {
+  std::string filler;
+  for (int i = 0; filler.size() < 32760; ++i) filler += "w" + std::to_string(i) + " ";
+  filler.resize(32760);
+  const std::vector<std::string> bodies = {
+      "x@@y @bz @b\x01 @l tail @", "", "@", "@@", "@b", "ab\tc@@\n\n@b",
+      filler + "abcd@@efgh" + std::string(300, 'q'),  // "@@" across the seam
+      filler + "abcde@bfgh",                           // "@b" ending a chunk
+      filler + "abcdef@" + "l" + filler,                // "@l" cut by the seam
+      filler + "abc@lxyz" + filler};
+  for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage,
+                        ItemType::DisplayArticle}) {
+    for (int16_t width : {int16_t{0}, int16_t{32}, int16_t{65}}) {
+      TextSettings settings = settingsFor(type, width);
+      EXPECT_EQ(writtenByOneWriter(bodies, settings,
+                                   [](MessageTextWriter& writer, const std::string& body,
+                                      TextWriter& document) {
+                                     std::string window = body;
+                                     writer.writeLent(window, document);
+                                     EXPECT_EQ(window, body) << "the lent bytes are put back";
+                                   }),
+                writtenOneByOne(bodies, settings))
           << static_cast<int>(type) << " " << width;
     }
   }

@@ -131,13 +131,14 @@ struct WrittenLines {
   int32_t remaining;
 };
 
-WrittenLines writtenLines(const std::string& body, int w, int b) {
+WrittenLines writtenLines(const std::string& body, int w, int b, bool narrow) {
   MemoryHost host;
   std::string scratch;
   int32_t remaining = 0;
   {
     TextWriter document(ChannelKind::CreatedFile, host.createFile("OUT").file);
-    remaining = writeFilledLines(body, w, b, scratch, document);
+    remaining = narrow ? writeFilledLinesNarrow(body, w, b, scratch, document)
+                       : writeFilledLines(body, w, b, scratch, document);
   }
   WrittenLines result{{}, remaining};
   const std::string written = host.file("OUT");
@@ -179,7 +180,15 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   int32_t remaining = modelRemaining;
   int32_t viewRemaining = modelRemaining;
   std::string scratch;
-  WrittenLines filled = writtenLines(body, w, b);
+  WrittenLines filled = writtenLines(body, w, b, false);
+  // The 16-byte search alone must find the same lines as the widest one.
+  WrittenLines narrow = writtenLines(body, w, b, true);
+  if (narrow.lines != filled.lines || narrow.remaining != filled.remaining) {
+    result.difference = "width " + std::to_string(w) + " tab width " +
+                        std::to_string(b) + " body [" + visible(body) +
+                        "]: the 16-byte search writes other lines";
+    return result;
+  }
   int32_t filledRemaining = filled.remaining;
   WrittenLines cursor = cursorLines(body, w, b);
   auto describe = [&](int call, const std::string& expected,

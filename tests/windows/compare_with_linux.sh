@@ -44,9 +44,20 @@ option_sets=(
   'MAIL.DAT /LNODIR\INDEX.LST'
   'MAIL.DAT IN'
   'MAIL.DAT /LIN'
+  'IN'
+  'IN\ /T'
+  'MISSING.DAT /LINDEX.LST'
+  'EMPTY\*.DAT /LINDEX.LST'
+  'EMPTY\EMPTY.DAT'
+  '*.DAT .\MAIL.TXT'
+  '*.DAT /LINDEX.LST .\OUT\..\mail.txt'
+  'MAIL.DAT -V'
   'MAIL.DAT -'
   '*.DAT - /T /LINDEX.LST'
   '*.DAT /Q /LINDEX.LST'
+  '*.DAT /M'
+  '*.DAT /M /TO /C40'
+  '*.DAT /MARCHIVE.MBX /LINDEX.LST'
   ''
 )
 
@@ -57,7 +68,8 @@ for inputs in samples corpus; do
     for side in linux windows; do
       dir="$scratch/$side"
       rm -rf "$dir"
-      mkdir -p "$dir/OUT" "$dir/IN"
+      mkdir -p "$dir/OUT" "$dir/IN" "$dir/EMPTY"
+      : > "$dir/EMPTY/EMPTY.DAT"
       cp "$scratch/inputs/$inputs"/*.DAT "$dir/"
       cp "$scratch/inputs/$inputs"/*.DAT "$dir/IN/"
       read -r -a arguments <<<"$options"
@@ -85,6 +97,32 @@ for inputs in samples corpus; do
     fi
   done
 done
+# Standard output a pipe whose reader has gone (before the run starts, so
+# that which file meets it does not depend on timing): every file is named
+# with the same words, and the status is the same.
+for side in linux windows; do
+  dir="$scratch/$side"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$scratch/inputs/samples"/*.DAT "$dir/"
+  if [[ $side == linux ]]; then program=("$linux"); else program=(wine "$windows"); fi
+  (cd "$dir" && python3 -c '
+import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+sys.exit(subprocess.run(sys.argv[1:], stdout=write_end, stdin=subprocess.DEVNULL).returncode)
+' "${program[@]}" '*.DAT' - /LINDEX.LST 2> ../errors.$side && echo 0 || echo $?) > "$scratch/status.$side"
+done
+compared=$((compared + 1))
+if ! cmp -s "$scratch/errors.linux" "$scratch/errors.windows" ||
+   ! cmp -s "$scratch/status.linux" "$scratch/status.windows" ||
+   ! diff -r "$scratch/linux" "$scratch/windows" >/dev/null; then
+  failures=$((failures + 1))
+  echo "DIFFERENT: standard output closed by its reader" >&2
+  diff <(cat "$scratch/status.linux" "$scratch/errors.linux") \
+       <(cat "$scratch/status.windows" "$scratch/errors.windows") | head -20 >&2 || true
+fi
+
 if ((failures > 0)); then
   echo "$failures of $compared comparisons differ" >&2
   exit 1

@@ -392,31 +392,11 @@ int openUnnamed(const std::string& directory, const TemporaryNames& temporaries)
 #endif
 }
 
-// Digits only, and not too many for a number.
-std::optional<int64_t> decimal(std::string_view digits) {
-  if (digits.empty() || digits.size() > 18) return std::nullopt;
-  int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-constexpr std::string_view kTemporaryPrefix = ".kestron-";
-
-// The host's name as it goes into a file name: letters, digits, ".", "-"
-// and "_" kept, anything else "_", at most 64 bytes.
+// The host's name as it goes into a file name.
 std::string hostPart() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-  std::string part;
-  for (const char* c = name; *c != '\0' && part.size() < 64; ++c) {
-    bool kept = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-                (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '_';
-    part += kept ? *c : '_';
-  }
-  return part.empty() ? std::string("localhost") : part;
+  return temporaryHostPart(name);
 }
 
 }  // namespace
@@ -430,25 +410,6 @@ TemporaryNames temporaryNamesOfThisProcess() {
   // An unnamed file is named through its descriptor's entry in /proc.
   names.unnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
   return names;
-}
-
-std::optional<TemporaryMaker> temporaryMaker(std::string_view name) {
-  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
-  name.remove_prefix(kTemporaryPrefix.size());
-  size_t serialDash = name.rfind('-');
-  if (serialDash == std::string_view::npos ||
-      !decimal(name.substr(serialDash + 1))) {
-    return std::nullopt;
-  }
-  size_t processDash = name.rfind('-', serialDash == 0 ? 0 : serialDash - 1);
-  if (processDash == std::string_view::npos || processDash == 0 ||
-      processDash >= serialDash) {
-    return std::nullopt;
-  }
-  std::optional<int64_t> process =
-      decimal(name.substr(processDash + 1, serialDash - processDash - 1));
-  if (!process) return std::nullopt;
-  return TemporaryMaker{std::string(name.substr(0, processDash)), *process};
 }
 
 int removeStaleTemporaries(const std::string& directory,

@@ -18,6 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/posix/name_lookup.h"
+#include "platform/temporary_names.h"
 
 namespace kestron {
 
@@ -99,13 +100,6 @@ struct TemporaryNames {
 // The names of this process's temporary files.
 TemporaryNames temporaryNamesOfThisProcess();
 
-// The host and process a hidden temporary name of this program was made
-// by; nullopt for any other name.
-struct TemporaryMaker {
-  std::string host;
-  int64_t process = 0;
-};
-std::optional<TemporaryMaker> temporaryMaker(std::string_view name);
 
 // Removes the hidden temporary files in `directory` ("" is the current
 // one, else ending in "/") that processes of this host which no longer

@@ -13,6 +13,9 @@ constexpr size_t kSlotLength = 32768;
 // The slot (see the header for why it has to be global).
 struct TemporarySlot {
   SRWLOCK lock = SRWLOCK_INIT;
+  // Signalled whenever the last hold ends.
+  CONDITION_VARIABLE released = CONDITION_VARIABLE_INIT;
+  int holds = 0;
   bool armed = false;
   wchar_t path[kSlotLength] = {};
 };
@@ -29,8 +32,13 @@ BOOL WINAPI removeTemporaryAndEnd(DWORD event) {
     default:
       return FALSE;
   }
-  // Kept locked: the run cannot name or rename a file any more.
+  // Kept locked once no hold is in place: the run cannot name or rename
+  // a file any more. (While it waits, the lock is free for the held step.)
   ::AcquireSRWLockExclusive(&temporarySlot.lock);
+  while (temporarySlot.holds > 0) {
+    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock,
+                                INFINITE, 0);
+  }
   if (temporarySlot.armed) ::DeleteFileW(temporarySlot.path);
   // Ended at once, as the system's own handler does, with its status: no
   // code of the run runs after this on any thread.
@@ -45,6 +53,27 @@ InterruptCleanup::InterruptCleanup()
 
 InterruptCleanup::~InterruptCleanup() {
   if (installed_) ::SetConsoleCtrlHandler(removeTemporaryAndEnd, FALSE);
+}
+
+InterruptHold::InterruptHold() {
+  ::AcquireSRWLockExclusive(&temporarySlot.lock);
+  ++temporarySlot.holds;
+  ::ReleaseSRWLockExclusive(&temporarySlot.lock);
+}
+
+InterruptHold::~InterruptHold() {
+  ::AcquireSRWLockExclusive(&temporarySlot.lock);
+  if (--temporarySlot.holds == 0) ::WakeAllConditionVariable(&temporarySlot.released);
+  ::ReleaseSRWLockExclusive(&temporarySlot.lock);
+}
+
+void waitWhileInterruptsHeld() {
+  ::AcquireSRWLockExclusive(&temporarySlot.lock);
+  while (temporarySlot.holds > 0) {
+    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock,
+                                INFINITE, 0);
+  }
+  ::ReleaseSRWLockExclusive(&temporarySlot.lock);
 }
 
 bool rememberTemporary(const std::wstring& path) {

@@ -13,6 +13,10 @@
 // The slot is the program's one piece of global state. The temporary file
 // is opened so that it can be removed while open (FILE_SHARE_DELETE);
 // ending the process closes it and it goes.
+//
+// While the step that puts a document and its index line in place runs
+// (InterruptHold), the handler waits for its end before it removes
+// anything and ends the process, so that the two are never cut apart.
 #ifndef KESTRON_PLATFORM_WINDOWS_CONSOLE_INTERRUPT_H_
 #define KESTRON_PLATFORM_WINDOWS_CONSOLE_INTERRUPT_H_
 
@@ -36,6 +40,22 @@ class InterruptCleanup {
  private:
   bool installed_ = false;
 };
+
+// Keeps the handler waiting while it lives, on whichever thread it was
+// made; an interrupt that comes meanwhile ends the program as soon as the
+// last hold ends. It spans only the short step that puts a document and
+// its index line in place.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+};
+
+// Returns once no InterruptHold lives: what the handler waits for before
+// it does anything.
+void waitWhileInterruptsHeld();
 
 // Names `path` (a system path) as the temporary file to remove on an
 // interrupt; false when it is too long for the slot. Call before the file

@@ -43,6 +43,7 @@ constexpr ReasonWords kReasons[] = {
     {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
     {ERROR_BROKEN_PIPE, "Broken pipe"},
     {ERROR_NO_DATA, "Broken pipe"},
+    {ERROR_PIPE_NOT_CONNECTED, "Broken pipe"},
     {ERROR_NOT_SAME_DEVICE, "Invalid cross-device link"},
     {ERROR_INVALID_FUNCTION, "Operation not supported"},
     {ERROR_NOT_SUPPORTED, "Operation not supported"},

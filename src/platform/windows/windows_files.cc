@@ -3,11 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/temporary_names.h"
 #include "platform/windows/console_interrupt.h"
 #include "platform/windows/system_reason.h"
+#include "platform/windows/wide_text.h"
 
 namespace kestron {
 namespace {
@@ -108,7 +113,11 @@ class WindowsInput : public InputFile {
     if (n == kReadError && reason_.empty()) reason_ = systemReason(error);
     return n;
   }
-  int64_t currentSize() override { return sizeOf(file_); }
+  int64_t currentSize() override {
+    int64_t size = sizeOf(file_);
+    if (size == kReadError && reason_.empty()) reason_ = systemReason(::GetLastError());
+    return size;
+  }
   std::string failureReason() const override { return reason_; }
 
  private:
@@ -255,6 +264,10 @@ class ReplacingFile : public OutputFile {
     return true;
   }
 
+  // Nothing is held back in the system's buffers that a later close could
+  // still fail to store; the file keeps its hidden name until close.
+  bool finish() override { return reason_.empty(); }
+
   bool close() override {
     if (done_) return committed_;
     done_ = true;
@@ -380,6 +393,47 @@ class WindowsAppended : public AppendedFile {
   std::string reason_;
 };
 
+void refuse(NameLook& look, NameLook::Refusal refused, std::string reason) {
+  look.refused = refused;
+  look.refusal = std::move(reason);
+}
+
+// Whether the process numbered `process` has ended: no process has the
+// number, or the one that has it has ended while others still hold it. A
+// number taken again by a new process counts as running (the file stays).
+bool processEnded(uint32_t process) {
+  HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (handle == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD status = 0;
+  bool ended = ::GetExitCodeProcess(handle, &status) && status != STILL_ACTIVE;
+  ::CloseHandle(handle);
+  return ended;
+}
+
+// Removes `path` when it is a hidden regular file with one link, looked at
+// through the handle that removes it, so that nothing put there meanwhile
+// goes instead.
+bool removeIfOwnTemporary(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                FILE_ATTRIBUTE_DEVICE;
+  bool removed = false;
+  if (isDisk(file) && ::GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & kNotRegular) == 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 && info.nNumberOfLinks == 1) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    removed = ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                           sizeof disposition);
+  }
+  ::CloseHandle(file);
+  return removed;
+}
+
 // The directory part of a system path with its "\".
 std::wstring directoryOf(const std::wstring& path) {
   size_t cut = path.rfind(L'\\');
@@ -388,15 +442,30 @@ std::wstring directoryOf(const std::wstring& path) {
 
 }  // namespace
 
-std::unique_ptr<InputFile> openRegularInput(const std::wstring& path) {
+std::unique_ptr<InputFile> openRegularInput(const std::wstring& path, NameLook* look) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (look != nullptr && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      refuse(*look, NameLook::Refusal::System, systemReason(error));
+    }
+    return nullptr;
+  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!isDisk(file) || !::GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  bool disk = isDisk(file);
+  bool known = disk && ::GetFileInformationByHandle(file, &info);
+  DWORD error = known ? 0 : ::GetLastError();
+  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     ::CloseHandle(file);
+    if (look == nullptr) return nullptr;
+    if (!disk) {
+      refuse(*look, NameLook::Refusal::NotRegular, {});
+    } else {
+      refuse(*look, NameLook::Refusal::System,
+             known ? std::string("Is a directory") : systemReason(error));
+    }
     return nullptr;
   }
   int64_t size =
@@ -417,7 +486,14 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
   bool replaces = replaced.state == SeenEntry::State::Present;
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE |
                      (replaces ? replaced.systemBits & kKeptAttributes : 0);
-  std::wstring prefix = directoryOf(target) + temporaries.processTag;
+  std::wstring directory = directoryOf(target);
+  bool unswept = false;
+  {
+    std::lock_guard<std::mutex> guard(temporaries.sweptLock);
+    unswept = temporaries.swept.insert(directory).second;
+  }
+  if (unswept) removeStaleTemporaries(directory, temporaries);
+  std::wstring prefix = directory + temporaries.processTag;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::wstring temporary = prefix + std::to_wstring(temporaries.serial++);
     // Named for the interrupt handler before it exists, so that no moment
@@ -440,6 +516,45 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
             {}};
   }
   return {nullptr, systemReason(ERROR_FILE_EXISTS)};
+}
+
+std::string temporaryHostOfThisComputer() {
+  wchar_t name[256] = {};
+  DWORD length = static_cast<DWORD>(std::size(name));
+  if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &length)) {
+    length = static_cast<DWORD>(std::size(name));
+    if (!::GetComputerNameW(name, &length)) length = 0;
+  }
+  return temporaryHostPart(utf8Text(std::wstring_view(name, length))) + "@windows";
+}
+
+int removeStaleTemporaries(const std::wstring& directory,
+                           const TemporaryNames& temporaries) {
+  std::wstring pattern = directory + std::wstring(kTemporaryPrefix.begin(),
+                                                  kTemporaryPrefix.end()) + L"*";
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int removed = 0;
+  do {
+    constexpr DWORD kSkipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((found.dwFileAttributes & kSkipped) != 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+      continue;
+    }
+    std::optional<TemporaryMaker> maker = temporaryMaker(utf8Text(found.cFileName));
+    // Only a process of this computer can be asked whether it still runs.
+    if (!maker || maker->host != temporaries.host ||
+        maker->process == temporaries.process || maker->process <= 0 ||
+        maker->process > std::numeric_limits<uint32_t>::max() ||
+        !processEnded(static_cast<uint32_t>(maker->process))) {
+      continue;
+    }
+    if (removeIfOwnTemporary(directory + found.cFileName)) ++removed;
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return removed;
 }
 
 Opened<AppendedFile> openAppended(const std::wstring& path) {

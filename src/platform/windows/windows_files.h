@@ -7,8 +7,11 @@
 #ifndef KESTRON_PLATFORM_WINDOWS_WINDOWS_FILES_H_
 #define KESTRON_PLATFORM_WINDOWS_WINDOWS_FILES_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/host.h"
@@ -16,24 +19,48 @@
 namespace kestron {
 
 // Opens an existing regular file for reading, sharing it with every other
-// reader and writer; nullptr for anything else (a directory, a device).
-std::unique_ptr<InputFile> openRegularInput(const std::wstring& path);
+// reader and writer; nullptr for anything else (a directory, a device),
+// with why noted in `look` where it is given and something stands there.
+std::unique_ptr<InputFile> openRegularInput(const std::wstring& path,
+                                            NameLook* look = nullptr);
 
 // Opens a device such as NUL for writing straight into it.
 Opened<OutputFile> openDeviceOutput(const std::wstring& device);
 
-// Names the temporary files of one process: the tag, then a serial number.
+// Names the temporary files of one process: ".kestron-HOST-PID-N", where
+// HOST is the computer's name with "@windows" behind it (so that a POSIX
+// build on the same machine, whose process numbers are others, never
+// takes them for its own), PID the process and N a serial number. The
+// documents of several jobs may be created at once.
 struct TemporaryNames {
+  // ".kestron-HOST-PID-".
   std::wstring processTag;
-  uint64_t serial = 0;
+  std::string host;
+  uint32_t process = 0;
+  std::atomic<uint64_t> serial{0};
+  // The directories already cleared of stale temporary files.
+  std::mutex sweptLock;
+  std::set<std::wstring> swept;
 };
+// The host part of this computer's temporary names.
+std::string temporaryHostOfThisComputer();
+
+// Removes the hidden temporary files in `directory` (a system path ending
+// in "\") that processes of this computer which no longer exist left:
+// hidden regular files with one link and a name of this program's making.
+// Returns how many were removed.
+int removeStaleTemporaries(const std::wstring& directory,
+                           const TemporaryNames& temporaries);
 
 // A new document for `target`, a regular file or nothing (`replaced` is
 // what stands there). The bytes go to a hidden temporary file in the same
 // directory, named by `temporaries`, which close puts in place of the
 // target when every write succeeded: with the attributes of the file it
 // replaces (a new file gets none but "archive"), never hidden because it
-// was. A target another program holds open is retried for a short while.
+// was. Until then (finish included) the file keeps its hidden temporary
+// name and attribute. A target another program holds open is retried for
+// a short while. The first document of a run in a directory clears it of
+// stale temporary files first.
 Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& replaced,
                                 TemporaryNames& temporaries);
 

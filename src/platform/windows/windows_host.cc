@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/temporary_names.h"
 #include "platform/wildcard_match.h"
 #include "platform/windows/system_reason.h"
 #include "platform/windows/wide_text.h"
@@ -61,7 +62,7 @@ SeenEntry lookAtPath(std::wstring& path) {
 
 // The volume and file number of what `look` names, taken once; false
 // where nothing can be opened there.
-bool identify(NameLook& look) {
+bool learnIdentity(NameLook& look) {
   SeenEntry& seen = look.entry;
   if (!look.path || seen.state == SeenEntry::State::Missing) return false;
   if (seen.volume != 0 || seen.fileNumber != 0) return true;
@@ -105,13 +106,16 @@ std::pair<std::string, std::string> splitLast(const std::string& name) {
 }  // namespace
 
 WindowsHost::WindowsHost()
-    : temporaries_{L".kestron-" + std::to_wstring(::GetCurrentProcessId()) + L"-", 0},
-      console_(standardOutputSink()),
-      errorConsole_(standardErrorSink()) {}
+    : console_(standardOutputSink()), errorConsole_(standardErrorSink()) {
+  temporaries_.host = temporaryHostOfThisComputer();
+  temporaries_.process = ::GetCurrentProcessId();
+  temporaries_.processTag = wideText(std::string(kTemporaryPrefix) + temporaries_.host +
+                                     "-" + std::to_string(temporaries_.process) + "-");
+}
 WindowsHost::~WindowsHost() = default;
 
 NameLook WindowsHost::lookAt(const std::string& name) {
-  NameLook look{name, {}, {}};
+  NameLook look{name, {}, {}, NameLook::Refusal::None, {}};
   if (std::optional<std::wstring> device = devicePath(name)) {
     look.entry.state = SeenEntry::State::Present;
     look.path = utf8Text(*device);
@@ -125,13 +129,19 @@ NameLook WindowsHost::lookAt(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> WindowsHost::openLooked(NameLook& look) {
+  if (!look.path) return nullptr;
   // A device is never opened for reading: CON would wait for the keyboard.
-  if (!look.path || devicePath(look.name)) return nullptr;
-  if (look.entry.state == SeenEntry::State::Present &&
-      look.entry.kind == SeenEntry::Kind::Directory) {
+  if (devicePath(look.name)) {
+    look.refused = NameLook::Refusal::NotRegular;
     return nullptr;
   }
-  return openRegularInput(wideText(*look.path));
+  if (look.entry.state == SeenEntry::State::Present &&
+      look.entry.kind == SeenEntry::Kind::Directory) {
+    look.refused = NameLook::Refusal::System;
+    look.refusal = "Is a directory";
+    return nullptr;
+  }
+  return openRegularInput(wideText(*look.path), &look);
 }
 
 Opened<OutputFile> WindowsHost::createLooked(NameLook& look) {
@@ -161,8 +171,13 @@ bool WindowsHost::sameLooked(NameLook& a, NameLook& b) {
   // A device is no file: it is never read, so it is the same as nothing.
   if (devicePath(a.name) || devicePath(b.name)) return false;
   // A first name that leads nowhere needs no look at the second.
-  return identify(a) && identify(b) && a.entry.volume == b.entry.volume &&
+  return learnIdentity(a) && learnIdentity(b) && a.entry.volume == b.entry.volume &&
          a.entry.fileNumber == b.entry.fileNumber;
+}
+
+std::optional<FileIdentity> WindowsHost::identify(NameLook& look) {
+  if (devicePath(look.name) || !learnIdentity(look)) return std::nullopt;
+  return FileIdentity{look.entry.volume, look.entry.fileNumber, {}};
 }
 
 std::unique_ptr<InputFile> WindowsHost::openInput(const std::string& name) {
@@ -236,7 +251,7 @@ OutputFile& WindowsHost::console() { return *console_; }
 OutputFile& WindowsHost::errorConsole() { return *errorConsole_; }
 
 NameLook WindowsHost::lookAtStandardOutput() {
-  NameLook look{"-", {}, {}};
+  NameLook look{"-", {}, {}, NameLook::Refusal::None, {}};
   uint64_t volume = 0, fileNumber = 0;
   if (!standardOutputFile(volume, fileNumber)) return look;
   // The look is settled: its path is never opened or looked at again.

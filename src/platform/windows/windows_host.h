@@ -3,18 +3,22 @@
 // positioned reads, documents written under a hidden temporary name and put
 // in place, the index appended to under a lock, the console on standard
 // output (standard error while the documents go there), answers from
-// standard input. While it lives, Ctrl-C, Ctrl-Break
-// and closing the console remove the temporary file of the document being
-// written (console_interrupt.h). The file system ignores case itself, so a
-// name is taken as typed; a look at it learns the spelling on the disk,
-// which a replaced document keeps. A name whose last component is a device
-// (NUL, CON, COM1, LPT1, ... also with an extension) is written directly,
-// as a device is on Linux, and never read as an input.
+// standard input. While it lives, Ctrl-C, Ctrl-Break and closing the
+// console remove the temporary file of the document being written
+// (console_interrupt.h), and wait while a document and its index line are
+// put in place (holdInterrupts). The first document written into a
+// directory removes the hidden temporary files that ended processes of
+// this computer left there (windows_files.h). The file system ignores case
+// itself, so a name is taken as typed; a look at it learns the spelling on
+// the disk, which a replaced document keeps. A name whose last component
+// is a device (NUL, CON, COM1, LPT1, ... also with an extension) is
+// written directly, as a device is on Linux, and never read as an input.
 #ifndef KESTRON_PLATFORM_WINDOWS_WINDOWS_HOST_H_
 #define KESTRON_PLATFORM_WINDOWS_WINDOWS_HOST_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@ class WindowsHost : public Host {
   std::unique_ptr<InputFile> openLooked(NameLook& look) override;
   Opened<OutputFile> createLooked(NameLook& look) override;
   bool sameLooked(NameLook& a, NameLook& b) override;
+  std::optional<FileIdentity> identify(NameLook& look) override;
 
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
@@ -46,9 +51,14 @@ class WindowsHost : public Host {
   NameLook lookAtStandardOutput() override;
   Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
+  void holdInterrupts() override {
+    if (!held_) held_.emplace();
+  }
+  void releaseInterrupts() override { held_.reset(); }
 
  private:
   InterruptCleanup interruptCleanup_;
+  std::optional<InterruptHold> held_;
   TemporaryNames temporaries_;
   std::unique_ptr<OutputFile> console_;
   std::unique_ptr<OutputFile> errorConsole_;

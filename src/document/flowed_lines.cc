@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "document/mail_text.h"
-#include "output/text_writer.h"
 #include "text/line_filler.h"
 
 namespace kestron {
@@ -126,53 +125,64 @@ struct StringRoom {
   }
 };
 
-// Room in an output channel's buffer, taken a buffer at a time; room for
-// a line longer than the buffer (or on the console, whose buffer gives
-// none) is made apart, and its bytes are written as they are.
-struct ChannelRoom {
-  TextWriter& out;
-  std::string& apart;
-  bool isApart = false;
-
-  Room take(size_t least) {
-    TextWriter::LineSpace space = out.lineSpace(least);
-    isApart = space.next == nullptr;
-    if (isApart) {
-      apart.resize(std::max<size_t>(least, 256));
-      return {apart.data(), apart.data() + apart.size()};
-    }
-    return {space.next, space.end};
-  }
-  void give(const char* next) {
-    if (!isApart) {
-      // The channel's column is of no use in mail.
-      out.linesWritten(next);
-      return;
-    }
-    out.prompt(std::string_view(
-        apart.data(), static_cast<size_t>(next - apart.data())));
-  }
-};
-
 }  // namespace
 
-size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string& room, size_t at) {
-  // Room for the lines of most bodies at once: typed text grows by a soft
-  // blank now and then; a line that needs more has it made below.
-  const size_t likely = at + body.size() + body.size() / 4 + 64;
-  if (room.size() < likely) room.resize(likely);
-  StringRoom out{room, at};
-  writeFlowedLines(body, width, tabWidth, scratch, "\n", out);
-  return out.end;
+// The lines of a plain body, one at a time as the filler gives them: in
+// time this costs less than taking them in batches, though it takes more
+// instructions.
+size_t putPlainFlowedLines(std::string_view body, int32_t width,
+                           int32_t tabWidth, std::string& scratch,
+                           std::string& out, size_t at,
+                           std::string_view lineEnd) {
+  const auto length = static_cast<int32_t>(body.size());
+  int32_t remaining = length;
+  do {
+    const int32_t start = length - remaining;
+    std::string_view line = fillLine(body, width, tabWidth, remaining, scratch);
+    const int32_t end = std::min(length, length - remaining);
+    std::string_view used(body.data() + start,
+                          static_cast<size_t>(end - start));
+    const bool hard = remaining <= 0 || used.ends_with('\n');
+    // The stuffing blank, the line, the blanks the break used up, the soft
+    // blank and the line end.
+    const size_t most = line.size() + used.size() + 4;
+    if (out.size() - at < most) out.resize(2 * out.size() + most);
+    char* put = out.data() + at;
+    if (needsStuffing(line)) *put++ = ' ';
+    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+      line = "-- ";
+    }
+    if (!line.empty()) std::memcpy(put, line.data(), line.size());
+    put += line.size();
+    if (!hard) {
+      // Mostly one or two blanks: too few for a call.
+      for (size_t blanks = trailingBlanks(used) + 1; blanks > 0; --blanks) {
+        *put++ = ' ';
+      }
+    }
+    *put++ = lineEnd.front();
+    if (lineEnd.size() > 1) *put++ = lineEnd.back();
+    at = static_cast<size_t>(put - out.data());
+  } while (remaining > 0);
+  return at;
 }
 
-void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string_view lineEnd,
-                      TextWriter& out) {
-  std::string apart;
-  ChannelRoom room{out, apart};
-  writeFlowedLines(body, width, tabWidth, scratch, lineEnd, room);
+size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string& room, size_t at,
+                      std::string_view lineEnd) {
+  // Room for the lines of most bodies at once: typed text grows by a soft
+  // blank now and then; a line that needs more has it made below.
+  const size_t likely =
+      at + body.size() + body.size() / (lineEnd.size() > 1 ? 2 : 4) + 64;
+  if (room.size() < likely) room.resize(likely);
+  // The filler leaves out NUL markers and turns TABs into blanks: the
+  // lines of a plain body are their own UTF-8 text, copied without a look.
+  if (isPlainBody(body)) {
+    return putPlainFlowedLines(body, width, tabWidth, scratch, room, at, lineEnd);
+  }
+  StringRoom out{room, at};
+  writeFlowedLines(body, width, tabWidth, scratch, lineEnd, out);
+  return out.end;
 }
 
 void appendFlowedLines(std::string_view body, int32_t width,

@@ -17,26 +17,20 @@
 
 namespace kestron {
 
-class TextWriter;
-
 // Appends the lines of `body` (markup codes resolved) filled at `width`,
 // as UTF-8, each ended by LF.
 void appendFlowedLines(std::string_view body, int32_t width,
                        int32_t tabWidth, std::string& scratch,
                        std::string& out);
 
-// The same lines written into `room` from position `at` on; returns where
-// they end. `room` grows when a line needs it and never shrinks, and its
-// bytes from the end on are left as they are: a buffer kept from body to
-// body is filled with zeros only as often as it grows.
+// The same lines written into `room` from position `at` on, each ended by
+// `lineEnd` (LF, or CR LF); returns where they end. `room` grows when a
+// line needs it and never shrinks, and its bytes from the end on are left
+// as they are: a buffer kept from body to body is filled with zeros only
+// as often as it grows.
 size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string& room, size_t at);
-
-// The same lines written straight to `out` as raw bytes, each ended by
-// `lineEnd` (LF, or CR LF): lines that need no look once made.
-void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string_view lineEnd,
-                      TextWriter& out);
+                      std::string& scratch, std::string& room, size_t at,
+                      std::string_view lineEnd = "\n");
 
 // Appends the stored lines of an unfilled body as UTF-8, each ended by
 // LF: the body cut at its LFs, a CR before an LF taken as part of the line

@@ -89,7 +89,7 @@ void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
     mail.lines(part.lines, part.mayBeQuoted());
     return;
   }
-  mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_);
+  mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_, room_);
   body.swap(text_.chunk1);
 }
 

@@ -45,6 +45,10 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
     EXPECT_EQ(header, c.header) << c.bytes;
     EXPECT_EQ(body, c.body) << c.bytes;
   }
+  EXPECT_TRUE(isPlainBody(std::string("words, TAB\tLF\nand\0markers", 26)));
+  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\x82"));
+  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\r\n"));
+  EXPECT_FALSE(isPlainBody("\x1b"));
 }
 
 // One pass copies a line and tells whether it was printable ASCII; any
@@ -316,7 +320,7 @@ std::string framed(MailFraming framing, std::string_view lines) {
 }
 
 // The lines of `body` filled at `width` and written by a mail writer of
-// `framing` straight into its channel, behind an open line already in the
+// `framing` with its line ends, behind an open line already in the
 // channel's buffer.
 std::string writtenFlowed(MailFraming framing, std::string_view body,
                           int width) {
@@ -325,14 +329,15 @@ std::string writtenFlowed(MailFraming framing, std::string_view body,
     TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
     MailWriter mail(out, framing);
     out.prompt("open ");
-    std::string scratch;
-    mail.flowedLines(body, width, 5, scratch);
+    // Room kept from an earlier, longer body.
+    std::string scratch, room(3000, '#');
+    mail.flowedLines(body, width, 5, scratch, room);
     out.prompt("after");
   }
   return host.files["OUT"];
 }
 
-TEST(MailWriter, FlowedLinesMadeInTheChannelAreTheLinesMadeApart) {
+TEST(MailWriter, FlowedLinesMadeWithTheFramingsLineEndsAreTheLinesFramed) {
   struct Case {
     std::string body;
     int width;
@@ -343,12 +348,16 @@ TEST(MailWriter, FlowedLinesMadeInTheChannelAreTheLinesMadeApart) {
                   (k % 5 == 0 ? "\n" : " ");
   }
   // Control bytes take three bytes each: one line needs more room than the
-  // channel's whole buffer.
+  // channel's whole buffer, and more than most bodies are given at once.
   const std::string wide(30000, '\x01');
   const Case cases[] = {
       {"", 32},
       {"The quick brown fox jumps over the lazy dog", 32},
       {" indent\n>quote\nFrom here\nFromage\r\nb\rc\n-- \nAnn", 32},
+      // Plain bodies, their lines copied as they are: stuffing, the
+      // signature mark, TABs and NUL markers, blanks a break used up.
+      {" indent\n>quote\nFrom here\nFromage\ntext\n-- \nAnn", 32},
+      {std::string("\tx y\na\0b c") + std::string(40, ' ') + "d", 12},
       {"ab" + std::string(30, ' ') + "cd\t\x82x", 32},
       // Lines that fill several buffers.
       {paragraphs, 79},

@@ -33,7 +33,9 @@ inputs=()
 for dir in "$@"; do inputs+=("$(realpath "$dir")"); done
 
 option_sets=("/T" "/TO" "/TO /D /C0" "/C132 /D /B8" "/C32 /TO /LIDX.TXT"
-             "/C80 /B2 /T" "/X /LIDX.TXT" "/U /C40" "/C0 /LIDX.TXT" "/M /LIDX.TXT")
+             "/C80 /B2 /T" "/X /LIDX.TXT" "/U /C40" "/C0 /LIDX.TXT" "/M /LIDX.TXT"
+             "/M /TO" "/M /C0" "/M /C32 /B2" "/M /C132 /D" "/MALL.MBX /LIDX.TXT"
+             "/MALL.MBX /TO /C40")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

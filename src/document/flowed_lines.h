@@ -23,6 +23,15 @@ void appendFlowedLines(std::string_view body, int32_t width,
                        int32_t tabWidth, std::string& scratch,
                        std::string& out);
 
+// The same lines written into `room` from position `at` on, each ended by
+// `lineEnd` (LF, or CR LF); returns where they end. `room` grows when a
+// line needs it and never shrinks, and its bytes from the end on are left
+// as they are: a buffer kept from body to body is filled with zeros only
+// as often as it grows.
+size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                      std::string& scratch, std::string& room, size_t at,
+                      std::string_view lineEnd = "\n");
+
 // Appends the stored lines of an unfilled body as UTF-8, each ended by
 // LF: the body cut at its LFs, a CR before an LF taken as part of the line
 // end, NUL markers left out. A last line without LF ends as the others.

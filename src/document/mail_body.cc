@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/flowed_lines.h"
+#include "document/mail_writer.h"
 #include "document/quoted_printable.h"
 #include "text/markup_codes.h"
 
@@ -31,27 +32,65 @@ bool fits8bit(std::string_view lines, bool flowed, bool inMultipart) {
 
 }  // namespace
 
+int16_t MailBodyRenderer::readBody(std::string& body) {
+  text_ = splitMessageText(std::move(body));
+  int16_t width = resolveMarkupCodes(text_, settings_);
+  // The chunks are one body here: the cut between them is no line end.
+  if (!text_.chunk2.empty()) text_.chunk1.append(text_.chunk2);
+  return width;
+}
+
 void MailBodyRenderer::render(std::string& body, BodyPart& part,
                               bool inMultipart) {
-  MessageText text = splitMessageText(std::move(body));
-  int16_t width = resolveMarkupCodes(text, settings_);
-  // The chunks are one body here: the cut between them is no line end.
-  if (!text.chunk2.empty()) text.chunk1.append(text.chunk2);
-  plain_.clear();
+  makeLines(readBody(body), body, part, inMultipart);
+}
+
+void MailBodyRenderer::makeLines(int16_t width, std::string& body,
+                                 BodyPart& part, bool inMultipart) {
   part.flowed = width != 0;
+  part.toFill = false;
+  std::string_view plain;
   if (part.flowed) {
-    appendFlowedLines(text.chunk1, width, settings_.tabWidth, scratch_, plain_);
+    size_t end = putFlowedLines(text_.chunk1, width, settings_.tabWidth,
+                                scratch_, room_, 0);
+    plain = std::string_view(room_).substr(0, end);
   } else {
-    appendStoredLines(text.chunk1, plain_);
+    stored_.clear();
+    appendStoredLines(text_.chunk1, stored_);
+    plain = stored_;
   }
-  part.quotedPrintable = !fits8bit(plain_, part.flowed, inMultipart);
+  part.quotedPrintable = !fits8bit(plain, part.flowed, inMultipart);
+  part.lines = plain;
   if (part.quotedPrintable) {
-    part.lines.clear();
-    appendQuotedPrintable(plain_, part.lines);
-  } else {
-    part.lines.swap(plain_);
+    encoded_.clear();
+    appendQuotedPrintable(plain, encoded_);
+    part.lines = encoded_;
   }
-  body.swap(text.chunk1);
+  body.swap(text_.chunk1);
+}
+
+void MailBodyRenderer::renderSingle(std::string& body, BodyPart& part) {
+  width_ = readBody(body);
+  // Stored lines are looked at for their length; filled lines are left to
+  // be made.
+  if (width_ == 0) {
+    makeLines(width_, body, part, false);
+    return;
+  }
+  part.flowed = true;
+  part.quotedPrintable = false;
+  part.toFill = true;
+  part.lines = {};
+}
+
+void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
+                                  MailWriter& mail) {
+  if (!part.toFill) {
+    mail.lines(part.lines, part.mayBeQuoted());
+    return;
+  }
+  mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_, room_);
+  body.swap(text_.chunk1);
 }
 
 void appendPartFields(const BodyPart& part, std::string& out) {

@@ -14,16 +14,22 @@
 
 namespace kestron {
 
+class MailWriter;
+
 // The boundary of a multipart message. It begins with "=_", which no
 // quoted-printable line holds; a part whose lines hold it is sent
 // quoted-printable.
 inline constexpr std::string_view kPartBoundary = "=_kestron_part_boundary";
 
 struct BodyPart {
-  // The encoded lines, each ended by LF.
-  std::string lines;
+  // The encoded lines, each ended by LF, held by the renderer until it
+  // renders the next body.
+  std::string_view lines;
   bool flowed = false;
   bool quotedPrintable = false;
+  // Set when the lines are still to be filled: writeLines fills them
+  // straight into the mail.
+  bool toFill = false;
 
   // Space-stuffed flowed lines never begin with "From " or ">".
   bool mayBeQuoted() const { return !flowed || quotedPrintable; }
@@ -37,11 +43,32 @@ class MailBodyRenderer {
   // when `inMultipart`. The markup step resolves the body in place; its
   // storage stays the caller's.
   void render(std::string& body, BodyPart& part, bool inMultipart = false);
+  // Renders `body` as the one part of a message, leaving filled lines to
+  // writeLines: they need no look once made (they fit 8bit, and a part
+  // boundary matters only in a multipart), so they go to the mail as the
+  // filler makes them.
+  void renderSingle(std::string& body, BodyPart& part);
+  // Writes the lines of the part just rendered into `mail`, and gives the
+  // body's storage back to `body`.
+  void writeLines(std::string& body, const BodyPart& part, MailWriter& mail);
 
  private:
+  // Splits `body` into text_ with its markup resolved; returns the width
+  // to fill at, 0 for stored lines.
+  int16_t readBody(std::string& body);
+  // Makes the lines of the body read, at `width` (0: the stored lines),
+  // into `part`, and gives the body's storage back to `body`.
+  void makeLines(int16_t width, std::string& body, BodyPart& part,
+                 bool inMultipart);
+
   TextSettings settings_;
+  MessageText text_;
+  int16_t width_ = 0;
   std::string scratch_;
-  std::string plain_;
+  // Filled lines are written into room kept from body to body.
+  std::string room_;
+  std::string stored_;
+  std::string encoded_;
 };
 
 // Appends the Content-Type and Content-Transfer-Encoding fields of `part`.

@@ -58,31 +58,45 @@ MailDate mailDateOf(const StoreTimestamp& stamp,
 
 namespace {
 
-// Two digits of a number from 0 to 99, or a blank and one digit.
-void appendTwoDigits(int value, char pad, std::string& out) {
-  out.push_back(value < 10 ? pad : static_cast<char>('0' + value / 10));
-  out.push_back(static_cast<char>('0' + value % 10));
-}
+// A date text is a few dozen characters: it is put together in a buffer
+// of its own and appended at once.
+class DateText {
+ public:
+  // Two digits of a number from 0 to 99, or a blank and one digit.
+  void twoDigits(int value, char pad) {
+    text_[size_++] = value < 10 ? pad : static_cast<char>('0' + value / 10);
+    text_[size_++] = static_cast<char>('0' + value % 10);
+  }
+  // The year, four digits at least.
+  void year(int value) {
+    char digits[12];
+    size_t count = 0;
+    auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (count < 4) digits[count++] = '0';
+    while (count > 0) text_[size_++] = digits[--count];
+  }
+  void time(const MailDate& date) {
+    twoDigits(date.hour, '0');
+    text_[size_++] = ':';
+    twoDigits(date.minute, '0');
+    text_[size_++] = ':';
+    twoDigits(date.second, '0');
+  }
+  void text(std::string_view part) {
+    for (char c : part) text_[size_++] = c;
+  }
+  void character(char c) { text_[size_++] = c; }
+  void appendTo(std::string& out) const { out.append(text_.data(), size_); }
 
-void appendDigits(int value, size_t width, char pad, std::string& out) {
-  char digits[12];
-  size_t count = 0;
-  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count < width) digits[count++] = pad;
-  while (count > 0) out.push_back(digits[--count]);
-}
-
-void appendTime(const MailDate& date, std::string& out) {
-  appendTwoDigits(date.hour, '0', out);
-  out.push_back(':');
-  appendTwoDigits(date.minute, '0', out);
-  out.push_back(':');
-  appendTwoDigits(date.second, '0', out);
-}
+ private:
+  // The longest text: "Www, dd Mmm yyyyyyyyyy hh:mm:ss -0000".
+  std::array<char, 48> text_{};
+  size_t size_ = 0;
+};
 
 std::string_view dayName(const MailDate& date) {
   return kDayNames[static_cast<size_t>(weekday(date))];
@@ -95,28 +109,32 @@ std::string_view monthName(const MailDate& date) {
 }  // namespace
 
 void appendDateFieldText(const MailDate& date, std::string& text) {
-  text.append(dayName(date));
-  text.append(", ");
-  appendTwoDigits(date.day, '0', text);
-  text.push_back(' ');
-  text.append(monthName(date));
-  text.push_back(' ');
-  appendDigits(date.year, 4, '0', text);
-  text.push_back(' ');
-  appendTime(date, text);
-  text.append(" -0000");
+  DateText put;
+  put.text(dayName(date));
+  put.text(", ");
+  put.twoDigits(date.day, '0');
+  put.character(' ');
+  put.text(monthName(date));
+  put.character(' ');
+  put.year(date.year);
+  put.character(' ');
+  put.time(date);
+  put.text(" -0000");
+  put.appendTo(text);
 }
 
 void appendEnvelopeDateText(const MailDate& date, std::string& text) {
-  text.append(dayName(date));
-  text.push_back(' ');
-  text.append(monthName(date));
-  text.push_back(' ');
-  appendTwoDigits(date.day, ' ', text);
-  text.push_back(' ');
-  appendTime(date, text);
-  text.push_back(' ');
-  appendDigits(date.year, 4, '0', text);
+  DateText put;
+  put.text(dayName(date));
+  put.character(' ');
+  put.text(monthName(date));
+  put.character(' ');
+  put.twoDigits(date.day, ' ');
+  put.character(' ');
+  put.time(date);
+  put.character(' ');
+  put.year(date.year);
+  put.appendTo(text);
 }
 
 }  // namespace kestron

@@ -62,16 +62,18 @@ MailDate appendItemFields(ItemType type, const StoreHeader& header,
 }
 
 // Writes a message of one text part: the fields, the part's fields and
-// its lines.
-void writeSinglePart(std::string& head, const BodyPart& part,
-                     std::string_view sender, const MailDate& date,
-                     MailWriter& mail) {
+// its lines, `text` rendered by `renderer` as its one part.
+void writeSinglePart(std::string& head, std::string& text,
+                     MailBodyRenderer& renderer, std::string_view sender,
+                     const MailDate& date, MailWriter& mail) {
+  BodyPart part;
+  renderer.renderSingle(text, part);
   head.append("MIME-Version: 1.0\n");
   appendPartFields(part, head);
   head.push_back('\n');
   mail.begin(sender, date);
   mail.lines(head, false);
-  mail.lines(part.lines, part.mayBeQuoted());
+  renderer.writeLines(text, part, mail);
   mail.end();
 }
 
@@ -79,9 +81,8 @@ void writeSinglePart(std::string& head, const BodyPart& part,
 void writeOneBody(std::string& head, std::string text, ItemType type,
                   const DocumentSettings& settings, std::string_view sender,
                   const MailDate& date, MailWriter& mail) {
-  BodyPart part;
-  MailBodyRenderer(textSettings(type, settings)).render(text, part);
-  writeSinglePart(head, part, sender, date, mail);
+  MailBodyRenderer renderer(textSettings(type, settings));
+  writeSinglePart(head, text, renderer, sender, date, mail);
 }
 
 constexpr std::string_view kNoSender = "";
@@ -121,13 +122,12 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   std::string sender = senderOf(block.senderAddress);
 
   MailBodyRenderer renderer(textSettings(kType, settings));
-  BodyPart part;
   if (item.texts.textPartCount() < 2) {
     std::string text = item.texts.next().value_or(std::string());
-    renderer.render(text, part);
-    writeSinglePart(head, part, sender, date, mail);
+    writeSinglePart(head, text, renderer, sender, date, mail);
     return;
   }
+  BodyPart part;
   head.append("MIME-Version: 1.0\n");
   head.append("Content-Type: multipart/mixed;\n boundary=\"");
   head.append(kPartBoundary);

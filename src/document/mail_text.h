@@ -25,6 +25,18 @@ void appendBodyText(std::string_view bytes, std::string& out);
 // NUL marker: its filled lines are then their own UTF-8 text.
 bool isPlainBody(std::string_view body);
 
+// The longest UTF-8 form of one stored byte.
+inline constexpr size_t kLongestCharacter = 3;
+
+// Copies `bytes` to `to`, which has room for them, and returns whether
+// every byte is printable ASCII (32 to 126): the copy is then the bytes'
+// own body text. One pass does both, since most lines are plain.
+bool copyPrintableAscii(std::string_view bytes, char* to);
+
+// Writes `bytes` as body text (as appendBodyText does) to `to`, which has
+// room for kLongestCharacter bytes each, and returns the end.
+char* putBodyText(std::string_view bytes, char* to);
+
 }  // namespace kestron
 
 #endif  // KESTRON_DOCUMENT_MAIL_TEXT_H_

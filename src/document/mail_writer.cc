@@ -1,5 +1,6 @@
 #include "document/mail_writer.h"
 
+#include "document/flowed_lines.h"
 #include "document/mail_dates.h"
 #include "output/text_writer.h"
 
@@ -23,6 +24,9 @@ bool anyFromLine(std::string_view lines) {
   }
   return false;
 }
+
+// About how many framed bytes are written at a time.
+constexpr size_t kFramedPart = 8192;
 
 }  // namespace
 
@@ -51,13 +55,28 @@ void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
     if (framing_ == MailFraming::MessageFile) {
       framed_.append(line);
       framed_.append("\r\n");
-      continue;
+    } else {
+      if (isFromLine(line, 0)) framed_.push_back('>');
+      framed_.append(line);
+      framed_.push_back('\n');
     }
-    if (isFromLine(line, 0)) framed_.push_back('>');
-    framed_.append(line);
-    framed_.push_back('\n');
+    // The framed lines go out a part at a time: the buffer stays small
+    // however long the body is.
+    if (framed_.size() >= kFramedPart) {
+      out_.prompt(framed_);
+      framed_.clear();
+    }
   }
   out_.prompt(framed_);
+}
+
+void MailWriter::flowedLines(std::string_view body, int32_t width,
+                             int32_t tabWidth, std::string& scratch,
+                             std::string& room) {
+  const size_t end = putFlowedLines(
+      body, width, tabWidth, scratch, room, 0,
+      framing_ == MailFraming::MessageFile ? "\r\n" : "\n");
+  out_.prompt(std::string_view(room.data(), end));
 }
 
 void MailWriter::end() {

@@ -7,6 +7,7 @@
 #ifndef KESTRON_DOCUMENT_MAIL_WRITER_H_
 #define KESTRON_DOCUMENT_MAIL_WRITER_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ class MailWriter {
   // that cannot begin with "From " or ">" (header fields, space-stuffed
   // flowed text) need no look for the mbox quoting.
   void lines(std::string_view lines, bool mayBeQuoted = true);
+  // Writes the lines of `body` filled at `width` as flowed text, made in
+  // `room` with the framing's line ends: being space-stuffed, none needs
+  // the mbox quoting.
+  void flowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                   std::string& scratch, std::string& room);
   // Ends a message: in an mbox, the empty line that parts it from the next.
   void end();
 

@@ -157,14 +157,14 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       appendSimpleField("X-Kestron-Private", "yes", head);
     }
     head.append("MIME-Version: 1.0\n");
-    renderer.render(message->text, part);
+    renderer.renderSingle(message->text, part);
     appendPartFields(part, head);
     head.push_back('\n');
     sender.clear();
     appendAddrSpec(message->fromAddress, sender);
     mail.begin(envelopeSenderOf(sender), date);
     mail.lines(head, false);
-    mail.lines(part.lines, part.mayBeQuoted());
+    renderer.writeLines(message->text, part, mail);
     mail.end();
   }
 }

@@ -42,6 +42,8 @@ void IdHash::add(int64_t number) { add(std::to_string(number)); }
 ThreadIds::ThreadIds(uint64_t threadKey) : suffix_(suffixOf(threadKey)) {}
 
 void ThreadIds::appendMessage(int32_t messageNumber, std::string& out) const {
+  // "<", at most eleven characters of the number, the suffix.
+  out.reserve(out.size() + 12 + suffix_.size());
   out.push_back('<');
   appendNumber(messageNumber, out);
   out.append(suffix_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -641,6 +642,56 @@ int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
                                TextWriter& document) {
   return fillNarrow(body, usableWidth(width), usableTabWidth(tabWidth), scratch,
                     document);
+}
+
+FilledLines::FilledLines(std::string_view body, int32_t width,
+                         int32_t tabWidth, std::string& scratch)
+    : body_(body.substr(0, std::min<size_t>(
+                               body.size(),
+                               std::numeric_limits<int32_t>::max()))),
+      width_(usableWidth(width)),
+      tabWidth_(usableTabWidth(tabWidth)),
+      remaining_(static_cast<int32_t>(body_.size())),
+      scratch_(scratch) {}
+
+size_t FilledLines::next(FilledLine* lines, size_t capacity) {
+  const auto size = static_cast<int64_t>(body_.size());
+  if (capacity == 0) return 0;
+  if (remaining_ <= 0) {
+    // An empty body still gives its one empty line.
+    if (!first_ || size != 0) return 0;
+    first_ = false;
+    lines[0] = {{}, remaining_};
+    return 1;
+  }
+  first_ = false;
+  // Local copies, kept in registers through the batch.
+  int32_t remaining = remaining_;
+  int64_t runEnd = runEnd_;
+  const char* const bodyStart = body_.data();
+  const char* const bodyEnd = body_.data() + body_.size();
+  size_t count = 0;
+  while (count < capacity && remaining > 0) {
+    int64_t start = size - remaining;
+    if (start > runEnd) {
+      runEnd = static_cast<int64_t>(firstRunEnd(
+          bodyStart, static_cast<size_t>(start), static_cast<size_t>(size)));
+    }
+    int32_t before = remaining;
+    std::string_view line = fillAt(body_, width_, tabWidth_, start, runEnd,
+                                   remaining, scratch_);
+    // The filler uses at least one byte per line while any remain; this
+    // only guards the loop.
+    if (remaining >= before) remaining = 0;
+    lines[count++] = {line, remaining};
+    if (!line.empty() && (std::less<const char*>()(line.data(), bodyStart) ||
+                          !std::less<const char*>()(line.data(), bodyEnd))) {
+      break;
+    }
+  }
+  remaining_ = remaining;
+  runEnd_ = runEnd;
+  return count;
 }
 
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,

@@ -24,6 +24,41 @@ class TextWriter;
 // it at -1. A tab width below 2 is taken as 5, a width outside 1 to 32767
 // as the nearest of those, and a `remaining` above body.size() as
 // body.size(); with `remaining` at 0 or below the line is empty.
+// One line of a body, and the body bytes not yet used behind it (as
+// fillLine counts them in `remaining`).
+struct FilledLine {
+  std::string_view text;
+  int32_t remaining = 0;
+};
+
+// The lines of a whole body one after another, each as fillLine gives it
+// with `remaining` starting at the body's length, the body's bytes
+// searched for NUL markers, TABs and LFs once, as writeFilledLines does.
+// They come in batches, so that the filler's loop keeps its state in
+// registers for many lines at a time.
+class FilledLines {
+ public:
+  FilledLines(std::string_view body, int32_t width, int32_t tabWidth,
+              std::string& scratch);
+
+  // Puts the next lines, at most `capacity`, into `lines` and returns how
+  // many; 0 when the body is used up. An empty body gives one empty line.
+  // A line built in the scratch buffer (one with a TAB or a NUL marker)
+  // ends its batch, since the next such line is built there too; every
+  // other line is a view into the body. The lines last until the next call
+  // or until `body` or `scratch` changes.
+  size_t next(FilledLine* lines, size_t capacity);
+
+ private:
+  std::string_view body_;
+  int32_t width_;
+  int32_t tabWidth_;
+  int32_t remaining_;
+  int64_t runEnd_ = -1;
+  bool first_ = true;
+  std::string& scratch_;
+};
+
 std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
                      int32_t& remaining);
 

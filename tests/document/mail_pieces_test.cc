@@ -51,6 +51,43 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
   EXPECT_FALSE(isPlainBody("\x1b"));
 }
 
+// One pass copies a line and tells whether it was printable ASCII; any
+// other line is written as its characters. Every length around the steps
+// of the pass, with the odd byte at each end and in the middle.
+TEST(MailText, ALineIsCopiedAndCheckedInOnePass) {
+  const std::string odd[] = {"\x82", "\r", std::string(1, '\0'), "\t", "\x7f",
+                             "\x1f"};
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string plain(length, 'a');
+    std::string copy(length, '-');
+    EXPECT_TRUE(copyPrintableAscii(plain, copy.data())) << length;
+    EXPECT_EQ(copy, plain);
+    for (const std::string& byte : odd) {
+      for (size_t at = 0; at < length; at += length / 2 + 1) {
+        std::string line = plain;
+        line.replace(at, 1, byte);
+        copy.assign(length, '-');
+        EXPECT_FALSE(copyPrintableAscii(line, copy.data())) << length << at;
+        EXPECT_EQ(copy, line);
+        std::string expected;
+        appendBodyText(line, expected);
+        std::string written(kLongestCharacter * length, '-');
+        written.resize(static_cast<size_t>(
+            putBodyText(line, written.data()) - written.data()));
+        EXPECT_EQ(written, expected) << length << at;
+      }
+    }
+  }
+  std::string every;
+  for (int c = 0; c < 256; ++c) every.push_back(static_cast<char>(c));
+  std::string expected;
+  appendBodyText(every, expected);
+  std::string written(kLongestCharacter * every.size(), '-');
+  written.resize(static_cast<size_t>(putBodyText(every, written.data()) -
+                                     written.data()));
+  EXPECT_EQ(written, expected);
+}
+
 TEST(EncodedWords, WordsAreShortAndNeverCutACharacter) {
   struct Case {
     std::string text;
@@ -206,11 +243,22 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       // A body that ends in a blank ends with a hard line.
       {"ends in a blank ", 32, "ends in a blank\n"},
       {"a b ", 3, "a b\n"},
+      // A break that used up more blanks than are written at once.
+      {"ab" + std::string(30, ' ') + "cd", 32, "ab" + std::string(31, ' ') + "\ncd\n"},
+      // A line with a TAB is built apart from the body.
+      {"\tx\xFFy z", 32, "      x\xC2\xA0y z\n"},
   };
   for (const Case& c : cases) {
     std::string scratch, out;
     appendFlowedLines(c.body, c.width, 5, scratch, out);
     EXPECT_EQ(out, c.lines) << c.body;
+    // Written into room kept from an earlier, longer body, the lines are
+    // the same and the bytes behind them are left alone.
+    std::string room(3000, '#');
+    size_t end = putFlowedLines(c.body, c.width, 5, scratch, room, 0);
+    EXPECT_EQ(room.substr(0, end), c.lines) << c.body;
+    EXPECT_EQ(room.size(), 3000u);
+    EXPECT_EQ(room.find_first_not_of('#', end + 16), std::string::npos);
   }
 }
 
@@ -271,6 +319,66 @@ std::string framed(MailFraming framing, std::string_view lines) {
   return host.files["OUT"];
 }
 
+// The lines of `body` filled at `width` and written by a mail writer of
+// `framing` with its line ends, behind an open line already in the
+// channel's buffer.
+std::string writtenFlowed(MailFraming framing, std::string_view body,
+                          int width) {
+  MemoryHost host;
+  {
+    TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
+    MailWriter mail(out, framing);
+    out.prompt("open ");
+    // Room kept from an earlier, longer body.
+    std::string scratch, room(3000, '#');
+    mail.flowedLines(body, width, 5, scratch, room);
+    out.prompt("after");
+  }
+  return host.files["OUT"];
+}
+
+TEST(MailWriter, FlowedLinesMadeWithTheFramingsLineEndsAreTheLinesFramed) {
+  struct Case {
+    std::string body;
+    int width;
+  };
+  std::string paragraphs;
+  for (int k = 0; k < 4000; ++k) {
+    paragraphs += std::string(static_cast<size_t>(k % 97), 'p') +
+                  (k % 5 == 0 ? "\n" : " ");
+  }
+  // Control bytes take three bytes each: one line needs more room than the
+  // channel's whole buffer, and more than most bodies are given at once.
+  const std::string wide(30000, '\x01');
+  const Case cases[] = {
+      {"", 32},
+      {"The quick brown fox jumps over the lazy dog", 32},
+      {" indent\n>quote\nFrom here\nFromage\r\nb\rc\n-- \nAnn", 32},
+      // Plain bodies, their lines copied as they are: stuffing, the
+      // signature mark, TABs and NUL markers, blanks a break used up.
+      {" indent\n>quote\nFrom here\nFromage\ntext\n-- \nAnn", 32},
+      {std::string("\tx y\na\0b c") + std::string(40, ' ') + "d", 12},
+      {"ab" + std::string(30, ' ') + "cd\t\x82x", 32},
+      // Lines that fill several buffers.
+      {paragraphs, 79},
+      // A line longer than the buffer, alone and among others.
+      {wide, 32767},
+      {"before\n" + wide + "\nafter " + paragraphs, 32767},
+  };
+  for (const Case& c : cases) {
+    std::string scratch, lines;
+    appendFlowedLines(c.body, c.width, 5, scratch, lines);
+    std::string crlf;
+    for (char byte : lines) crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    EXPECT_EQ(writtenFlowed(MailFraming::Mailbox, c.body, c.width),
+              "open " + lines + "after")
+        << c.body.substr(0, 60);
+    EXPECT_EQ(writtenFlowed(MailFraming::MessageFile, c.body, c.width),
+              "open " + crlf + "after")
+        << c.body.substr(0, 60);
+  }
+}
+
 TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
   struct Case {
     std::string lines;
@@ -289,6 +397,19 @@ TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
                   "\n");
   }
   EXPECT_EQ(framed(MailFraming::MessageFile, "From x\nb\n"), "From x\r\nb\r\n");
+  // Many lines, longer together than the part the writer frames at a
+  // time, each framed as if it were alone.
+  std::string lines, mbox, file;
+  for (int k = 0; k < 3000; ++k) {
+    std::string line = k % 7 == 0 ? "From " + std::to_string(k)
+                                  : std::string(static_cast<size_t>(k % 23), 'y');
+    lines += line + "\n";
+    mbox += (k % 7 == 0 ? ">" : "") + line + "\n";
+    file += line + "\r\n";
+  }
+  EXPECT_EQ(framed(MailFraming::Mailbox, lines),
+            "From A100@kestron.invalid Tue Mar  5 14:07:00 1996\n" + mbox + "\n");
+  EXPECT_EQ(framed(MailFraming::MessageFile, lines), file);
 }
 
 TEST(RecordAppend, ARecordGoesWholeBehindAnEmptyLineOrNotAtAll) {

@@ -15,6 +15,7 @@ own, and the message count mutt shows must be the thread's.
 import argparse
 import email
 import email.header
+import email.parser
 import email.policy
 import email.utils
 import json
@@ -27,7 +28,29 @@ import shutil
 import subprocess
 import sys
 
-STRICT = email.policy.default.clone(raise_on_defect=True)
+class _RememberingPolicy(email.policy.EmailPolicy):
+    """The default policy, each header field value parsed once.
+
+    The email package parses a field anew on every access, and the checks
+    below read most fields several times (a Content-Type some ten times);
+    a field's parse depends on nothing but its name and value, so the
+    parsed field is kept and given again, defects and all. Only the most
+    recent values are kept, so that memory stays small.
+    """
+
+    def header_fetch_parse(self, name, value):
+        key = (name, value)
+        header = _PARSED_FIELDS.get(key)
+        if header is None:
+            if len(_PARSED_FIELDS) >= 20000:
+                _PARSED_FIELDS.clear()
+            header = super().header_fetch_parse(name, value)
+            _PARSED_FIELDS[key] = header
+        return header
+
+
+_PARSED_FIELDS = {}
+STRICT = _RememberingPolicy(raise_on_defect=True)
 OUR_DOMAIN = "kestron.invalid"
 
 # The characters the screen shows for the control bytes 0 to 31.
@@ -108,7 +131,8 @@ def check_mailbox_entry(where, address, name_hex, address_hex, raw_name=None):
 
 def raw_names(data, field):
     """The display names of an address field as written."""
-    raw = email.message_from_bytes(data, policy=email.policy.compat32)
+    # Only the header is read: the body has no say in the names.
+    raw = email.parser.BytesHeaderParser(policy=email.policy.compat32).parsebytes(data)
     values = raw.get_all(field) or []
     return [name for name, _ in email.utils.getaddresses(values)]
 

@@ -108,9 +108,10 @@ TEST(FillerModel, GivesTheWorkedExamples) {
             (std::vector<std::string>{"", letters(27)}));
 }
 
-// Fills `body` with the model and with the three ways the filler is
+// Fills `body` with the model and with the four ways the filler is
 // called (nextLine and fillLine line by line, writeFilledLines over the
-// whole body into a document), and describes the first line where any
+// whole body into a document, FilledLines over the whole body line by
+// line), and describes the first line where any
 // differs from the model, or where a view points outside the body and the
 // scratch buffer. Counts the lines given as views into the body.
 struct Agreement {
@@ -150,6 +151,29 @@ WrittenLines writtenLines(const std::string& body, int w, int b, bool narrow) {
   return result;
 }
 
+// The lines FilledLines gives, each checked to lie in the body or the
+// scratch buffer, and what it leaves of `remaining`.
+// Batches of one to five lines, by turns, so that a batch ends anywhere.
+WrittenLines cursorLines(const std::string& body, int w, int b) {
+  std::string scratch;
+  FilledLines lines(body, w, b, scratch);
+  WrittenLines result{{}, static_cast<int32_t>(body.size())};
+  FilledLine batch[5];
+  size_t capacity = 1;
+  while (size_t count = lines.next(batch, capacity)) {
+    for (size_t k = 0; k < count; ++k) {
+      std::string_view line = batch[k].text;
+      // Only the batch's last line may be built in the scratch buffer.
+      bool inPlace = line.empty() || within(line, body) ||
+                     (k + 1 == count && within(line, scratch));
+      result.lines.push_back(inPlace ? std::string(line) : "(outside) ");
+      result.remaining = batch[k].remaining;
+    }
+    capacity = capacity % 5 + 1;
+  }
+  return result;
+}
+
 Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   Agreement result;
   int32_t modelRemaining = static_cast<int32_t>(body.size());
@@ -166,6 +190,7 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
     return result;
   }
   int32_t filledRemaining = filled.remaining;
+  WrittenLines cursor = cursorLines(body, w, b);
   auto describe = [&](int call, const std::string& expected,
                       const std::string& actual, std::string_view view) {
     std::string got = call < static_cast<int>(filled.lines.size())
@@ -188,7 +213,9 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
     bool inPlace = view.empty() || within(view, body) || within(view, scratch);
     result.views += !view.empty() && within(view, body);
     bool sameFilled = call < static_cast<int>(filled.lines.size()) &&
-                      filled.lines[static_cast<size_t>(call)] == expected;
+                      filled.lines[static_cast<size_t>(call)] == expected &&
+                      call < static_cast<int>(cursor.lines.size()) &&
+                      cursor.lines[static_cast<size_t>(call)] == expected;
     if (expected != actual || modelRemaining != remaining ||
         expected != view || modelRemaining != viewRemaining || !inPlace ||
         !sameFilled) {
@@ -198,7 +225,9 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   } while (++call < maxCalls && modelRemaining > 0);
   if (modelRemaining <= 0 &&
       (filled.lines.size() != static_cast<size_t>(call) ||
-       filledRemaining != modelRemaining)) {
+       filledRemaining != modelRemaining ||
+       cursor.lines.size() != static_cast<size_t>(call) ||
+       cursor.remaining != modelRemaining)) {
     result.difference = describe(call, "(end)", "(end)", {});
   }
   return result;

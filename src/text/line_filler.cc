@@ -413,7 +413,7 @@ class LineOutput {
   // by the next line or never handed on.
   size_t copyLength() const { return copyLength_; }
   // Whether the buffer has room for the copy of any body line and its end.
-  bool hasRoom() const { return static_cast<size_t>(end_ - next_) >= copyLength_ + 2; }
+  bool hasRoom() const { return next_ < roomEnd_; }
   // A body line where hasRoom() holds and the body holds copyLength()
   // bytes from `bytes` on.
   // `Step` copies one step (64 bytes).
@@ -422,8 +422,7 @@ class LineOutput {
     for (size_t done = 0; done < length; done += kCopyStep) {
       Step::copy(next_ + done, bytes + done);
     }
-    next_[length] = '\r';
-    next_[length + 1] = '\n';
+    std::memcpy(next_ + length, "\r\n", 2);
     next_ += length + 2;
   }
   // A body line anywhere.
@@ -447,15 +446,14 @@ class LineOutput {
       }
     }
     if (length != 0) std::memcpy(next_, bytes, length);
-    next_[length] = '\r';
-    next_[length + 1] = '\n';
+    std::memcpy(next_ + length, "\r\n", 2);
     next_ += length + 2;
   }
   void line(std::string_view bytes) { line(bytes.data(), bytes.size()); }
   // Hands the lines written so far to the writer.
   void finish() {
     if (next_ != nullptr) document_.linesWritten(next_);
-    next_ = end_ = nullptr;
+    next_ = end_ = roomEnd_ = nullptr;
   }
 
  private:
@@ -472,6 +470,11 @@ class LineOutput {
     TextWriter::LineSpace space = handOver(document_, next_, least);
     next_ = space.next;
     end_ = space.end;
+    // hasRoom() holds while a copy and its line end fit, that is while
+    // next_ stays below roomEnd_; never once the space is smaller.
+    roomEnd_ = static_cast<size_t>(end_ - next_) >= copyLength_ + 2
+                   ? end_ - copyLength_ - 1
+                   : next_;
     return next_ != nullptr;
   }
 
@@ -480,6 +483,7 @@ class LineOutput {
   size_t copyLength_;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  char* roomEnd_ = nullptr;
 };
 
 }  // namespace

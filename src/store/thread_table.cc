@@ -132,11 +132,26 @@ void sortByNumber(std::vector<ScannedRecord>& records) {
 
 // Cuts reply links to messages that are not in the thread and counts the
 // replies of each message, with one look-up per link.
+// Message numbers mostly run without gaps, so the entry a number would
+// have there is tried first: the numbers are sorted and distinct, so an
+// entry holding it is the one the search finds.
+int32_t findSortedMessage(const ThreadTable& table, int32_t number) {
+  const std::vector<int32_t>& numbers = table.messageNumber;
+  if (!numbers.empty()) {
+    int64_t guess = int64_t{number} - numbers.front();
+    if (guess >= 0 && guess < static_cast<int64_t>(numbers.size()) &&
+        numbers[static_cast<size_t>(guess)] == number) {
+      return static_cast<int32_t>(guess);
+    }
+  }
+  return findMessage(table, number);
+}
+
 void resolveParentsAndCountReplies(ThreadTable& table) {
   table.replyCount.assign(static_cast<size_t>(table.messageCount), 0);
   for (int32_t& parent : table.parentNumber) {
     if (parent == 0) continue;
-    int32_t k = findMessage(table, parent);
+    int32_t k = findSortedMessage(table, parent);
     if (k < 0) {
       parent = 0;
     } else {

@@ -18,6 +18,8 @@ constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
 constexpr char kLineFeed = '\n';
 constexpr char kNulMarker = '\0';
+// The bytes a short copy moves at once.
+constexpr size_t kShortCopy = 16;
 
 // One test and one bit instead of four comparisons.
 bool isDelimiter(char c) {
@@ -51,8 +53,10 @@ class LineBuilder {
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
     // A line is never longer than the width; the buffer keeps that size
-    // from line to line and the line is its first lineLength_ bytes.
-    if (line_.size() < static_cast<size_t>(width_)) line_.resize(static_cast<size_t>(width_));
+    // from line to line and the line is its first lineLength_ bytes. The
+    // bytes behind it are room for short copies made 16 bytes at a time.
+    auto size = static_cast<size_t>(width_) + kShortCopy;
+    if (line_.size() < size) line_.resize(size);
   }
 
   // Places the words before window position `end` (1-based, exclusive) at
@@ -77,23 +81,43 @@ class LineBuilder {
   bool fits(int64_t k) const { return lineColumn_ + k - 1 <= width_; }
   // Copies the k window bytes from windowPos on at the current column;
   // the columns a TAB skipped before it are blanks.
+  // A word or a TAB's blanks of at most 16 bytes are put in as 16 bytes,
+  // where the body and the buffer hold them: the bytes behind fall behind
+  // the line and are written over or never used.
   void copy(int64_t k) {
     auto at = static_cast<size_t>(lineColumn_ - 1);
     auto length = static_cast<size_t>(k);
-    if (at + length > line_.size()) line_.resize(at + length);
+    if (at + length + kShortCopy > line_.size()) line_.resize(at + length + kShortCopy);
     char* line = line_.data();
-    if (at > lineLength_) std::memset(line + lineLength_, kBlank, at - lineLength_);
+    if (at > lineLength_) {
+      if (at - lineLength_ <= kShortCopy) {
+        std::memset(line + lineLength_, kBlank, kShortCopy);
+      } else {
+        std::memset(line + lineLength_, kBlank, at - lineLength_);
+      }
+    }
     if (length != 0) {
-      std::memcpy(line + at, body_.data() + start_ + windowPos_ - 1, length);
+      auto from = static_cast<size_t>(start_ + windowPos_ - 1);
+      if (length <= kShortCopy && from + kShortCopy <= body_.size()) {
+        std::memcpy(line + at, body_.data() + from, kShortCopy);
+      } else {
+        std::memcpy(line + at, body_.data() + from, length);
+      }
     }
     lineLength_ = at + length;
   }
   void use(int64_t bytes) {
     remaining_ = static_cast<int32_t>(remaining_ - bytes);
   }
-  // The first delimiter at or after windowPos, 0 when there is none.
+  // The first delimiter at or after windowPos, 0 when there is none:
+  // looked for 16 window bytes at a time, the last few one by one.
   int64_t firstDelimiter() const {
-    for (int64_t d = windowPos_; d <= windowLength_; ++d) {
+    int64_t d = windowPos_;
+    for (; d + 15 <= windowLength_; d += 16) {
+      uint32_t mask = delimiterMask16(body_.data() + start_ + d - 1);
+      if (mask != 0) return d + std::countr_zero(mask);
+    }
+    for (; d <= windowLength_; ++d) {
       if (isDelimiter(windowByte(d))) return d;
     }
     return 0;

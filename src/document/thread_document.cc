@@ -1,6 +1,7 @@
 #include "document/thread_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -39,22 +40,38 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
 
 // The digits of a number, with a "-" before those of a negative one, made
 // into `to` (at least 11 bytes); returns their end. The bytes
-// trimmedNumberText gives.
+// trimmedNumberText gives. The count of digits is known first, so they are
+// put in place from the last on, two a step.
 char* putTrimmedNumber(int32_t value, char* to) {
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
     *to++ = '-';
     magnitude = 0u - magnitude;
   }
-  char digits[10];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  size_t count = static_cast<size_t>(digits + sizeof digits - first);
-  std::memcpy(to, first, count);
-  return to + count;
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // floor(log10(2^bits)) is bits * 1233 / 4096 for up to 32 bits; one
+  // comparison tells whether the number reaches the next power of ten.
+  auto bits = static_cast<uint32_t>(32 - std::countl_zero(magnitude | 1));
+  uint32_t log = (bits * 1233) >> 12;
+  char* end = to + log + ((magnitude | 1) >= kPowers[log] ? 1 : 0);
+  char* at = end;
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * pair, 2);
+  }
+  if (magnitude >= 10) {
+    std::memcpy(at - 2, kPairs + 2 * magnitude, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
 }
 
 // Puts `bytes` at `to` and returns the end.
@@ -124,7 +141,7 @@ void writeAddressLines(const LentThreadMessage& message, std::string& line,
   }
   document.textLine({begin, static_cast<size_t>(end - begin)});
   // The address block ends with an empty line.
-  document.lineEnd();
+  document.textLine({});
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ class StoreReader {
     readCountedStringElsewhere(storage);
     return storage;
   }
+  // The bytes the window holds from the read position on, none when it
+  // does not hold that position: for a decoder that takes several fields
+  // from them at once and then steps over them with skip().
+  std::span<const uint8_t> windowAhead() const {
+    if (position_ < windowStart_ || position_ >= windowStart_ + windowLength_) return {};
+    return {window_ + (position_ - windowStart_),
+            static_cast<size_t>(windowStart_ + windowLength_ - position_)};
+  }
   // How many windows were loaded so far: bytes lent from the window stay
   // valid while this stays the same.
   int64_t windowLoads() const { return windowLoads_; }

@@ -1,6 +1,7 @@
 #include "store/thread_item.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -35,6 +36,48 @@ std::optional<int16_t> readMessageFields(StoreReader& reader,
   readString(item.toAddress);
   item.flags = reader.readByte();
   return reader.read16();
+}
+
+// The fields before the text decoded at once from the window's bytes when
+// the window holds them all, as it does for nearly every record once
+// fetched: the values and views the field readers give, the reader left
+// behind the fields as they leave it. Gives the text's stated length, or
+// none, with nothing read or changed, when the window holds fewer.
+std::optional<int16_t> lendFieldsInWindow(StoreReader& reader, int32_t recordPosition,
+                                          LentThreadMessage& item) {
+  // The record's length, the two numbers, 9 bytes passed over, the date
+  // and 6 more bytes passed over.
+  constexpr size_t kFixedFields = 31;
+  reader.seek(recordPosition);
+  std::span<const uint8_t> bytes = reader.windowAhead();
+  if (bytes.size() < kFixedFields) return std::nullopt;
+  std::string_view strings[4];
+  size_t at = kFixedFields;
+  for (std::string_view& text : strings) {
+    if (at >= bytes.size() || at + 1 + bytes[at] > bytes.size()) return std::nullopt;
+    text = {reinterpret_cast<const char*>(bytes.data() + at + 1), bytes[at]};
+    at += 1 + static_cast<size_t>(bytes[at]);
+  }
+  // The flags and the text's length.
+  if (at + 3 > bytes.size()) return std::nullopt;
+  auto number = [&bytes](size_t from) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[from]) |
+                                (static_cast<uint32_t>(bytes[from + 1]) << 8) |
+                                (static_cast<uint32_t>(bytes[from + 2]) << 16) |
+                                (static_cast<uint32_t>(bytes[from + 3]) << 24));
+  };
+  item.messageNumber = number(2);
+  item.parentNumber = number(6);
+  std::memcpy(item.posted.data(), bytes.data() + 19, item.posted.size());
+  item.fromName = strings[0];
+  item.fromAddress = strings[1];
+  item.toName = strings[2];
+  item.toAddress = strings[3];
+  item.flags = bytes[at];
+  auto textLength = static_cast<int16_t>(
+      static_cast<uint16_t>(bytes[at + 1] | (bytes[at + 2] << 8)));
+  reader.skip(static_cast<int64_t>(at + 3));
+  return textLength;
 }
 
 std::optional<int16_t> readMessageFields(StoreReader& reader,
@@ -106,11 +149,14 @@ const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   std::string* storage[] = {&message_.fromName, &message_.fromAddress,
                             &message_.toName, &message_.toAddress};
   size_t next = 0;
-  std::optional<int16_t> textLength = readMessageFields(
-      reader_, table_.recordPosition[entry], lent_,
-      [this, &storage, &next](std::string_view& text) {
-        text = reader_.lendCountedString(*storage[next++]);
-      });
+  std::optional<int16_t> textLength =
+      lendFieldsInWindow(reader_, table_.recordPosition[entry], lent_);
+  if (!textLength) {
+    textLength = readMessageFields(reader_, table_.recordPosition[entry], lent_,
+                                   [this, &storage, &next](std::string_view& text) {
+                                     text = reader_.lendCountedString(*storage[next++]);
+                                   });
+  }
   if (!textLength) return nullptr;
   lent_.text = lendMessageBody(reader_, *textLength, message_.text);
   if (reader_.windowLoads() != loads) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 #include "store/store_reader.h"
 
@@ -26,10 +27,12 @@ struct ScannedRecord {
 
 // The message numbers found so far, for the duplicate test: an open table
 // with room for twice the most numbers a thread may hold, allocated once
-// per thread, so a record costs no allocation.
+// per thread, so a record costs no allocation. A slot's number is read
+// only once the slot is used, so only the flags start cleared.
 class NumberSet {
  public:
-  NumberSet() : slots_(kSlots), used_(kSlots, 0) {}
+  NumberSet()
+      : slots_(std::make_unique_for_overwrite<int32_t[]>(kSlots)), used_(kSlots, 0) {}
   // False when `number` was there already.
   bool insert(int32_t number) {
     size_t at = (static_cast<uint32_t>(number) * 2654435761u) >> (32 - kBits);
@@ -47,7 +50,7 @@ class NumberSet {
   static constexpr size_t kSlots = size_t{1} << kBits;
   static_assert(kSlots >= 2 * kMaximumThreadMessages + 1,
                 "a probe always finds a free slot");
-  std::vector<int32_t> slots_;
+  std::unique_ptr<int32_t[]> slots_;
   std::vector<uint8_t> used_;
 };
 
@@ -129,11 +132,26 @@ void sortByNumber(std::vector<ScannedRecord>& records) {
 
 // Cuts reply links to messages that are not in the thread and counts the
 // replies of each message, with one look-up per link.
+// Message numbers mostly run without gaps, so the entry a number would
+// have there is tried first: the numbers are sorted and distinct, so an
+// entry holding it is the one the search finds.
+int32_t findSortedMessage(const ThreadTable& table, int32_t number) {
+  const std::vector<int32_t>& numbers = table.messageNumber;
+  if (!numbers.empty()) {
+    int64_t guess = int64_t{number} - numbers.front();
+    if (guess >= 0 && guess < static_cast<int64_t>(numbers.size()) &&
+        numbers[static_cast<size_t>(guess)] == number) {
+      return static_cast<int32_t>(guess);
+    }
+  }
+  return findMessage(table, number);
+}
+
 void resolveParentsAndCountReplies(ThreadTable& table) {
   table.replyCount.assign(static_cast<size_t>(table.messageCount), 0);
   for (int32_t& parent : table.parentNumber) {
     if (parent == 0) continue;
-    int32_t k = findMessage(table, parent);
+    int32_t k = findSortedMessage(table, parent);
     if (k < 0) {
       parent = 0;
     } else {

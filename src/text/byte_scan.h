@@ -172,6 +172,25 @@ inline uint32_t blankMask16(const char* bytes) {
 #endif
 }
 
+// Bit i set where bytes[i] is a blank, a TAB, an LF or a NUL marker, for
+// the 16 bytes from `bytes` on: the bytes that end a word in a line built
+// step by step.
+inline uint32_t delimiterMask16(const char* bytes) {
+#if defined(__SSE2__)
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i found = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  return static_cast<uint32_t>(_mm_movemask_epi8(found));
+#else
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    if (bytes[i] == ' ' || endsPlainRun(bytes[i])) mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
 // The position of the last blank among the first `length` bytes, or
 // `length` when there is none.
 inline size_t lastBlank(const char* bytes, size_t length) {

@@ -19,6 +19,8 @@ constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
 constexpr char kLineFeed = '\n';
 constexpr char kNulMarker = '\0';
+// The bytes a short copy moves at once.
+constexpr size_t kShortCopy = 16;
 
 // One test and one bit instead of four comparisons.
 bool isDelimiter(char c) {
@@ -52,8 +54,10 @@ class LineBuilder {
     windowLength_ = std::clamp<int64_t>(bodyLength_ - start_, 0, width_);
     checkChar_ = nextChar();
     // A line is never longer than the width; the buffer keeps that size
-    // from line to line and the line is its first lineLength_ bytes.
-    if (line_.size() < static_cast<size_t>(width_)) line_.resize(static_cast<size_t>(width_));
+    // from line to line and the line is its first lineLength_ bytes. The
+    // bytes behind it are room for short copies made 16 bytes at a time.
+    auto size = static_cast<size_t>(width_) + kShortCopy;
+    if (line_.size() < size) line_.resize(size);
   }
 
   // Places the words before window position `end` (1-based, exclusive) at
@@ -78,23 +82,43 @@ class LineBuilder {
   bool fits(int64_t k) const { return lineColumn_ + k - 1 <= width_; }
   // Copies the k window bytes from windowPos on at the current column;
   // the columns a TAB skipped before it are blanks.
+  // A word or a TAB's blanks of at most 16 bytes are put in as 16 bytes,
+  // where the body and the buffer hold them: the bytes behind fall behind
+  // the line and are written over or never used.
   void copy(int64_t k) {
     auto at = static_cast<size_t>(lineColumn_ - 1);
     auto length = static_cast<size_t>(k);
-    if (at + length > line_.size()) line_.resize(at + length);
+    if (at + length + kShortCopy > line_.size()) line_.resize(at + length + kShortCopy);
     char* line = line_.data();
-    if (at > lineLength_) std::memset(line + lineLength_, kBlank, at - lineLength_);
+    if (at > lineLength_) {
+      if (at - lineLength_ <= kShortCopy) {
+        std::memset(line + lineLength_, kBlank, kShortCopy);
+      } else {
+        std::memset(line + lineLength_, kBlank, at - lineLength_);
+      }
+    }
     if (length != 0) {
-      std::memcpy(line + at, body_.data() + start_ + windowPos_ - 1, length);
+      auto from = static_cast<size_t>(start_ + windowPos_ - 1);
+      if (length <= kShortCopy && from + kShortCopy <= body_.size()) {
+        std::memcpy(line + at, body_.data() + from, kShortCopy);
+      } else {
+        std::memcpy(line + at, body_.data() + from, length);
+      }
     }
     lineLength_ = at + length;
   }
   void use(int64_t bytes) {
     remaining_ = static_cast<int32_t>(remaining_ - bytes);
   }
-  // The first delimiter at or after windowPos, 0 when there is none.
+  // The first delimiter at or after windowPos, 0 when there is none:
+  // looked for 16 window bytes at a time, the last few one by one.
   int64_t firstDelimiter() const {
-    for (int64_t d = windowPos_; d <= windowLength_; ++d) {
+    int64_t d = windowPos_;
+    for (; d + 15 <= windowLength_; d += 16) {
+      uint32_t mask = delimiterMask16(body_.data() + start_ + d - 1);
+      if (mask != 0) return d + std::countr_zero(mask);
+    }
+    for (; d <= windowLength_; ++d) {
       if (isDelimiter(windowByte(d))) return d;
     }
     return 0;
@@ -414,7 +438,7 @@ class LineOutput {
   // by the next line or never handed on.
   size_t copyLength() const { return copyLength_; }
   // Whether the buffer has room for the copy of any body line and its end.
-  bool hasRoom() const { return static_cast<size_t>(end_ - next_) >= copyLength_ + 2; }
+  bool hasRoom() const { return next_ < roomEnd_; }
   // A body line where hasRoom() holds and the body holds copyLength()
   // bytes from `bytes` on.
   // `Step` copies one step (64 bytes).
@@ -423,8 +447,7 @@ class LineOutput {
     for (size_t done = 0; done < length; done += kCopyStep) {
       Step::copy(next_ + done, bytes + done);
     }
-    next_[length] = '\r';
-    next_[length + 1] = '\n';
+    std::memcpy(next_ + length, "\r\n", 2);
     next_ += length + 2;
   }
   // A body line anywhere.
@@ -448,15 +471,14 @@ class LineOutput {
       }
     }
     if (length != 0) std::memcpy(next_, bytes, length);
-    next_[length] = '\r';
-    next_[length + 1] = '\n';
+    std::memcpy(next_ + length, "\r\n", 2);
     next_ += length + 2;
   }
   void line(std::string_view bytes) { line(bytes.data(), bytes.size()); }
   // Hands the lines written so far to the writer.
   void finish() {
     if (next_ != nullptr) document_.linesWritten(next_);
-    next_ = end_ = nullptr;
+    next_ = end_ = roomEnd_ = nullptr;
   }
 
  private:
@@ -473,6 +495,11 @@ class LineOutput {
     TextWriter::LineSpace space = handOver(document_, next_, least);
     next_ = space.next;
     end_ = space.end;
+    // hasRoom() holds while a copy and its line end fit, that is while
+    // next_ stays below roomEnd_; never once the space is smaller.
+    roomEnd_ = static_cast<size_t>(end_ - next_) >= copyLength_ + 2
+                   ? end_ - copyLength_ - 1
+                   : next_;
     return next_ != nullptr;
   }
 
@@ -481,6 +508,7 @@ class LineOutput {
   size_t copyLength_;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  char* roomEnd_ = nullptr;
 };
 
 }  // namespace

@@ -80,8 +80,9 @@ void MessageTextWriter::writeInPlace(char* body, size_t size,
 
 void MessageTextWriter::writeMessageEnd(TextWriter& document) const {
   if (settings_.itemType == ItemType::ForumThread) {
-    document.text(kThreadMessageEnd);
-    document.lineEnd();
+    // The text and the line end as one line: the same bytes on every
+    // channel, without a call per item.
+    document.textLine(kThreadMessageEnd);
   }
 }
 

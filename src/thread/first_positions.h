@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestron {
@@ -21,7 +22,8 @@ class FirstPositions {
     while (capacity < 2 * count) capacity *= 2;
     mask_ = capacity - 1;
     positions_.assign(capacity, -1);
-    numbers_.resize(capacity);
+    // A place's number is read only once the place holds a position.
+    numbers_ = std::make_unique_for_overwrite<int32_t[]>(capacity);
     for (size_t i = 0; i < count; ++i) {
       int32_t number = numberAt(i);
       size_t at = probe(number);
@@ -45,7 +47,7 @@ class FirstPositions {
 
   size_t mask_ = 0;
   std::vector<int32_t> positions_;
-  std::vector<int32_t> numbers_;
+  std::unique_ptr<int32_t[]> numbers_;
 };
 
 }  // namespace kestron

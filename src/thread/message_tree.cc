@@ -82,8 +82,9 @@ TreeBuilder::TreeBuilder(const ThreadTable& table)
       replies_[end[static_cast<size_t>(parentEntry[k])]++] = static_cast<int32_t>(k);
     }
   }
-  nextReply_.resize(replies_.size() + 1);
-  for (size_t i = 0; i < nextReply_.size(); ++i) nextReply_[i] = i;
+  // Nothing is taken yet: every position links to itself.
+  nextReply_.reserve(replies_.size() + 1);
+  for (size_t i = 0; i <= replies_.size(); ++i) nextReply_.push_back(i);
 }
 
 size_t TreeBuilder::nextFreeReply(size_t at) {

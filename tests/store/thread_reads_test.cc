@@ -113,6 +113,7 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
     if (lent == nullptr) break;
     EXPECT_EQ(lent->messageNumber, expected.messageNumber) << j;
     EXPECT_EQ(lent->parentNumber, expected.parentNumber) << j;
+    EXPECT_EQ(lent->posted, expected.posted) << j;
     EXPECT_EQ(lent->flags, expected.flags) << j;
     EXPECT_EQ(lent->fromName, expected.fromName) << j;
     EXPECT_EQ(lent->fromAddress, expected.fromAddress) << j;
@@ -172,6 +173,49 @@ TEST(ThreadReads, TextsStatedLongerThanTheirRecordsReadAsAFreshReaderReadsThem) 
   std::string bytes = threadFile(3000, 1500, 5, 17);
   ASSERT_GT(static_cast<int64_t>(bytes.size()), kWholeFileLimit);
   for (bool shuffled : {false, true}) readThread(bytes, shuffled);
+}
+
+// A file that ends inside its last record, at every byte from the
+// record's start to a few bytes into its text: each message the thread
+// lends is the one a fresh reader of the same bytes decodes, or both find
+// none, wherever the file ends among the fields the window holds.
+TEST(ThreadReads, AFileEndingInsideTheLastRecordReadsAsAFreshReaderReadsIt) {
+  const std::string whole = threadFile(3, 40, 6);
+  MemoryHost wholeHost;
+  wholeHost.addFile("T.DAT", whole);
+  auto wholeFile = wholeHost.openInput("T.DAT");
+  StoreReader wholeReader(*wholeFile);
+  std::optional<StoreHeader> header = readStoreHeader(wholeReader, wholeFile->size());
+  ASSERT_TRUE(header.has_value());
+  const ThreadTable table = buildThreadTable(wholeReader, wholeFile->size(), false).table;
+  ASSERT_EQ(table.recordPosition.size(), 3u);
+  const auto last = static_cast<size_t>(table.recordPosition[2]);
+  for (size_t end = last; end <= std::min(whole.size(), last + 80); ++end) {
+    MemoryHost host;
+    host.addFile("T.DAT", whole.substr(0, end));
+    auto file = host.openInput("T.DAT");
+    StoreReader reader(*file);
+    ThreadItem thread(reader, *header, table);
+    auto freshFile = host.openInput("T.DAT");
+    StoreReader freshReader(*freshFile);
+    for (size_t j = 0; j < table.recordPosition.size(); ++j) {
+      ThreadMessageItem expected;
+      bool found = readThreadMessage(freshReader, table.recordPosition[j], expected);
+      const LentThreadMessage* lent = thread.messageInPlace(j);
+      ASSERT_EQ(lent != nullptr, found) << end << " " << j;
+      if (lent == nullptr) continue;
+      EXPECT_EQ(lent->messageNumber, expected.messageNumber) << end << " " << j;
+      EXPECT_EQ(lent->parentNumber, expected.parentNumber) << end << " " << j;
+      EXPECT_EQ(lent->posted, expected.posted) << end << " " << j;
+      EXPECT_EQ(lent->flags, expected.flags) << end << " " << j;
+      EXPECT_EQ(lent->fromName, expected.fromName) << end << " " << j;
+      EXPECT_EQ(lent->fromAddress, expected.fromAddress) << end << " " << j;
+      EXPECT_EQ(lent->toName, expected.toName) << end << " " << j;
+      EXPECT_EQ(lent->toAddress, expected.toAddress) << end << " " << j;
+      EXPECT_EQ(std::string(lent->text.data(), lent->text.size()), expected.text)
+          << end << " " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "thread_test_support.h"
@@ -70,6 +73,38 @@ TEST(ThreadScan, KeepsSelfRepliesAndNeverCountsParentZero) {
   EXPECT_EQ(table.messageNumber, (std::vector<int32_t>{-2, 0, 3, 4, 5}));
   EXPECT_EQ(table.parentNumber, (std::vector<int32_t>{0, 0, 3, 0, -2}));
   EXPECT_EQ(table.replyCount, (std::vector<int16_t>{1, 0, 1, 0, 0}));
+}
+
+// Parents are looked up first where numbers without gaps would put them:
+// in runs, behind gaps, below and above all numbers and at both ends of
+// the 32-bit range, every link is kept and counted or cut exactly as a
+// search of all the numbers decides.
+TEST(ThreadScan, LinksResolveAsASearchOfAllNumbersDecides) {
+  constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+  const std::vector<int32_t> numbers = {kLowest, kLowest + 1, -5, -4, -1, 1,  2,  3,
+                                        7,       8,           20, 21, 22, kHighest - 1, kHighest};
+  std::vector<int32_t> parents = numbers;
+  for (int32_t missing : {0, -3, 4, 6, 9, 19, 23, kLowest + 2, kHighest - 2}) {
+    parents.push_back(missing);
+  }
+  for (size_t rotation = 0; rotation < parents.size(); ++rotation) {
+    std::vector<std::pair<int32_t, int32_t>> links;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      links.push_back({numbers[i], parents[(i * 7 + rotation) % parents.size()]});
+    }
+    ThreadTable table = tableOf(links);
+    ASSERT_EQ(table.messageNumber, numbers) << rotation;
+    std::vector<int16_t> replies(numbers.size(), 0);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      int32_t parent = links[i].second;
+      auto found = std::find(numbers.begin(), numbers.end(), parent);
+      int32_t kept = parent != 0 && found != numbers.end() ? parent : 0;
+      EXPECT_EQ(table.parentNumber[i], kept) << rotation << " " << i;
+      if (kept != 0) ++replies[static_cast<size_t>(found - numbers.begin())];
+    }
+    EXPECT_EQ(table.replyCount, replies) << rotation;
+  }
 }
 
 TEST(ThreadScan, FindMessageGivesTheIndexOrMinusOne) {

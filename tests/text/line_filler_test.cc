@@ -11,6 +11,7 @@
 
 #include "output/text_writer.h"
 #include "platform/memory_host.h"
+#include "text/byte_scan.h"
 #include "text_test_helpers.h"
 
 namespace kestron {
@@ -98,6 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"MarkersBeforeLongWord", "\0\0"s + std::string(85, 'x'), 80,
                  5, {"", std::string(80, 'x'), std::string(5, 'x')}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The word ends a built line looks for 16 bytes at a time: every byte
+// value at every place of the 16, among letters and among blanks.
+TEST(LineFillerScan, DelimiterMaskMarksBlanksTabsLineFeedsAndMarkersOnly) {
+  for (char fill : {'x', ' '}) {
+    for (int value = 0; value < 256; ++value) {
+      for (size_t at = 0; at < 16; ++at) {
+        std::string bytes(16, fill);
+        bytes[at] = static_cast<char>(value);
+        uint32_t expected = 0;
+        for (size_t i = 0; i < 16; ++i) {
+          char c = bytes[i];
+          if (c == ' ' || c == '\t' || c == '\n' || c == '\0') expected |= 1u << i;
+        }
+        EXPECT_EQ(delimiterMask16(bytes.data()), expected) << value << " " << at;
+      }
+    }
+  }
+}
 
 TEST(LineFillerRemaining, FollowsTheTableStepByStep) {
   std::string body = "ab cd\tef\ngh";

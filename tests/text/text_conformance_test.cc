@@ -257,6 +257,34 @@ TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
   EXPECT_EQ(differences, 0);
 }
 
+// Lines built step by step put short words and the blanks of a TAB in 16
+// bytes at a time where the body holds them, and look for their word ends
+// 16 bytes at a time while the window does: words ending at the body's end
+// or a few bytes before it, TABs running 15 to 18 columns and words across
+// the window's last 16 bytes all give the model's lines.
+TEST(FillerModel, AgreesWhereBuiltLinesEndNearTheBodyOrTakeLongTabs) {
+  const std::string nul(1, '\0');
+  int differences = 0;
+  for (int w : {32, 65, 80, 132}) {
+    for (int b : {2, 5, 15, 16, 17, 18, 31}) {
+      for (size_t tail = 0; tail <= 20; ++tail) {
+        const std::string word = letters(tail);
+        for (const std::string& body :
+             {"\t" + word, "ab" + nul + word, "ab\t" + word + " " + letters(3),
+              word + "\t\t" + "x", word + nul + nul + "\n\nab" + nul,
+              letters(static_cast<size_t>(w) - tail) + "\t" + word,
+              "\t" + letters(static_cast<size_t>(w) - 16) + " " + word + " " + word}) {
+          Agreement agreement = agreeWithModel(body, w, b, 2000);
+          if (agreement.difference && ++differences <= 5) {
+            ADD_FAILURE() << *agreement.difference;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 // The lines of both, called as the writer calls them; the first difference
 // is reported with the body that shows it.
 TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {

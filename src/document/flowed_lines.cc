@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "document/mail_text.h"
 #include "text/line_filler.h"
@@ -137,10 +138,10 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
   if (room.size() < likely) room.resize(likely);
   // The filler leaves out NUL markers and turns TABs into blanks: the
   // lines of a plain body are their own UTF-8 text, made by the filler as
-  // it goes through the whole body.
-  if (isPlainBody(body)) {
-    return putFlowedBodyLines(body, width, tabWidth, scratch, room, at,
-                              lineEnd.size() > 1);
+  // it goes through the whole body, which tells a body of another kind.
+  if (std::optional<size_t> end = putFlowedBodyLines(
+          body, width, tabWidth, scratch, room, at, lineEnd.size() > 1)) {
+    return *end;
   }
   return putFlowedLinesOfAnyBody(body, width, tabWidth, scratch, room, at,
                                  lineEnd);

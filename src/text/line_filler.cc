@@ -767,6 +767,81 @@ struct WideExactCopy {
 };
 #endif
 
+// The first byte at or after `from` that is not printable ASCII (32 to
+// 126), or `to`: the flowed lines' search finds the end of a plain run
+// (a NUL marker, a TAB or an LF) and any byte that makes the body other
+// than plain at once. A byte is printable when, one added (127 turning
+// negative), it is above 32 taken as signed.
+inline bool isPrintableByte(char c) {
+  return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
+}
+
+inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i above = _mm_set1_epi8(32);
+  for (; at + 16 <= to; at += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    auto printable = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), above)));
+    if (printable != 0xFFFF) return at + static_cast<size_t>(std::countr_zero(~printable));
+  }
+#endif
+  for (; at < to; ++at) {
+    if (!isPrintableByte(bytes[at])) return at;
+  }
+  return to;
+}
+
+#if defined(KESTRON_WIDE_SCAN)
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(const char* from) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(32))));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstUnprintableWide(
+    const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  for (; at + 64 <= to; at += 64) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    // The bytewise minimum of v0 + 1 and v1 + 1 is above 32 where both are.
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i least = _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1) continue;
+    uint32_t printable = printableBytes32(bytes + at);
+    if (printable != 0xFFFFFFFFu) return at + static_cast<size_t>(std::countr_zero(~printable));
+    printable = printableBytes32(bytes + at + 32);
+    return at + 32 + static_cast<size_t>(std::countr_zero(~printable));
+  }
+  return firstUnprintable(bytes, at, to);
+}
+#endif
+
+struct FlowedNarrowScan {
+  static size_t firstStop(const char* bytes, size_t from, size_t to) {
+    return firstUnprintable(bytes, from, to);
+  }
+};
+
+#if defined(KESTRON_WIDE_SCAN)
+struct FlowedWideScan {
+  [[gnu::target("avx2")]] static size_t firstStop(const char* bytes, size_t from, size_t to) {
+    return firstUnprintableWide(bytes, from, to);
+  }
+};
+#endif
+
+// Whether `length` bytes from `bytes` on may be in a plain body.
+bool arePlainBytes(const char* bytes, size_t length) {
+  for (size_t k = 0; k < length; ++k) {
+    if (!isPrintableByte(bytes[k]) && !endsPlainRun(bytes[k])) return false;
+  }
+  return true;
+}
+
 // Whether a line gets the stuffing blank in front.
 [[gnu::always_inline]] inline bool isStuffed(const char* line, size_t length) {
   if (length == 0) return false;
@@ -865,11 +940,13 @@ class FlowedOutput {
   size_t most_;
 };
 
-// The lines found as fillWholeBody finds them.
+// The lines found as fillWholeBody finds them; none when the body is not
+// plain, found as the search for the ends of plain runs meets a byte of
+// another kind (or as the bytes a line built apart used up are looked at).
 template <typename Scan, typename Copy, bool kCrLf>
-[[gnu::always_inline]] inline size_t fillFlowedBody(std::string_view body, int32_t width,
-                                                    int32_t tabWidth, std::string& scratch,
-                                                    std::string& room, size_t at) {
+[[gnu::always_inline]] inline std::optional<size_t> fillFlowedBody(
+    std::string_view body, int32_t width, int32_t tabWidth, std::string& scratch,
+    std::string& room, size_t at) {
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
                                          std::numeric_limits<int32_t>::max());
   body = body.substr(0, static_cast<size_t>(size));
@@ -885,8 +962,9 @@ template <typename Scan, typename Copy, bool kCrLf>
   int64_t runEnd = -1;
   while (start < size) {
     if (start > runEnd) {
-      runEnd = static_cast<int64_t>(Scan::firstRunEnd(bytes, static_cast<size_t>(start),
-                                                      static_cast<size_t>(size)));
+      runEnd = static_cast<int64_t>(
+          Scan::firstStop(bytes, static_cast<size_t>(start), static_cast<size_t>(size)));
+      if (runEnd < size && !endsPlainRun(bytes[runEnd])) return std::nullopt;
     }
     int64_t plain = runEnd - start;
     if (plain > width) {
@@ -931,6 +1009,11 @@ template <typename Scan, typename Copy, bool kCrLf>
     auto remaining = static_cast<int32_t>(size - start);
     std::string_view line = fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
     const int64_t end = std::min<int64_t>(size, size - remaining);
+    // Bytes behind the run's end that the line used were not searched.
+    if (end > runEnd + 1 &&
+        !arePlainBytes(bytes + runEnd + 1, static_cast<size_t>(end - runEnd - 1))) {
+      return std::nullopt;
+    }
     std::string_view used(bytes + start, static_cast<size_t>(end - start));
     out.line(line, used, remaining <= 0 || used.ends_with(kLineFeed));
     // The filler uses at least one byte per line while any remain; this
@@ -942,25 +1025,26 @@ template <typename Scan, typename Copy, bool kCrLf>
 }
 
 template <bool kCrLf>
-[[gnu::flatten]] size_t flowedNarrow(std::string_view body, int32_t width, int32_t tabWidth,
-                                     std::string& scratch, std::string& room, size_t at) {
-  return fillFlowedBody<NarrowScan, NarrowExactCopy, kCrLf>(body, width, tabWidth, scratch,
+[[gnu::flatten]] std::optional<size_t> flowedNarrow(std::string_view body, int32_t width,
+                                                    int32_t tabWidth, std::string& scratch,
+                                                    std::string& room, size_t at) {
+  return fillFlowedBody<FlowedNarrowScan, NarrowExactCopy, kCrLf>(body, width, tabWidth, scratch,
                                                             room, at);
 }
 
 #if defined(KESTRON_WIDE_SCAN)
 template <bool kCrLf>
-[[gnu::target("avx2"), gnu::flatten]] size_t flowedWide(std::string_view body, int32_t width,
-                                                        int32_t tabWidth, std::string& scratch,
-                                                        std::string& room, size_t at) {
-  return fillFlowedBody<WideScan, WideExactCopy, kCrLf>(body, width, tabWidth, scratch, room,
+[[gnu::target("avx2"), gnu::flatten]] std::optional<size_t> flowedWide(
+    std::string_view body, int32_t width, int32_t tabWidth, std::string& scratch,
+    std::string& room, size_t at) {
+  return fillFlowedBody<FlowedWideScan, WideExactCopy, kCrLf>(body, width, tabWidth, scratch, room,
                                                         at);
 }
 #endif
 
 }  // namespace
 
-size_t putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth,
+std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth,
                           std::string& scratch, std::string& room, size_t at, bool crLf) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
@@ -974,7 +1058,7 @@ size_t putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth
               : flowedNarrow<false>(body, width, tabWidth, scratch, room, at);
 }
 
-size_t putFlowedBodyLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
+std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
                                 std::string& scratch, std::string& room, size_t at,
                                 bool crLf) {
   width = usableWidth(width);

@@ -303,30 +303,39 @@ std::string flowedOneAtATime(const std::string& body, int width,
 
 void expectFlowedBodyLinesAsOneAtATime(const std::string& body, int width) {
   for (bool crLf : {false, true}) {
-    const std::string expected = flowedOneAtATime(body, width, crLf ? "\r\n" : "\n");
+    const std::string_view lineEnd = crLf ? "\r\n" : "\n";
+    const std::string expected = flowedOneAtATime(body, width, lineEnd);
+    // Whichever way putFlowedLines takes, its lines are these.
+    std::string scratch, room;
+    size_t made = putFlowedLines(body, width, 5, scratch, room, 0, lineEnd);
+    ASSERT_EQ(room.substr(0, made), expected) << "width " << width << " body [" << body << "]";
     for (bool narrow : {false, true}) {
       auto put = narrow ? putFlowedBodyLinesNarrow : putFlowedBodyLines;
-      std::string scratch;
       // Kept room, large enough: nothing outside the lines is written.
       std::string kept(7 + 6 * body.size() + 400, '#');
-      size_t end = put(body, width, 5, scratch, kept, 7, crLf);
-      ASSERT_EQ(kept.substr(7, end - 7), expected)
+      std::optional<size_t> end = put(body, width, 5, scratch, kept, 7, crLf);
+      // The filler tells a body that is not plain.
+      ASSERT_EQ(end.has_value(), isPlainBody(body))
+          << "width " << width << (narrow ? " narrow" : "") << " body [" << body << "]";
+      if (!end) continue;
+      ASSERT_EQ(kept.substr(7, *end - 7), expected)
           << "width " << width << (crLf ? " CR LF" : " LF")
           << (narrow ? " narrow" : "") << " body [" << body << "]";
       EXPECT_EQ(kept.find_first_not_of('#'), size_t{7});
-      EXPECT_EQ(kept.find_first_not_of('#', end), std::string::npos);
+      EXPECT_EQ(kept.find_first_not_of('#', *end), std::string::npos);
       EXPECT_EQ(kept.size(), 7 + 6 * body.size() + 400);
       // Room too small for the first line.
       std::string small(3, '#');
       end = put(body, width, 5, scratch, small, 3, crLf);
+      ASSERT_TRUE(end.has_value());
       ASSERT_EQ(small.substr(0, 3), "###");
-      ASSERT_EQ(small.substr(3, end - 3), expected)
+      ASSERT_EQ(small.substr(3, *end - 3), expected)
           << "width " << width << " body [" << body << "] in growing room";
     }
   }
 }
 
-TEST(FlowedLines, PlainBodiesFilledWholeAreTheLinesMadeOneAtATime) {
+TEST(FlowedLines, BodiesFilledWholeAreTheLinesMadeOneAtATime) {
   const std::string nul(1, '\0');
   const std::string run = "The quick brown fox jumps over the lazy dog. ";
   std::string paragraphs;
@@ -365,6 +374,14 @@ TEST(FlowedLines, PlainBodiesFilledWholeAreTheLinesMadeOneAtATime) {
       run + run + run,
       run + run + run + "\n" + run,
       paragraphs,
+      // Bodies that are not plain, their odd byte in a run, behind a TAB
+      // or a NUL marker, or at the body's end.
+      run + run + "\x82" + run,
+      run + "\r\n" + run,
+      "\tab\x7f" + run,
+      "a" + nul + "\x01" + run,
+      paragraphs + "\xff",
+      "\x1a",
   };
   const int widths[] = {1, 2, 3, 4, 5, 7, 15, 16, 17, 31, 32, 33,
                         40, 63, 64, 65, 79, 80, 132, 300};
@@ -373,12 +390,14 @@ TEST(FlowedLines, PlainBodiesFilledWholeAreTheLinesMadeOneAtATime) {
   }
 }
 
-TEST(FlowedLines, GeneratedPlainBodiesFilledWholeAreTheLinesMadeOneAtATime) {
+TEST(FlowedLines, GeneratedBodiesFilledWholeAreTheLinesMadeOneAtATime) {
   // Pieces that matter to the lines, put together in a fixed sequence.
   const std::string pieces[] = {"a", "word", "longerword", " ", "  ", "\n",
                                 "\n\n", "\t", std::string(1, '\0'), ">",
                                 "From ", "From", "-- ", "--", "-", "F",
-                                std::string(37, 'x'), std::string(70, ' ')};
+                                std::string(37, 'x'), std::string(70, ' '),
+                                // Rarely, a byte that is not plain.
+                                "\x82", "\r"};
   std::mt19937 choose(17);
   for (int round = 0; round < 400; ++round) {
     std::string body;
@@ -386,7 +405,9 @@ TEST(FlowedLines, GeneratedPlainBodiesFilledWholeAreTheLinesMadeOneAtATime) {
     for (int k = 0; k < count; ++k) {
       // Words and single blanks most of the time, as typed text has them.
       const auto pick = static_cast<size_t>(choose() % 40);
-      body += pick < 22 ? pieces[pick % 3] + " " : pieces[pick % std::size(pieces)];
+      body += pick < 22                         ? pieces[pick % 3] + " "
+              : pick + 2 < 40 || choose() % 8 == 0 ? pieces[pick % std::size(pieces)]
+                                                   : std::string("y");
     }
     const int width = static_cast<int>(1 + choose() % 140);
     expectFlowedBodyLinesAsOneAtATime(body, width);

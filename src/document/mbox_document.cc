@@ -134,7 +134,9 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
   appendStoreTextField("X-Kestron-Forum", header.forumName, placeFields);
   appendStoreTextField("X-Kestron-Section", header.sectionName, placeFields);
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    ThreadMessageItem* message = thread.message(j);
+    // The fields are taken and the body is resolved and filled where the
+    // reader holds them.
+    const LentThreadMessage* message = thread.messageInPlace(j);
     if (message == nullptr) return;
     head.clear();
     appendMailboxField("From", message->fromName, message->fromAddress, head);
@@ -157,14 +159,14 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       appendSimpleField("X-Kestron-Private", "yes", head);
     }
     head.append("MIME-Version: 1.0\n");
-    renderer.renderSingle(message->text, part);
+    renderer.renderLent(message->text, part);
     appendPartFields(part, head);
     head.push_back('\n');
     sender.clear();
     appendAddrSpec(message->fromAddress, sender);
     mail.begin(envelopeSenderOf(sender), date);
     mail.lines(head, false);
-    renderer.writeLines(message->text, part, mail);
+    renderer.writeLentLines(part, mail);
     mail.end();
   }
 }

@@ -55,6 +55,11 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
   links.rootSlot.assign(count, 0);
   links.ids.resize(count);
   std::vector<size_t> path;
+  // Most slots hold the entry behind the one before: that entry is tried
+  // first, taken when it is the first with the slot's number (as the
+  // search finds it).
+  const std::vector<int32_t>& numbers = table.messageNumber;
+  size_t next = 0;
   for (size_t k = 0; k < count; ++k) {
     const TreeSlot& slot = links.tree[k];
     size_t depth = std::min(static_cast<size_t>(slot.depth), path.size());
@@ -63,8 +68,14 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
     links.rootSlot[k] = depth > 0 ? links.rootSlot[path[depth - 1]] : k;
     ids.appendMessage(slot.messageNumber, links.ids[k]);
     path.push_back(k);
-    int32_t entry = findMessage(table, slot.messageNumber);
-    if (entry >= 0) links.slotOfEntry[static_cast<size_t>(entry)] = k;
+    const bool isNext = next < numbers.size() && numbers[next] == slot.messageNumber &&
+                        (next == 0 || numbers[next - 1] != slot.messageNumber);
+    const int32_t entry =
+        isNext ? static_cast<int32_t>(next) : findMessage(table, slot.messageNumber);
+    if (entry >= 0) {
+      links.slotOfEntry[static_cast<size_t>(entry)] = k;
+      next = static_cast<size_t>(entry) + 1;
+    }
   }
   return links;
 }

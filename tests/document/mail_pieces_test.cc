@@ -241,6 +241,21 @@ TEST(MailDates, RealDatesStandAndOthersGiveWayToTheFallback) {
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(envelope, c.envelope);
   }
+  // A year has four digits at least, however many it needs.
+  struct YearCase {
+    int year;
+    std::string digits;
+  };
+  const YearCase years[] = {{999, "0999"}, {1000, "1000"}, {9999, "9999"},
+                            {10000, "10000"}, {7, "0007"}};
+  for (const YearCase& c : years) {
+    MailDate date{c.year, 6, 15, 8, 9, 10};
+    std::string field, envelope;
+    appendDateFieldText(date, field);
+    appendEnvelopeDateText(date, envelope);
+    EXPECT_EQ(field.substr(4), " 15 Jun " + c.digits + " 08:09:10 -0000") << c.year;
+    EXPECT_EQ(envelope.substr(3), " Jun 15 08:09:10 " + c.digits) << c.year;
+  }
 }
 
 TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {

@@ -10,7 +10,6 @@
 #endif
 
 #include "output/code_page_437.h"
-#include "text/byte_scan.h"
 
 namespace kestron {
 namespace {
@@ -98,50 +97,8 @@ bool isPrintableAscii(std::string_view bytes) {
   return plainRunEnd(bytes, 0) == bytes.size();
 }
 
-namespace {
-
-#if defined(KESTRON_WIDE_SCAN)
-// All bits set for each byte of the 32 from `from` on that a plain body may
-// hold: a byte is printable when, one added (127 turning negative), it is
-// above 32 taken as signed; NUL, TAB and LF are the bytes that a table
-// looked up by their low four bits gives back.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i plainBytes32(const char* from) {
-  const __m256i one = _mm256_set1_epi8(1);
-  const __m256i above = _mm256_set1_epi8(32);
-  // Any byte but 0, 9 and 10 at their own places can never be given back:
-  // the table's other bytes have the high bit, which no looked-up byte
-  // below 128 has, and a byte from 128 on looks up 0.
-  const __m256i lows = _mm256_setr_epi8(
-      0, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, -1, -1, -1, -1, -1,
-      0, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, -1, -1, -1, -1, -1);
-  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-  __m256i printable = _mm256_cmpgt_epi8(_mm256_add_epi8(v, one), above);
-  __m256i allowed = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lows, v), v);
-  return _mm256_or_si256(printable, allowed);
-}
-
-// How many bytes from the body's start are plain, looked at 64 a step:
-// the steps before the first that holds another byte.
-[[gnu::target("avx2")]] size_t plainBodySteps(const char* bytes, size_t size) {
-  size_t at = 0;
-  for (; at + 64 <= size; at += 64) {
-    __m256i both = _mm256_and_si256(plainBytes32(bytes + at), plainBytes32(bytes + at + 32));
-    if (_mm256_movemask_epi8(both) != -1) break;
-  }
-  return at;
-}
-#endif
-
-}  // namespace
-
 bool isPlainBody(std::string_view body) {
   size_t at = 0;
-#if defined(KESTRON_WIDE_SCAN)
-  if (body.size() >= 64 && __builtin_cpu_supports("avx2")) {
-    at = plainBodySteps(body.data(), body.size());
-    // A step that holds another byte is looked at again below.
-  }
-#endif
 #if defined(__SSE2__)
   // Sixteen bytes a step: a byte is out of place when it is below 32
   // (taken as signed, so every byte from 128 on is too) and none of NUL,

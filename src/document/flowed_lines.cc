@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "document/mail_text.h"
 #include "text/line_filler.h"
@@ -127,46 +128,6 @@ struct StringRoom {
 
 }  // namespace
 
-// The lines of a plain body, one at a time as the filler gives them: in
-// time this costs less than taking them in batches, though it takes more
-// instructions.
-size_t putPlainFlowedLines(std::string_view body, int32_t width,
-                           int32_t tabWidth, std::string& scratch,
-                           std::string& out, size_t at,
-                           std::string_view lineEnd) {
-  const auto length = static_cast<int32_t>(body.size());
-  int32_t remaining = length;
-  do {
-    const int32_t start = length - remaining;
-    std::string_view line = fillLine(body, width, tabWidth, remaining, scratch);
-    const int32_t end = std::min(length, length - remaining);
-    std::string_view used(body.data() + start,
-                          static_cast<size_t>(end - start));
-    const bool hard = remaining <= 0 || used.ends_with('\n');
-    // The stuffing blank, the line, the blanks the break used up, the soft
-    // blank and the line end.
-    const size_t most = line.size() + used.size() + 4;
-    if (out.size() - at < most) out.resize(2 * out.size() + most);
-    char* put = out.data() + at;
-    if (needsStuffing(line)) *put++ = ' ';
-    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
-      line = "-- ";
-    }
-    if (!line.empty()) std::memcpy(put, line.data(), line.size());
-    put += line.size();
-    if (!hard) {
-      // Mostly one or two blanks: too few for a call.
-      for (size_t blanks = trailingBlanks(used) + 1; blanks > 0; --blanks) {
-        *put++ = ' ';
-      }
-    }
-    *put++ = lineEnd.front();
-    if (lineEnd.size() > 1) *put++ = lineEnd.back();
-    at = static_cast<size_t>(put - out.data());
-  } while (remaining > 0);
-  return at;
-}
-
 size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
                       std::string& scratch, std::string& room, size_t at,
                       std::string_view lineEnd) {
@@ -176,10 +137,20 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
       at + body.size() + body.size() / (lineEnd.size() > 1 ? 2 : 4) + 64;
   if (room.size() < likely) room.resize(likely);
   // The filler leaves out NUL markers and turns TABs into blanks: the
-  // lines of a plain body are their own UTF-8 text, copied without a look.
-  if (isPlainBody(body)) {
-    return putPlainFlowedLines(body, width, tabWidth, scratch, room, at, lineEnd);
+  // lines of a plain body are their own UTF-8 text, made by the filler as
+  // it goes through the whole body, which tells a body of another kind.
+  if (std::optional<size_t> end = putFlowedBodyLines(
+          body, width, tabWidth, scratch, room, at, lineEnd.size() > 1)) {
+    return *end;
   }
+  return putFlowedLinesOfAnyBody(body, width, tabWidth, scratch, room, at,
+                                 lineEnd);
+}
+
+size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width,
+                               int32_t tabWidth, std::string& scratch,
+                               std::string& room, size_t at,
+                               std::string_view lineEnd) {
   StringRoom out{room, at};
   writeFlowedLines(body, width, tabWidth, scratch, lineEnd, out);
   return out.end;

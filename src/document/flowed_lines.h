@@ -32,6 +32,15 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
                       std::string& scratch, std::string& room, size_t at,
                       std::string_view lineEnd = "\n");
 
+// The same lines made the way every body can take, each line as the
+// filler gives it turned into UTF-8 on its own, where putFlowedLines has
+// the filler make those of a plain body as it goes: for the tests, which
+// compare both. Bytes behind the end may be written.
+size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width,
+                               int32_t tabWidth, std::string& scratch,
+                               std::string& room, size_t at,
+                               std::string_view lineEnd = "\n");
+
 // Appends the stored lines of an unfilled body as UTF-8, each ended by
 // LF: the body cut at its LFs, a CR before an LF taken as part of the line
 // end, NUL markers left out. A last line without LF ends as the others.

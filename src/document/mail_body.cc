@@ -1,5 +1,6 @@
 #include "document/mail_body.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document/flowed_lines.h"
@@ -47,16 +48,22 @@ void MailBodyRenderer::render(std::string& body, BodyPart& part,
 
 void MailBodyRenderer::makeLines(int16_t width, std::string& body,
                                  BodyPart& part, bool inMultipart) {
+  makeLinesOf(text_.chunk1, width, part, inMultipart);
+  body.swap(text_.chunk1);
+}
+
+void MailBodyRenderer::makeLinesOf(std::string_view text, int16_t width,
+                                   BodyPart& part, bool inMultipart) {
   part.flowed = width != 0;
   part.toFill = false;
   std::string_view plain;
   if (part.flowed) {
-    size_t end = putFlowedLines(text_.chunk1, width, settings_.tabWidth,
-                                scratch_, room_, 0);
+    size_t end = putFlowedLines(text, width, settings_.tabWidth, scratch_,
+                                room_, 0);
     plain = std::string_view(room_).substr(0, end);
   } else {
     stored_.clear();
-    appendStoredLines(text_.chunk1, stored_);
+    appendStoredLines(text, stored_);
     plain = stored_;
   }
   part.quotedPrintable = !fits8bit(plain, part.flowed, inMultipart);
@@ -66,7 +73,6 @@ void MailBodyRenderer::makeLines(int16_t width, std::string& body,
     appendQuotedPrintable(plain, encoded_);
     part.lines = encoded_;
   }
-  body.swap(text_.chunk1);
 }
 
 void MailBodyRenderer::renderSingle(std::string& body, BodyPart& part) {
@@ -91,6 +97,41 @@ void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
   }
   mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_, room_);
   body.swap(text_.chunk1);
+}
+
+// The body's chunks stand one behind the other where it lies, as readBody
+// joins them.
+void MailBodyRenderer::renderLent(std::span<char> body, BodyPart& part) {
+  lent_ = body.first(std::min(body.size(), static_cast<size_t>(kLargestBody)));
+  changes_.clear();
+  width_ = resolveMarkupCodesInPlace(lent_.data(), lent_.size(), settings_,
+                                     &changes_)
+               .width;
+  if (width_ == 0) {
+    makeLinesOf({lent_.data(), lent_.size()}, 0, part, false);
+    giveBackLent();
+    return;
+  }
+  part.flowed = true;
+  part.quotedPrintable = false;
+  part.toFill = true;
+  part.lines = {};
+}
+
+void MailBodyRenderer::writeLentLines(const BodyPart& part, MailWriter& mail) {
+  if (!part.toFill) {
+    mail.lines(part.lines, part.mayBeQuoted());
+    return;
+  }
+  mail.flowedLines({lent_.data(), lent_.size()}, width_, settings_.tabWidth,
+                   scratch_, room_);
+  giveBackLent();
+}
+
+void MailBodyRenderer::giveBackLent() {
+  for (const MarkupChange& change : changes_) lent_[change.at] = change.byte;
+  changes_.clear();
+  lent_ = {};
 }
 
 void appendPartFields(const BodyPart& part, std::string& out) {

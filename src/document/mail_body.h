@@ -7,9 +7,12 @@
 #ifndef KESTRON_DOCUMENT_MAIL_BODY_H_
 #define KESTRON_DOCUMENT_MAIL_BODY_H_
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "text/markup_codes.h"
 #include "text/message_text.h"
 
 namespace kestron {
@@ -51,6 +54,12 @@ class MailBodyRenderer {
   // Writes the lines of the part just rendered into `mail`, and gives the
   // body's storage back to `body`.
   void writeLines(std::string& body, const BodyPart& part, MailWriter& mail);
+  // renderSingle for a body lent from elsewhere (a store file's window),
+  // which is not copied: the markup step resolves it where it lies, and
+  // writeLentLines (to be called before the body is used again) writes
+  // its lines and puts every byte the step changed back.
+  void renderLent(std::span<char> body, BodyPart& part);
+  void writeLentLines(const BodyPart& part, MailWriter& mail);
 
  private:
   // Splits `body` into text_ with its markup resolved; returns the width
@@ -60,6 +69,11 @@ class MailBodyRenderer {
   // into `part`, and gives the body's storage back to `body`.
   void makeLines(int16_t width, std::string& body, BodyPart& part,
                  bool inMultipart);
+  // Makes the lines of `text` at `width` into `part`.
+  void makeLinesOf(std::string_view text, int16_t width, BodyPart& part,
+                   bool inMultipart);
+  // Puts the bytes of the lent body the markup step changed back.
+  void giveBackLent();
 
   TextSettings settings_;
   MessageText text_;
@@ -69,6 +83,9 @@ class MailBodyRenderer {
   std::string room_;
   std::string stored_;
   std::string encoded_;
+  // A lent body, and the bytes of it the markup step changed.
+  std::span<char> lent_;
+  std::vector<MarkupChange> changes_;
 };
 
 // Appends the Content-Type and Content-Transfer-Encoding fields of `part`.

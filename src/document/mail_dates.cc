@@ -1,6 +1,7 @@
 #include "document/mail_dates.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace kestron {
@@ -59,44 +60,52 @@ MailDate mailDateOf(const StoreTimestamp& stamp,
 namespace {
 
 // A date text is a few dozen characters: it is put together in a buffer
-// of its own and appended at once.
-class DateText {
- public:
-  // Two digits of a number from 0 to 99, or a blank and one digit.
-  void twoDigits(int value, char pad) {
-    text_[size_++] = value < 10 ? pad : static_cast<char>('0' + value / 10);
-    text_[size_++] = static_cast<char>('0' + value % 10);
-  }
-  // The year, four digits at least.
-  void year(int value) {
-    char digits[12];
-    size_t count = 0;
-    auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count < 4) digits[count++] = '0';
-    while (count > 0) text_[size_++] = digits[--count];
-  }
-  void time(const MailDate& date) {
-    twoDigits(date.hour, '0');
-    text_[size_++] = ':';
-    twoDigits(date.minute, '0');
-    text_[size_++] = ':';
-    twoDigits(date.second, '0');
-  }
-  void text(std::string_view part) {
-    for (char c : part) text_[size_++] = c;
-  }
-  void character(char c) { text_[size_++] = c; }
-  void appendTo(std::string& out) const { out.append(text_.data(), size_); }
+// of its own and appended at once. Each step writes at `to` and returns
+// where it ended, so that the write position stays in a register.
+// The longest text: "Www, dd Mmm yyyyyyyyyy hh:mm:ss -0000".
+constexpr size_t kLongestDateText = 48;
 
- private:
-  // The longest text: "Www, dd Mmm yyyyyyyyyy hh:mm:ss -0000".
-  std::array<char, 48> text_{};
-  size_t size_ = 0;
-};
+// Two digits of a number from 0 to 99, or a blank and one digit.
+char* putTwoDigits(char* to, int value, char pad) {
+  to[0] = value < 10 ? pad : static_cast<char>('0' + value / 10);
+  to[1] = static_cast<char>('0' + value % 10);
+  return to + 2;
+}
+
+// The year, four digits at least.
+char* putYear(char* to, int value) {
+  if (value >= 1000 && value <= 9999) {
+    to[0] = static_cast<char>('0' + value / 1000);
+    to[1] = static_cast<char>('0' + value / 100 % 10);
+    to[2] = static_cast<char>('0' + value / 10 % 10);
+    to[3] = static_cast<char>('0' + value % 10);
+    return to + 4;
+  }
+  char digits[12];
+  size_t count = 0;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count < 4) digits[count++] = '0';
+  while (count > 0) *to++ = digits[--count];
+  return to;
+}
+
+char* putTime(char* to, const MailDate& date) {
+  to = putTwoDigits(to, date.hour, '0');
+  *to++ = ':';
+  to = putTwoDigits(to, date.minute, '0');
+  *to++ = ':';
+  return putTwoDigits(to, date.second, '0');
+}
+
+// A day or month name: three letters.
+char* putName(char* to, std::string_view name) {
+  std::memcpy(to, name.data(), 3);
+  return to + 3;
+}
 
 std::string_view dayName(const MailDate& date) {
   return kDayNames[static_cast<size_t>(weekday(date))];
@@ -109,32 +118,34 @@ std::string_view monthName(const MailDate& date) {
 }  // namespace
 
 void appendDateFieldText(const MailDate& date, std::string& text) {
-  DateText put;
-  put.text(dayName(date));
-  put.text(", ");
-  put.twoDigits(date.day, '0');
-  put.character(' ');
-  put.text(monthName(date));
-  put.character(' ');
-  put.year(date.year);
-  put.character(' ');
-  put.time(date);
-  put.text(" -0000");
-  put.appendTo(text);
+  char buffer[kLongestDateText];
+  char* to = putName(buffer, dayName(date));
+  *to++ = ',';
+  *to++ = ' ';
+  to = putTwoDigits(to, date.day, '0');
+  *to++ = ' ';
+  to = putName(to, monthName(date));
+  *to++ = ' ';
+  to = putYear(to, date.year);
+  *to++ = ' ';
+  to = putTime(to, date);
+  std::memcpy(to, " -0000", 6);
+  to += 6;
+  text.append(buffer, static_cast<size_t>(to - buffer));
 }
 
 void appendEnvelopeDateText(const MailDate& date, std::string& text) {
-  DateText put;
-  put.text(dayName(date));
-  put.character(' ');
-  put.text(monthName(date));
-  put.character(' ');
-  put.twoDigits(date.day, ' ');
-  put.character(' ');
-  put.time(date);
-  put.character(' ');
-  put.year(date.year);
-  put.appendTo(text);
+  char buffer[kLongestDateText];
+  char* to = putName(buffer, dayName(date));
+  *to++ = ' ';
+  to = putName(to, monthName(date));
+  *to++ = ' ';
+  to = putTwoDigits(to, date.day, ' ');
+  *to++ = ' ';
+  to = putTime(to, date);
+  *to++ = ' ';
+  to = putYear(to, date.year);
+  text.append(buffer, static_cast<size_t>(to - buffer));
 }
 
 }  // namespace kestron

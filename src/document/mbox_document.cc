@@ -55,6 +55,11 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
   links.rootSlot.assign(count, 0);
   links.ids.resize(count);
   std::vector<size_t> path;
+  // Most slots hold the entry behind the one before: that entry is tried
+  // first, taken when it is the first with the slot's number (as the
+  // search finds it).
+  const std::vector<int32_t>& numbers = table.messageNumber;
+  size_t next = 0;
   for (size_t k = 0; k < count; ++k) {
     const TreeSlot& slot = links.tree[k];
     size_t depth = std::min(static_cast<size_t>(slot.depth), path.size());
@@ -63,8 +68,14 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
     links.rootSlot[k] = depth > 0 ? links.rootSlot[path[depth - 1]] : k;
     ids.appendMessage(slot.messageNumber, links.ids[k]);
     path.push_back(k);
-    int32_t entry = findMessage(table, slot.messageNumber);
-    if (entry >= 0) links.slotOfEntry[static_cast<size_t>(entry)] = k;
+    const bool isNext = next < numbers.size() && numbers[next] == slot.messageNumber &&
+                        (next == 0 || numbers[next - 1] != slot.messageNumber);
+    const int32_t entry =
+        isNext ? static_cast<int32_t>(next) : findMessage(table, slot.messageNumber);
+    if (entry >= 0) {
+      links.slotOfEntry[static_cast<size_t>(entry)] = k;
+      next = static_cast<size_t>(entry) + 1;
+    }
   }
   return links;
 }
@@ -134,7 +145,9 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
   appendStoreTextField("X-Kestron-Forum", header.forumName, placeFields);
   appendStoreTextField("X-Kestron-Section", header.sectionName, placeFields);
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
-    ThreadMessageItem* message = thread.message(j);
+    // The fields are taken and the body is resolved and filled where the
+    // reader holds them.
+    const LentThreadMessage* message = thread.messageInPlace(j);
     if (message == nullptr) return;
     head.clear();
     appendMailboxField("From", message->fromName, message->fromAddress, head);
@@ -157,14 +170,14 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       appendSimpleField("X-Kestron-Private", "yes", head);
     }
     head.append("MIME-Version: 1.0\n");
-    renderer.renderSingle(message->text, part);
+    renderer.renderLent(message->text, part);
     appendPartFields(part, head);
     head.push_back('\n');
     sender.clear();
     appendAddrSpec(message->fromAddress, sender);
     mail.begin(envelopeSenderOf(sender), date);
     mail.lines(head, false);
-    renderer.writeLines(message->text, part, mail);
+    renderer.writeLentLines(part, mail);
     mail.end();
   }
 }

@@ -729,3 +729,370 @@ std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
 }
 
 }  // namespace kestron
+
+// The whole-body loop once more, for flowed lines: a line the filler broke
+// keeps the blanks its break used up and gets one more, which a reader of
+// flowed text takes as the soft line break; a line that ended at an LF or
+// at the body's end is written as in a document. A line that begins with a
+// blank, ">" or "From " gets a blank in front, and a signature mark "-- "
+// keeps its blank.
+namespace kestron {
+namespace {
+
+// Exactly `n` bytes copied with a few overlapping moves instead of a call:
+// nothing in front of `to` or from `to + n` on is touched, nothing behind
+// `from + n` read.
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+struct NarrowExactCopy {
+  [[gnu::always_inline]] static void copy(char* to, const char* from, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+      for (size_t k = 0; k + 16 < n; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+      return;
+    }
+#endif
+    copyShort(to, from, n);
+  }
+};
+
+#if defined(KESTRON_WIDE_SCAN)
+struct WideExactCopy {
+  [[gnu::target("avx2")]] static void copy(char* to, const char* from,
+                                           size_t n) {
+    if (n >= 32) {
+      for (size_t k = 0; k + 32 < n; k += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
+      return;
+    }
+    NarrowExactCopy::copy(to, from, n);
+  }
+};
+#endif
+
+// The first byte at or after `from` that is not printable ASCII (32 to
+// 126), or `to`: the flowed lines' search finds the end of a plain run
+// (a NUL marker, a TAB or an LF) and any byte that makes the body other
+// than plain at once. A byte is printable when, one added (127 turning
+// negative), it is above 32 taken as signed.
+inline bool isPrintableByte(char c) {
+  return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
+}
+
+inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i above = _mm_set1_epi8(32);
+  for (; at + 16 <= to; at += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    auto printable = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), above)));
+    if (printable != 0xFFFF) return at + static_cast<size_t>(std::countr_zero(~printable));
+  }
+#endif
+  for (; at < to; ++at) {
+    if (!isPrintableByte(bytes[at])) return at;
+  }
+  return to;
+}
+
+#if defined(KESTRON_WIDE_SCAN)
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(const char* from) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(32))));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstUnprintableWide(
+    const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  for (; at + 64 <= to; at += 64) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    // The bytewise minimum of v0 + 1 and v1 + 1 is above 32 where both are.
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i least = _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1) continue;
+    uint32_t printable = printableBytes32(bytes + at);
+    if (printable != 0xFFFFFFFFu) return at + static_cast<size_t>(std::countr_zero(~printable));
+    printable = printableBytes32(bytes + at + 32);
+    return at + 32 + static_cast<size_t>(std::countr_zero(~printable));
+  }
+  return firstUnprintable(bytes, at, to);
+}
+#endif
+
+struct FlowedNarrowScan {
+  static size_t firstStop(const char* bytes, size_t from, size_t to) {
+    return firstUnprintable(bytes, from, to);
+  }
+};
+
+#if defined(KESTRON_WIDE_SCAN)
+struct FlowedWideScan {
+  [[gnu::target("avx2")]] static size_t firstStop(const char* bytes, size_t from, size_t to) {
+    return firstUnprintableWide(bytes, from, to);
+  }
+};
+#endif
+
+// Whether `length` bytes from `bytes` on may be in a plain body.
+bool arePlainBytes(const char* bytes, size_t length) {
+  for (size_t k = 0; k < length; ++k) {
+    if (!isPrintableByte(bytes[k]) && !endsPlainRun(bytes[k])) return false;
+  }
+  return true;
+}
+
+// Whether a line gets the stuffing blank in front.
+[[gnu::always_inline]] inline bool isStuffed(const char* line, size_t length) {
+  if (length == 0) return false;
+  const char first = line[0];
+  return first == kBlank || first == '>' ||
+         (first == 'F' && length >= 5 && std::memcmp(line + 1, "rom ", 4) == 0);
+}
+
+// The blanks (a TAB counting as one) at the end of the body bytes a line
+// used up.
+size_t usedBlanks(std::string_view used) {
+  size_t count = 0;
+  while (count < used.size()) {
+    char c = used[used.size() - 1 - count];
+    if (c != kBlank && c != kTab) break;
+    ++count;
+  }
+  return count;
+}
+
+// Flowed lines written into a string from a position on; the string grows
+// when a line needs it, and only the bytes of the lines are written.
+template <typename Copy, bool kCrLf>
+class FlowedOutput {
+ public:
+  FlowedOutput(std::string& room, size_t at, int64_t width)
+      : room_(room),
+        next_(room.data() + at),
+        end_(room.data() + room.size()),
+        // The stuffing blank, the bytes a break used (the width and one
+        // blank), the soft blank and the line end.
+        most_(static_cast<size_t>(width) + 5) {}
+  FlowedOutput(const FlowedOutput&) = delete;
+  FlowedOutput& operator=(const FlowedOutput&) = delete;
+
+  // Makes room for a line of a run, as long as the width allows.
+  void keepRoom() {
+    if (static_cast<size_t>(end_ - next_) < most_) grow(most_);
+  }
+  // A line the filler broke inside a run of plain bytes: the `length`
+  // bytes of the line, then the blanks up to `used`.
+  void brokenLine(const char* bytes, size_t length, size_t used) {
+    char* put = next_;
+    if (isStuffed(bytes, length)) *put++ = kBlank;
+    Copy::copy(put, bytes, used);
+    put += used;
+    *put++ = kBlank;
+    next_ = lineEnd(put);
+  }
+  // A line that ended at an LF: its `length` bytes, `plain` bytes before
+  // the LF in all.
+  void endedLine(const char* bytes, size_t length, size_t plain) {
+    char* put = next_;
+    if (isStuffed(bytes, length)) *put++ = kBlank;
+    // A signature mark keeps its blank.
+    if (length == 2 && plain == 3 && bytes[0] == '-' && bytes[1] == '-') length = 3;
+    Copy::copy(put, bytes, length);
+    next_ = lineEnd(put + length);
+  }
+  void emptyLine() { next_ = lineEnd(next_); }
+  // Any line, with the body bytes it used up and whether it ended there.
+  void line(std::string_view line, std::string_view used, bool hard) {
+    const size_t most = line.size() + used.size() + 5;
+    if (static_cast<size_t>(end_ - next_) < most) grow(most);
+    char* put = next_;
+    if (isStuffed(line.data(), line.size())) *put++ = kBlank;
+    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+      line = "-- ";
+    }
+    if (!line.empty()) std::memcpy(put, line.data(), line.size());
+    put += line.size();
+    if (!hard) {
+      for (size_t blanks = usedBlanks(used) + 1; blanks > 0; --blanks) *put++ = kBlank;
+    }
+    next_ = lineEnd(put);
+  }
+  // Where the lines end in the string.
+  size_t finish() const { return static_cast<size_t>(next_ - room_.data()); }
+
+ private:
+  static char* lineEnd(char* put) {
+    if constexpr (kCrLf) *put++ = '\r';
+    *put++ = kLineFeed;
+    return put;
+  }
+  [[gnu::noinline]] void grow(size_t least) {
+    const size_t at = finish();
+    room_.resize(std::max(2 * room_.size(), at + least));
+    next_ = room_.data() + at;
+    end_ = room_.data() + room_.size();
+  }
+
+  std::string& room_;
+  char* next_;
+  char* end_;
+  size_t most_;
+};
+
+// The lines found as fillWholeBody finds them; none when the body is not
+// plain, found as the search for the ends of plain runs meets a byte of
+// another kind (or as the bytes a line built apart used up are looked at).
+template <typename Scan, typename Copy, bool kCrLf>
+[[gnu::always_inline]] inline std::optional<size_t> fillFlowedBody(
+    std::string_view body, int32_t width, int32_t tabWidth, std::string& scratch,
+    std::string& room, size_t at) {
+  const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
+                                         std::numeric_limits<int32_t>::max());
+  body = body.substr(0, static_cast<size_t>(size));
+  FlowedOutput<Copy, kCrLf> out(room, at, width);
+  out.keepRoom();
+  if (size == 0) {
+    // An empty body still gives its one empty line.
+    out.emptyLine();
+    return out.finish();
+  }
+  const char* bytes = body.data();
+  int64_t start = 0;
+  int64_t runEnd = -1;
+  while (start < size) {
+    if (start > runEnd) {
+      runEnd = static_cast<int64_t>(
+          Scan::firstStop(bytes, static_cast<size_t>(start), static_cast<size_t>(size)));
+      if (runEnd < size && !endsPlainRun(bytes[runEnd])) return std::nullopt;
+    }
+    int64_t plain = runEnd - start;
+    if (plain > width) {
+      if (width >= 16) {
+        // Lines that start before this end before the body's last byte:
+        // they are broken lines.
+        int64_t stop = std::min(runEnd - width, size - width - 1);
+        while (start < stop) {
+          out.keepRoom();
+          PlainCut cut = cutWideWindow(bytes + start, width);
+          out.brokenLine(bytes + start, cut.length, static_cast<size_t>(cut.used));
+          start += cut.used;
+        }
+        if (start + width >= runEnd) continue;
+      }
+      PlainCut cut = cutPlainWindow(bytes + start, width);
+      if (start + cut.used < size) {
+        out.keepRoom();
+        out.brokenLine(bytes + start, cut.length, static_cast<size_t>(cut.used));
+      } else {
+        // The body's last line.
+        out.line({bytes + start, cut.length},
+                 {bytes + start, static_cast<size_t>(size - start)}, true);
+      }
+      start += cut.used;
+      continue;
+    }
+    if (plain < width && runEnd < size && bytes[runEnd] == kLineFeed) {
+      // The line ends at the LF, which is used up with it.
+      out.keepRoom();
+      out.endedLine(bytes + start, trimmedLength(bytes + start, static_cast<size_t>(plain)),
+                    static_cast<size_t>(plain));
+      start = runEnd + 1;
+      // The empty lines between paragraphs: an LF right behind an LF.
+      while (start < size && bytes[start] == kLineFeed) {
+        out.keepRoom();
+        out.emptyLine();
+        ++start;
+      }
+      continue;
+    }
+    auto remaining = static_cast<int32_t>(size - start);
+    std::string_view line = fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
+    const int64_t end = std::min<int64_t>(size, size - remaining);
+    // Bytes behind the run's end that the line used were not searched.
+    if (end > runEnd + 1 &&
+        !arePlainBytes(bytes + runEnd + 1, static_cast<size_t>(end - runEnd - 1))) {
+      return std::nullopt;
+    }
+    std::string_view used(bytes + start, static_cast<size_t>(end - start));
+    out.line(line, used, remaining <= 0 || used.ends_with(kLineFeed));
+    // The filler uses at least one byte per line while any remain; this
+    // only guards the loop.
+    if (size - remaining <= start) break;
+    start = size - remaining;
+  }
+  return out.finish();
+}
+
+template <bool kCrLf>
+[[gnu::flatten]] std::optional<size_t> flowedNarrow(std::string_view body, int32_t width,
+                                                    int32_t tabWidth, std::string& scratch,
+                                                    std::string& room, size_t at) {
+  return fillFlowedBody<FlowedNarrowScan, NarrowExactCopy, kCrLf>(body, width, tabWidth, scratch,
+                                                            room, at);
+}
+
+#if defined(KESTRON_WIDE_SCAN)
+template <bool kCrLf>
+[[gnu::target("avx2"), gnu::flatten]] std::optional<size_t> flowedWide(
+    std::string_view body, int32_t width, int32_t tabWidth, std::string& scratch,
+    std::string& room, size_t at) {
+  return fillFlowedBody<FlowedWideScan, WideExactCopy, kCrLf>(body, width, tabWidth, scratch, room,
+                                                        at);
+}
+#endif
+
+}  // namespace
+
+std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth,
+                          std::string& scratch, std::string& room, size_t at, bool crLf) {
+  width = usableWidth(width);
+  tabWidth = usableTabWidth(tabWidth);
+#if defined(KESTRON_WIDE_SCAN)
+  if (__builtin_cpu_supports("avx2")) {
+    return crLf ? flowedWide<true>(body, width, tabWidth, scratch, room, at)
+                : flowedWide<false>(body, width, tabWidth, scratch, room, at);
+  }
+#endif
+  return crLf ? flowedNarrow<true>(body, width, tabWidth, scratch, room, at)
+              : flowedNarrow<false>(body, width, tabWidth, scratch, room, at);
+}
+
+std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
+                                std::string& scratch, std::string& room, size_t at,
+                                bool crLf) {
+  width = usableWidth(width);
+  tabWidth = usableTabWidth(tabWidth);
+  return crLf ? flowedNarrow<true>(body, width, tabWidth, scratch, room, at)
+              : flowedNarrow<false>(body, width, tabWidth, scratch, room, at);
+}
+
+}  // namespace kestron

@@ -3,12 +3,15 @@
 // lines, quoted-printable lines and the mbox framing with its quoting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "document/encoded_words.h"
 #include "document/flowed_lines.h"
+#include "document/mail_body.h"
 #include "document/mail_addresses.h"
 #include "document/mail_dates.h"
 #include "document/mail_headers.h"
@@ -18,6 +21,7 @@
 #include "index/record_append.h"
 #include "output/text_writer.h"
 #include "platform/memory_host.h"
+#include "text/line_filler.h"
 
 namespace kestron {
 namespace {
@@ -49,6 +53,29 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
   EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\x82"));
   EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\r\n"));
   EXPECT_FALSE(isPlainBody("\x1b"));
+}
+
+// A body is plain when every byte is printable ASCII, a TAB, an LF or a
+// NUL marker: every byte value, alone among letters at each place around
+// the steps of the check (64 bytes, 32, 16, then one by one).
+TEST(MailText, APlainBodyIsFoundWhereverItsOddByteIs) {
+  const size_t lengths[] = {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200};
+  for (size_t length : lengths) {
+    const size_t places[] = {0, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128,
+                             length - 1};
+    EXPECT_TRUE(isPlainBody(std::string(length, 'a')));
+    for (size_t place : places) {
+      if (place >= length) continue;
+      for (int value = 0; value < 256; ++value) {
+        std::string body(length, 'a');
+        body[place] = static_cast<char>(value);
+        const bool plain = (value >= 32 && value < 127) || value == 0 ||
+                           value == '\t' || value == '\n';
+        ASSERT_EQ(isPlainBody(body), plain)
+            << "byte " << value << " at " << place << " of " << length;
+      }
+    }
+  }
 }
 
 // One pass copies a line and tells whether it was printable ASCII; any
@@ -214,6 +241,21 @@ TEST(MailDates, RealDatesStandAndOthersGiveWayToTheFallback) {
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(envelope, c.envelope);
   }
+  // A year has four digits at least, however many it needs.
+  struct YearCase {
+    int year;
+    std::string digits;
+  };
+  const YearCase years[] = {{999, "0999"}, {1000, "1000"}, {9999, "9999"},
+                            {10000, "10000"}, {7, "0007"}};
+  for (const YearCase& c : years) {
+    MailDate date{c.year, 6, 15, 8, 9, 10};
+    std::string field, envelope;
+    appendDateFieldText(date, field);
+    appendEnvelopeDateText(date, envelope);
+    EXPECT_EQ(field.substr(4), " 15 Jun " + c.digits + " 08:09:10 -0000") << c.year;
+    EXPECT_EQ(envelope.substr(3), " Jun 15 08:09:10 " + c.digits) << c.year;
+  }
 }
 
 TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
@@ -259,6 +301,194 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
     EXPECT_EQ(room.substr(0, end), c.lines) << c.body;
     EXPECT_EQ(room.size(), 3000u);
     EXPECT_EQ(room.find_first_not_of('#', end + 16), std::string::npos);
+  }
+}
+
+// The flowed lines of a plain body as the filler makes them going through
+// the whole body (with 32-byte vectors where the processor has them, and
+// with 16-byte ones) against the same lines made one at a time, the way
+// every body can take: byte for byte, with both line ends, written from a
+// position inside kept room without a byte in front of them or behind
+// them changed, and into room that has to grow.
+std::string flowedOneAtATime(const std::string& body, int width,
+                             std::string_view lineEnd) {
+  std::string scratch, room;
+  size_t end = putFlowedLinesOfAnyBody(body, width, 5, scratch, room, 0, lineEnd);
+  return room.substr(0, end);
+}
+
+void expectFlowedBodyLinesAsOneAtATime(const std::string& body, int width) {
+  for (bool crLf : {false, true}) {
+    const std::string_view lineEnd = crLf ? "\r\n" : "\n";
+    const std::string expected = flowedOneAtATime(body, width, lineEnd);
+    // Whichever way putFlowedLines takes, its lines are these.
+    std::string scratch, room;
+    size_t made = putFlowedLines(body, width, 5, scratch, room, 0, lineEnd);
+    ASSERT_EQ(room.substr(0, made), expected) << "width " << width << " body [" << body << "]";
+    for (bool narrow : {false, true}) {
+      auto put = narrow ? putFlowedBodyLinesNarrow : putFlowedBodyLines;
+      // Kept room, large enough: nothing outside the lines is written.
+      std::string kept(7 + 6 * body.size() + 400, '#');
+      std::optional<size_t> end = put(body, width, 5, scratch, kept, 7, crLf);
+      // The filler tells a body that is not plain.
+      ASSERT_EQ(end.has_value(), isPlainBody(body))
+          << "width " << width << (narrow ? " narrow" : "") << " body [" << body << "]";
+      if (!end) continue;
+      ASSERT_EQ(kept.substr(7, *end - 7), expected)
+          << "width " << width << (crLf ? " CR LF" : " LF")
+          << (narrow ? " narrow" : "") << " body [" << body << "]";
+      EXPECT_EQ(kept.find_first_not_of('#'), size_t{7});
+      EXPECT_EQ(kept.find_first_not_of('#', *end), std::string::npos);
+      EXPECT_EQ(kept.size(), 7 + 6 * body.size() + 400);
+      // Room too small for the first line.
+      std::string small(3, '#');
+      end = put(body, width, 5, scratch, small, 3, crLf);
+      ASSERT_TRUE(end.has_value());
+      ASSERT_EQ(small.substr(0, 3), "###");
+      ASSERT_EQ(small.substr(3, *end - 3), expected)
+          << "width " << width << " body [" << body << "] in growing room";
+    }
+  }
+}
+
+TEST(FlowedLines, BodiesFilledWholeAreTheLinesMadeOneAtATime) {
+  const std::string nul(1, '\0');
+  const std::string run = "The quick brown fox jumps over the lazy dog. ";
+  std::string paragraphs;
+  for (int k = 0; k < 300; ++k) {
+    paragraphs += std::string(static_cast<size_t>(k % 23 + 1), 'p') +
+                  (k % 17 == 0 ? "\n" : k % 29 == 0 ? "\n\n" : "  ");
+  }
+  const std::string cases[] = {
+      "",
+      " ",
+      "\n",
+      "\n\n\n",
+      "word",
+      "ends in a blank ",
+      "ends in blanks   ",
+      "ends in an LF\n",
+      // Stuffing: a blank, ">" or "From " in front; "From" alone or
+      // "Fromage" needs none.
+      " indent\n>quote\nFrom here\nFrom\nFromage\nFrom",
+      std::string(40, ' ') + "x",
+      ">" + run + run + ">" + run,
+      "From " + run + "From " + run + "From " + run,
+      // The signature mark, stored, at the body's end, and lookalikes.
+      "text\n-- \nAnn",
+      "text\n-- ",
+      "text\n--\n--  \n-- x\n---\n",
+      // Words longer than the line, cut at its end.
+      std::string(200, 'w'),
+      std::string(64, 'w') + " " + std::string(65, 'w') + " " + std::string(32, 'w'),
+      // Blanks a break used up, more than sixteen.
+      "ab" + std::string(30, ' ') + "cd" + std::string(70, ' ') + "ef",
+      // TABs and NUL markers: lines built apart from the body.
+      "\tx y\n\t\t" + run + "\t" + run,
+      "a" + nul + "b c" + std::string(40, ' ') + "d" + nul + nul + run + run,
+      nul + run + nul,
+      run + run + run,
+      run + run + run + "\n" + run,
+      paragraphs,
+      // Bodies that are not plain, their odd byte in a run, behind a TAB
+      // or a NUL marker, or at the body's end.
+      run + run + "\x82" + run,
+      run + "\r\n" + run,
+      "\tab\x7f" + run,
+      "a" + nul + "\x01" + run,
+      paragraphs + "\xff",
+      "\x1a",
+  };
+  const int widths[] = {1, 2, 3, 4, 5, 7, 15, 16, 17, 31, 32, 33,
+                        40, 63, 64, 65, 79, 80, 132, 300};
+  for (const std::string& body : cases) {
+    for (int width : widths) expectFlowedBodyLinesAsOneAtATime(body, width);
+  }
+}
+
+TEST(FlowedLines, GeneratedBodiesFilledWholeAreTheLinesMadeOneAtATime) {
+  // Pieces that matter to the lines, put together in a fixed sequence.
+  const std::string pieces[] = {"a", "word", "longerword", " ", "  ", "\n",
+                                "\n\n", "\t", std::string(1, '\0'), ">",
+                                "From ", "From", "-- ", "--", "-", "F",
+                                std::string(37, 'x'), std::string(70, ' '),
+                                // Rarely, a byte that is not plain.
+                                "\x82", "\r"};
+  std::mt19937 choose(17);
+  for (int round = 0; round < 400; ++round) {
+    std::string body;
+    const auto count = static_cast<int>(choose() % 120);
+    for (int k = 0; k < count; ++k) {
+      // Words and single blanks most of the time, as typed text has them.
+      const auto pick = static_cast<size_t>(choose() % 40);
+      body += pick < 22                         ? pieces[pick % 3] + " "
+              : pick + 2 < 40 || choose() % 8 == 0 ? pieces[pick % std::size(pieces)]
+                                                   : std::string("y");
+    }
+    const int width = static_cast<int>(1 + choose() % 140);
+    expectFlowedBodyLinesAsOneAtATime(body, width);
+  }
+}
+
+// A body lent where it lies gives the lines a copy of it gives, whatever
+// the markup step does to it, and comes back byte for byte as it was; the
+// renderer goes on from body to body either way.
+std::string renderedBodies(const std::vector<std::string>& bodies,
+                           const TextSettings& settings, MailFraming framing,
+                           bool lent) {
+  MemoryHost host;
+  {
+    TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
+    MailWriter mail(out, framing);
+    MailBodyRenderer renderer(settings);
+    std::string copy;
+    for (const std::string& body : bodies) {
+      BodyPart part;
+      std::string fields;
+      if (lent) {
+        std::string where = body;
+        renderer.renderLent(where, part);
+        appendPartFields(part, fields);
+        mail.lines(fields, false);
+        renderer.writeLentLines(part, mail);
+        EXPECT_EQ(where, body) << "the lent body changed";
+      } else {
+        copy = body;
+        renderer.renderSingle(copy, part);
+        appendPartFields(part, fields);
+        mail.lines(fields, false);
+        renderer.writeLines(copy, part, mail);
+      }
+      mail.end();
+    }
+  }
+  return host.files["OUT"];
+}
+
+TEST(MailBody, ALentBodyGivesTheLinesOfACopyAndComesBackAsItWas) {
+  const std::string run = "The quick brown fox jumps over the lazy dog. ";
+  std::string longText;
+  while (longText.size() < 70000) longText += run + (longText.size() % 7 == 0 ? "\n" : "");
+  // An "@" among the last three bytes of the first chunk.
+  std::string seam = longText.substr(0, 32765) + "@l" + longText.substr(0, 2000);
+  const std::vector<std::string> bodies = {
+      "",
+      run + run + run,
+      "@lwide now " + run + run,
+      "bold@b\x01 here, @@ kept, @bx not a code " + run,
+      "caf\x82 " + run + "\r\n" + run,
+      longText.substr(0, 40000),
+      seam,
+      longText,
+      std::string("@b", 2),
+  };
+  for (int width : {0, 32, 79}) {
+    for (MailFraming framing : {MailFraming::Mailbox, MailFraming::MessageFile}) {
+      const TextSettings settings{ItemType::ForumThread, static_cast<int16_t>(width), 5};
+      EXPECT_EQ(renderedBodies(bodies, settings, framing, true),
+                renderedBodies(bodies, settings, framing, false))
+          << "width " << width;
+    }
   }
 }
 

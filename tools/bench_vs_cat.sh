@@ -4,7 +4,7 @@
 # against safe_copy (beside the kestron binary, when the build has it):
 # the same files read and written unchanged (as NAME.CPY) through a
 # temporary file and a rename, the least a run that never leaves a
-# half-written document can cost. The three run in alternated rounds
+# half-written document can cost, on as many threads as kestron has jobs. The three run in alternated rounds
 # (kestron, cat, safe_copy, kestron, ...) so that a drift of the machine's
 # speed hits all alike; printed are the medians of the times and of the
 # per-round ratios kestron/cat, kestron/safe_copy and safe_copy/cat, once
@@ -44,6 +44,13 @@ for option in "${options[@]}"; do
 done
 [[ ${BENCH_CORES:-one} == all ]] && pinned=0
 pinned=${BENCH_PIN:-$pinned}
+# safe_copy takes the files on as many threads as kestron has jobs: /Jn,
+# else one per core it may use when it is not pinned, else one.
+copy_jobs=1
+[[ $pinned == 1 ]] || copy_jobs=$(nproc)
+for option in "${options[@]}"; do
+  if [[ ${option^^} =~ ^/J([0-9]+)$ ]]; then copy_jobs=${BASH_REMATCH[1]}; fi
+done
 pin=()
 if [[ $pinned == 1 ]] && command -v taskset >/dev/null; then
   pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')")
@@ -63,7 +70,7 @@ elapsed() {
 }
 run_kestron() { "${pin[@]}" "$kestron" '*.DAT' "${options[@]}"; }
 run_cat() { "${pin[@]}" sh -c 'cat *.DAT > ALL.CAT'; }
-run_safe_copy() { "${pin[@]}" "$safe_copy"; }
+run_safe_copy() { "${pin[@]}" "$safe_copy" "$copy_jobs"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() { printf '%s' "$1" | median | awk '{ printf "%.3f", $1 / 1e6 }'; }

@@ -4,18 +4,23 @@
 // is then renamed over NAME.CPY, as kestron writes its documents. Its time
 // is the least a run that never leaves a half-written document can take on
 // this machine's file system, which tools/bench_vs_cat.sh sets beside
-// kestron's and cat's.
+// kestron's and cat's. With JOBS, that many threads take the files in
+// turn, as a run converting several files at once does (/Jn): the least
+// such a run can take.
 //
-// Usage: safe_copy        (in the directory of the store files)
+// Usage: safe_copy [JOBS]   (in the directory of the store files)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,14 +77,23 @@ bool copyThroughTemporary(const std::string& name, int serial,
 
 }  // namespace
 
-int main() {
-  std::vector<char> buffer;
-  int serial = 0;
-  for (const std::string& name : storeFiles()) {
-    if (!copyThroughTemporary(name, serial++, buffer)) {
-      std::fprintf(stderr, "safe_copy: %s: failed\n", name.c_str());
-      return 1;
+int main(int argc, char** argv) {
+  const int jobs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  const std::vector<std::string> names = storeFiles();
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto copyFiles = [&] {
+    std::vector<char> buffer;
+    for (size_t k; (k = next++) < names.size();) {
+      if (!copyThroughTemporary(names[k], static_cast<int>(k), buffer)) {
+        std::fprintf(stderr, "safe_copy: %s: failed\n", names[k].c_str());
+        failed = true;
+      }
     }
-  }
-  return 0;
+  };
+  std::vector<std::thread> threads;
+  for (int j = 1; j < jobs; ++j) threads.emplace_back(copyFiles);
+  copyFiles();
+  for (std::thread& thread : threads) thread.join();
+  return failed ? 1 : 0;
 }

@@ -42,6 +42,9 @@ static struct {
   int signal; /* the signal to raise after the call, or 0 */
 } plan = {0, -1, 0, 0, 0};
 static long counts[kCallCount];
+/* The number each call had, for the thread that made it: calls of a run
+ * converting several files at once come from several threads. */
+static __thread long numbers[kCallCount];
 
 static void readPlan(void) {
   if (plan.read) return;
@@ -71,16 +74,25 @@ static void readPlan(void) {
 /* Counts the call; the errno it is to fail with, or 0 to make it. */
 static int before(enum Call call) {
   readPlan();
-  long number = ++counts[call];
+  long number = __atomic_add_fetch(&counts[call], 1, __ATOMIC_SEQ_CST);
+  numbers[call] = number;
   if (plan.call != (int)call || number != plan.at) return 0;
   return plan.error;
 }
 
-/* After a call that was made: the signal, when this was the chosen one. */
+/* After a call that was made: the signal, when this was the chosen one.
+ * It is sent to the process, as a Ctrl-C, a kill or a hang-up is, not to
+ * the calling thread alone: a worker thread keeps these signals blocked
+ * for the thread that handles them. */
 static void after(enum Call call) {
-  if (plan.call == (int)call && counts[call] == plan.at && plan.signal != 0) {
+  if (plan.call == (int)call && numbers[call] == plan.at && plan.signal != 0) {
     int saved = errno;
-    raise(plan.signal);
+    kill(getpid(), plan.signal);
+    /* A worker goes no further, as if the signal had come at once: the
+     * thread that handles it ends the process as soon as it may. */
+    if (gettid() != getpid()) {
+      for (;;) pause();
+    }
     errno = saved;
   }
 }
@@ -91,6 +103,9 @@ static void* real(const char* name) { return dlsym(RTLD_NEXT, name); }
 static int takesMode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
+
+/* The plan is read before the program starts any thread. */
+__attribute__((constructor)) static void readPlanFirst(void) { readPlan(); }
 
 __attribute__((destructor)) static void writeCounts(void) {
   const char* path = getenv("KESTRON_FAULT_COUNTS");

@@ -610,14 +610,11 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
 constexpr size_t kReleaseTask = SIZE_MAX;
 
 // A document, once in place, may leave work behind when it goes (the old
-// file it replaced is freed then): a worker takes that. A small file's
-// document replaced at most a small file, which waits for a worker that
-// is awake.
+// file it replaced is freed then): a worker that is awake takes that.
 void releaseDocument(FilesAtOnce& at, FileWork& work) {
   if (!work.steps.document) return;
   TextWriter* document = work.steps.document.release();
-  at.pool->submit(kReleaseTask, [document] { delete document; },
-                  work.input->size() > kSmallFile);
+  at.pool->submit(kReleaseTask, [document] { delete document; }, false);
 }
 
 // A task finished: a file read far enough to want its document gets it
@@ -685,6 +682,10 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     takeBackTask(at);
   }
   showCompletedConsole(run);
+  // Giving the read buffers back takes a while: the workers share it.
+  for (ReadBuffer& buffer : at.readBuffers) {
+    at.pool->submit(kReleaseTask, [&buffer] { buffer = ReadBuffer(); });
+  }
 }
 
 // How many files the run converts at once: one but in a wildcard run of

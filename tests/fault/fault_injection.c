@@ -8,7 +8,8 @@
  *
  * KESTRON_FAULT is EIO or ENOSPC (the call does nothing and fails with
  * that errno) or SIGINT, SIGTERM, SIGHUP or SIGKILL (the call is made,
- * then the signal raised). With KESTRON_FAULT_COUNTS=path the counts of
+ * then the signal sent to the process). Calls are counted over all the
+ * threads of the process. With KESTRON_FAULT_COUNTS=path the counts of
  * every call are written to that file when the process ends, one
  * "name count" line each, so a sweep learns how many calls there are to
  * try. With KESTRON_FAULT_NO_TMPFILE=1 every open of an unnamed file

@@ -610,9 +610,12 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
 constexpr size_t kReleaseTask = SIZE_MAX;
 
 // A document, once in place, may leave work behind when it goes (the old
-// file it replaced is freed then): a worker that is awake takes that.
+// file it replaced is freed then): a worker that is awake takes that,
+// unless the file is small (its document replaced at most a small file;
+// and a run of such files makes all its calls on the run's thread, in the
+// same order every time).
 void releaseDocument(FilesAtOnce& at, FileWork& work) {
-  if (!work.steps.document) return;
+  if (!work.steps.document || work.input->size() <= kSmallFile) return;
   TextWriter* document = work.steps.document.release();
   at.pool->submit(kReleaseTask, [document] { delete document; }, false);
 }

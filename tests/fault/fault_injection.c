@@ -27,6 +27,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 enum Call { kOpen, kOpenat, kPread, kWrite, kFstat, kClose, kRename, kRenameat,
@@ -89,10 +90,12 @@ static void after(enum Call call) {
   if (plan.call == (int)call && numbers[call] == plan.at && plan.signal != 0) {
     int saved = errno;
     kill(getpid(), plan.signal);
-    /* A worker goes no further, as if the signal had come at once: the
-     * thread that handles it ends the process as soon as it may. */
+    /* A worker goes no further for a while, as if the signal had come at
+     * once: the thread that handles it ends the process as soon as it
+     * may. */
     if (gettid() != getpid()) {
-      for (;;) pause();
+      struct timespec pause = {0, 10 * 1000 * 1000};
+      for (int i = 0; i < 200; ++i) nanosleep(&pause, NULL);
     }
     errno = saved;
   }

@@ -39,6 +39,11 @@ constexpr size_t kFilesAheadPerJob = 4;
 // A file this small is read and rendered in less time than it takes to
 // hand it to a worker and take it back.
 constexpr int64_t kSmallFile = 16 * 1024;
+// Files up to this size are converted in less time than it takes to wake
+// a worker for each: one is woken for so many of them, which it (or
+// another worker that is awake) converts one after the other.
+constexpr int64_t kQuickFile = 64 * 1024;
+constexpr size_t kQuickFilesPerWake = 4;
 
 // A console that keeps its bytes for later: the console lines of a file
 // converted while earlier files are still being converted.
@@ -130,8 +135,10 @@ FileLooks lookAtNames(const Run& run, const FileNames& names,
   return {run.host.lookAt(inputPath), run.host.lookAt(names.outputName)};
 }
 
-// Where a file stands in a run that converts several at once.
-enum class FileStage { Reading, Rendering, Done };
+// Where a file stands in a run that converts several at once: read up to
+// its document, rendered, or converted whole on a worker (its document
+// created there too), until it is done with its read buffer.
+enum class FileStage { Reading, Rendering, Whole, Done };
 
 // One file of the run, from its name checks to its completion. The steps
 // that read and render it touch nothing but what it holds, so they may
@@ -492,27 +499,36 @@ std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
 struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
-        pool(static_cast<int>(jobs), [&host = theRun.host] { host.startWorkerThread(); }),
+        readBuffers(jobs),
         filesAhead(std::min<size_t>(
             (theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
             theRun.host.documentsAtOnce())) {
-    for (size_t i = 0; i < jobs; ++i) {
-      readBuffers.push_back(std::make_unique<ReadBuffer>());
-      freeBuffers.push_back(readBuffers.back().get());
-    }
+    for (ReadBuffer& buffer : readBuffers) freeBuffers.push_back(&buffer);
+    // The workers start with interrupts held, as the run's thread holds
+    // them now: none reaches a worker before it keeps them away for good
+    // (startWorkerThread), which could end the run while the run's thread
+    // puts a document and its index line in place.
+    run.host.holdInterrupts();
+    pool = std::make_unique<WorkerPool>(
+        static_cast<int>(jobs), [&host = run.host] { host.startWorkerThread(); });
+    run.host.releaseInterrupts();
   }
 
   Run& run;
-  WorkerPool pool;
+  // One read buffer per job, lent to a file while it is read and rendered;
+  // given back only once the workers have ended (with other threads
+  // running, giving back memory costs more).
+  std::vector<ReadBuffer> readBuffers;
   const size_t filesAhead;
-  // One read buffer per job, lent to a file while it is read and rendered.
-  std::vector<std::unique_ptr<ReadBuffer>> readBuffers;
+  std::unique_ptr<WorkerPool> pool;
   std::vector<ReadBuffer*> freeBuffers;
   // The consoles of completed files, for the next ones.
   std::vector<std::unique_ptr<BufferedConsole>> freeConsoles;
   FilesInFlight inFlight;
   size_t first = 0;  // the number of the file in front of inFlight
   size_t next = 0;   // the number of the next file to check
+  // Quick files handed to the workers so far (kQuickFilesPerWake).
+  size_t quickFiles = 0;
   // The file the next one waits for, as long as it is in flight.
   std::optional<size_t> awaited;
 };
@@ -554,8 +570,14 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
     }
   }
   reportCaseTwins(*work, found);
-  if (checkNames(run, *work) && work->input->size() <= kSmallFile) {
-    // Converted here at once: handing it to a worker would cost more.
+  bool checked = checkNames(run, *work);
+  // A worker creates the document too where the host allows it (or where
+  // there is none: the mailbox's records are made on the run's thread).
+  bool whole = checked && !run.mailbox &&
+               (o.indexOnly || run.host.createsAnywhere(work->looks.output));
+  if (checked && work->input->size() <= kSmallFile) {
+    // Converted here at once: handing it to a worker would cost more (and
+    // a run of such files makes its calls in the same order every time).
     work->readBuffer = &run.readBuffer;
     convertChecked(run, *work);
     work->readBuffer = nullptr;
@@ -565,11 +587,19 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
     work->mayWriteDocument = placedDocuments;
     work->readBuffer = at.freeBuffers.back();
     at.freeBuffers.pop_back();
-    work->stage = FileStage::Reading;
-    at.pool.submit(at.next, [&run, file = work.get()] {
+    work->stage = whole ? FileStage::Whole : FileStage::Reading;
+    bool quick = whole && work->input->size() <= kQuickFile;
+    bool wake = !quick || at.quickFiles++ % kQuickFilesPerWake == 0;
+    at.pool->submit(at.next, [&run, file = work.get(), whole] {
       readHeader(*file, !run.options.indexOnly && !run.options.quiet);
-      if (!file->ended) planItem(conversionOf(run, *file), file->steps);
-    });
+      if (file->ended) return;
+      ItemConversion conversion = conversionOf(run, *file);
+      planItem(conversion, file->steps);
+      if (!whole) return;
+      createItemDocument(conversion, file->steps);
+      renderItem(conversion, file->steps);
+      checkItemInput(conversion, file->steps);
+    }, wake);
   }
   at.inFlight.push_back(std::move(work));
   ++at.next;
@@ -580,22 +610,28 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
 constexpr size_t kReleaseTask = SIZE_MAX;
 
 // A document, once in place, may leave work behind when it goes (the old
-// file it replaced is freed then): a worker takes that, unless the file is
-// small.
+// file it replaced is freed then): a worker that is awake takes that,
+// unless the file is small (its document replaced at most a small file;
+// and a run of such files makes all its calls on the run's thread, in the
+// same order every time).
 void releaseDocument(FilesAtOnce& at, FileWork& work) {
-  // A small file's document replaced at most a small file.
   if (!work.steps.document || work.input->size() <= kSmallFile) return;
   TextWriter* document = work.steps.document.release();
-  at.pool.submit(kReleaseTask, [document] { delete document; });
+  at.pool->submit(kReleaseTask, [document] { delete document; }, false);
 }
 
 // A task finished: a file read far enough to want its document gets it
 // here, and goes on to be rendered.
 void takeBackTask(FilesAtOnce& at) {
-  size_t finished = at.pool.takeFinished();
+  size_t finished = at.pool->takeFinished();
   if (finished == kReleaseTask) return;
   FileWork& work = *at.inFlight[finished - at.first];
   if (work.stage == FileStage::Rendering) {
+    doneReading(at, work);
+    return;
+  }
+  if (work.stage == FileStage::Whole) {
+    if (work.ended || work.steps.givenUp) work.mayWriteDocument = false;
     doneReading(at, work);
     return;
   }
@@ -606,8 +642,10 @@ void takeBackTask(FilesAtOnce& at) {
     return;
   }
   work.stage = FileStage::Rendering;
-  at.pool.submit(finished, [&run = at.run, file = &work] {
-    renderItem(conversionOf(run, *file), file->steps);
+  at.pool->submit(finished, [&run = at.run, file = &work] {
+    ItemConversion conversion = conversionOf(run, *file);
+    renderItem(conversion, file->steps);
+    checkItemInput(conversion, file->steps);
   });
 }
 
@@ -623,7 +661,11 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
   run.console.flush();
   FilesAtOnce at(run, jobs);
   while (at.first < matches.size()) {
-    while (at.next < matches.size() && !at.freeBuffers.empty() &&
+    // The files done in front are completed before further ones are
+    // checked, which then go to the workers several at a time.
+    bool frontDone = !at.inFlight.empty() &&
+                     at.inFlight.front()->stage == FileStage::Done;
+    while (!frontDone && at.next < matches.size() && !at.freeBuffers.empty() &&
            at.inFlight.size() < at.filesAhead &&
            !(at.awaited && *at.awaited >= at.first)) {
       at.awaited.reset();
@@ -643,6 +685,10 @@ void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
     takeBackTask(at);
   }
   showCompletedConsole(run);
+  // Giving the read buffers back takes a while: the workers share it.
+  for (ReadBuffer& buffer : at.readBuffers) {
+    at.pool->submit(kReleaseTask, [&buffer] { buffer = ReadBuffer(); });
+  }
 }
 
 // How many files the run converts at once: one but in a wildcard run of

@@ -254,6 +254,16 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
   }
 }
 
+void checkItemInput(const ItemConversion& c, ItemSteps& steps) {
+  if (steps.givenUp) return;
+  if (!inputReadWhole(c)) {
+    giveUp(c, steps);
+    steps.givenUp = true;
+    return;
+  }
+  steps.inputChecked = true;
+}
+
 // Why the document could not be written whole or put in place.
 void printWriteFailure(const ItemConversion& c, const ItemSteps& steps) {
   if (steps.stream) {
@@ -279,7 +289,7 @@ ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
     if (steps.document) steps.document->discard();
     return {false, 0};
   }
-  if (!inputReadWhole(c)) {
+  if (!steps.inputChecked && !inputReadWhole(c)) {
     giveUp(c, steps);
     return {false, 0};
   }

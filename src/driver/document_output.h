@@ -100,6 +100,9 @@ struct ItemSteps {
   bool toMailbox = false;
   std::string indexLine;
   int32_t messageCount = 0;
+  // checkItemInput found the input read whole: the completion need not
+  // look again.
+  bool inputChecked = false;
 };
 // Any thread: what has to be read before the document is created.
 void planItem(const ItemConversion& conversion, ItemSteps& steps);
@@ -108,6 +111,10 @@ void createItemDocument(const ItemConversion& conversion, ItemSteps& steps);
 // Any thread: the rest of the item read, the document written (but not
 // yet in place) and the index line made.
 void renderItem(const ItemConversion& conversion, ItemSteps& steps);
+// Any thread, after renderItem, when nothing reads the input any more:
+// whether it was read whole and is unchanged, which the completion would
+// otherwise ask; a file that was not is given up here, after its message.
+void checkItemInput(const ItemConversion& conversion, ItemSteps& steps);
 // The run's thread, in the order of the files: the document takes its
 // name and the index its line, or neither.
 ItemResult completeItem(const ItemConversion& conversion, ItemSteps& steps);

@@ -1,5 +1,6 @@
 #include "driver/worker_pool.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestron {
@@ -23,12 +24,11 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::submit(size_t tag, std::function<void()> task) {
-  bool wake;
+void WorkerPool::submit(size_t tag, std::function<void()> task, bool wake) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_.push_back({tag, std::move(task)});
-    wake = sleeping_ > 0;
+    wake = wake && sleeping_ > 0;
   }
   if (wake) taskReady_.notify_one();
 }
@@ -43,6 +43,15 @@ size_t WorkerPool::takeFinished() {
     hold.unlock();
     task.run();
     return task.tag;
+  }
+  if (finished_.empty()) {
+    // Tasks handed in without a wake wait no longer than this.
+    size_t wakes = std::min<size_t>(waiting_.size(), static_cast<size_t>(sleeping_));
+    if (wakes > 0) {
+      hold.unlock();
+      for (size_t i = 0; i < wakes; ++i) taskReady_.notify_one();
+      hold.lock();
+    }
   }
   taskFinished_.wait(hold, [this] { return !finished_.empty(); });
   size_t tag = finished_.front();

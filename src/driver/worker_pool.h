@@ -26,11 +26,15 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Runs `task` on a worker; `tag` comes back with it.
-  void submit(size_t tag, std::function<void()> task);
-  // The tag of a finished task, waiting for one, or running one that no
-  // worker is free to take; call only while tasks are handed in that were
-  // not taken back.
+  // Runs `task` on a worker; `tag` comes back with it. Unless `wake`, a
+  // sleeping worker is left asleep (waking one costs more than a short
+  // task): the task waits for a worker that is awake, at the latest until
+  // takeFinished has to wait.
+  void submit(size_t tag, std::function<void()> task, bool wake = true);
+  // The tag of a finished task, waiting for one (with a worker woken for
+  // each task still waiting, as far as there are sleeping ones), or
+  // running one that no worker is free to take; call only while tasks are
+  // handed in that were not taken back.
   size_t takeFinished();
 
  private:

@@ -8,11 +8,12 @@
 // the system's words for why ("Permission denied"), and every file keeps
 // the words of its first failure.
 //
-// Threads: a run asks the host itself from one thread only. The InputFile
+// Threads: a run asks the host itself from one thread only, except where
+// createsAnywhere allows a document to be created on another. The InputFile
 // and OutputFile objects it hands out may be read and written on another
 // thread (one thread at a time for each), while the host goes on serving
-// the first; an OutputFile is closed or discarded on the thread that
-// created it.
+// the first; an OutputFile is closed on the run's thread, and discarded
+// there or on the thread that created it.
 #ifndef KESTRON_PLATFORM_HOST_H_
 #define KESTRON_PLATFORM_HOST_H_
 
@@ -273,6 +274,16 @@ class Host {
   // converting several files at once keeps no more in flight. A host that
   // keeps that promise for one file at a time says 1.
   virtual int documentsAtOnce() { return 1; }
+  // True when createLooked and readStart may be called for `look` on a
+  // worker thread, while the run's thread goes on asking the host: a run
+  // converting several files at once then creates each such document on
+  // the worker that writes it. The look is the worker's alone meanwhile;
+  // what the worker creates behaves exactly as what the run's thread would
+  // have created.
+  virtual bool createsAnywhere(NameLook& look) {
+    (void)look;
+    return false;
+  }
   // Called first on each thread a run starts for its workers, which use
   // only the files they are given: the host keeps the interrupts to the
   // run's own thread, which holds them back while it puts a document in

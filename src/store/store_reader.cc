@@ -18,6 +18,10 @@ int64_t wholeOrWindow(int64_t fileSize) {
 
 uint8_t* ReadBuffer::bytes(int64_t capacity) {
   if (capacity > capacity_) {
+    // A buffer that serves file after file grows at once to what any file
+    // read whole can ask for, once it has to hold more than a window: not
+    // once for each larger file (each new one is written to whole again).
+    if (capacity > kWindowSize) capacity = std::max(capacity, kWholeFileLimit);
     bytes_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     capacity_ = capacity;
   }

@@ -8,7 +8,8 @@
  *
  * KESTRON_FAULT is EIO or ENOSPC (the call does nothing and fails with
  * that errno) or SIGINT, SIGTERM, SIGHUP or SIGKILL (the call is made,
- * then the signal raised). With KESTRON_FAULT_COUNTS=path the counts of
+ * then the signal sent to the process). Calls are counted over all the
+ * threads of the process. With KESTRON_FAULT_COUNTS=path the counts of
  * every call are written to that file when the process ends, one
  * "name count" line each, so a sweep learns how many calls there are to
  * try. With KESTRON_FAULT_NO_TMPFILE=1 every open of an unnamed file
@@ -26,6 +27,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 enum Call { kOpen, kOpenat, kPread, kWrite, kFstat, kClose, kRename, kRenameat,
@@ -42,6 +44,9 @@ static struct {
   int signal; /* the signal to raise after the call, or 0 */
 } plan = {0, -1, 0, 0, 0};
 static long counts[kCallCount];
+/* The number each call had, for the thread that made it: calls of a run
+ * converting several files at once come from several threads. */
+static __thread long numbers[kCallCount];
 
 static void readPlan(void) {
   if (plan.read) return;
@@ -71,16 +76,27 @@ static void readPlan(void) {
 /* Counts the call; the errno it is to fail with, or 0 to make it. */
 static int before(enum Call call) {
   readPlan();
-  long number = ++counts[call];
+  long number = __atomic_add_fetch(&counts[call], 1, __ATOMIC_SEQ_CST);
+  numbers[call] = number;
   if (plan.call != (int)call || number != plan.at) return 0;
   return plan.error;
 }
 
-/* After a call that was made: the signal, when this was the chosen one. */
+/* After a call that was made: the signal, when this was the chosen one.
+ * It is sent to the process, as a Ctrl-C, a kill or a hang-up is, not to
+ * the calling thread alone: a worker thread keeps these signals blocked
+ * for the thread that handles them. */
 static void after(enum Call call) {
-  if (plan.call == (int)call && counts[call] == plan.at && plan.signal != 0) {
+  if (plan.call == (int)call && numbers[call] == plan.at && plan.signal != 0) {
     int saved = errno;
-    raise(plan.signal);
+    kill(getpid(), plan.signal);
+    /* A worker goes no further for a while, as if the signal had come at
+     * once: the thread that handles it ends the process as soon as it
+     * may. */
+    if (gettid() != getpid()) {
+      struct timespec pause = {0, 10 * 1000 * 1000};
+      for (int i = 0; i < 200; ++i) nanosleep(&pause, NULL);
+    }
     errno = saved;
   }
 }
@@ -91,6 +107,9 @@ static void* real(const char* name) { return dlsym(RTLD_NEXT, name); }
 static int takesMode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
+
+/* The plan is read before the program starts any thread. */
+__attribute__((constructor)) static void readPlanFirst(void) { readPlan(); }
 
 __attribute__((destructor)) static void writeCounts(void) {
   const char* path = getenv("KESTRON_FAULT_COUNTS");

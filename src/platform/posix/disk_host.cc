@@ -44,6 +44,7 @@ bool isRegularFile(const std::string& path, unsigned char listedType) {
 
 DiskHost::DiskHost()
     : temporaries_(temporaryNamesOfThisProcess()),
+      runThread_(std::this_thread::get_id()),
       console_(standardOutputSink()),
       errorConsole_(standardErrorSink()) {}
 DiskHost::~DiskHost() = default;
@@ -99,7 +100,22 @@ Opened<OutputFile> DiskHost::createLooked(NameLook& look) {
   if (!look.path || hasWildcard(look.name)) return {};
   // A listed name may have become a link since: where the document goes
   // needs a look at what stands there now (the name checks took it already).
-  return openDocument(*look.path, settledEntry(look), names_, temporaries_);
+  return openDocument(*look.path, settledEntry(look), names_, temporaries_,
+                      std::this_thread::get_id() != runThread_);
+}
+
+bool DiskHost::createsAnywhere(NameLook& look) {
+  if (!look.path || hasWildcard(look.name)) return false;
+  // A name seen as a regular file or as nothing is its own target; a link
+  // is followed on the run's thread.
+  using State = SeenEntry::State;
+  bool direct = look.entry.state == State::Missing ||
+                look.entry.state == State::Listed ||
+                (look.entry.state == State::Present &&
+                 look.entry.kind == SeenEntry::Kind::Regular);
+  // Where the run has made an unnamed file before, a worker makes the next.
+  return direct && temporaries_.unnamedDirectories.count(
+                       documentDirectory(*look.path)) > 0;
 }
 
 bool DiskHost::sameLooked(NameLook& a, NameLook& b) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,7 @@ class DiskHost : public Host {
   std::string placeOf(NameLook& look) override;
   int processorCount() override;
   int documentsAtOnce() override { return kTemporarySlots; }
+  bool createsAnywhere(NameLook& look) override;
   void startWorkerThread() override { keepInterruptsFromThisThread(); }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
@@ -66,6 +68,9 @@ class DiskHost : public Host {
   std::optional<InterruptHold> held_;
   // Names the temporary files of the run's documents.
   TemporaryNames temporaries_;
+  // The thread the host was made on, the run's: createLooked on any other
+  // is a worker's (createsAnywhere).
+  std::thread::id runThread_;
   // The device and inode of each directory placeOf met, by path: one look
   // per directory and run.
   std::unordered_map<std::string, std::string> directoryIdentities_;

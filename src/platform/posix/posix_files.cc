@@ -40,6 +40,15 @@ void waitUntilReady(int fd, short events) {
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// Starts writing the file's pages out without waiting for them.
+void startWriteOut(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 // The directory part of a path with its "/" ("" for none).
 std::string directoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -141,8 +150,12 @@ class ReplacingFile : public OutputFile {
     ReplacingFile::discard();
     if (replaced_ >= 0) ::close(replaced_);
   }
-  // Holds `fd`, a reference to the file the document replaces.
-  void holdReplaced(int fd) { replaced_ = fd; }
+  // Holds `fd`, a reference to the file the document replaces (-1 when
+  // it could not be taken).
+  void holdReplaced(int fd) {
+    replaced_ = fd;
+    replaces_ = true;
+  }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -160,6 +173,11 @@ class ReplacingFile : public OutputFile {
   bool finish() override {
     if (finished_ || done_) return reason_.empty();
     finished_ = true;
+    // A rename over a file makes some file systems start writing the new
+    // one out first (ext4 does, lest a crash leave it empty), on the thread
+    // that renames; started here, on the thread that wrote the document,
+    // the rename finds that under way.
+    if (replaces_ && reason_.empty()) startWriteOut(fd_);
     if (!unnamed_) closeDescriptor();
     return reason_.empty();
   }
@@ -220,12 +238,14 @@ class ReplacingFile : public OutputFile {
   // hidden name.
   void placeUnnamed() {
     if (!reason_.empty()) return closeDescriptor();
-    if (linkAs(target_)) {
+    // A target that stood there when the document was created needs no
+    // link to tell that it still does: the rename replaces it, or makes it.
+    if (!replaces_ && linkAs(target_)) {
       closeDescriptor();
       if (!reason_.empty()) ::unlink(target_.c_str());
       return;
     }
-    if (errno != EEXIST) {
+    if (!replaces_ && errno != EEXIST) {
       fail(errno);
       return closeDescriptor();
     }
@@ -259,6 +279,8 @@ class ReplacingFile : public OutputFile {
   int fd_;
   int slot_;
   int replaced_ = -1;
+  // The document replaces a file that stood there when it was created.
+  bool replaces_ = false;
   bool unnamed_;
   std::string temporary_;
   std::string target_;
@@ -596,9 +618,14 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 
+std::string documentDirectory(const std::string& path) {
+  return directoryOf(path);
+}
+
 Opened<OutputFile> openDocument(const std::string& path,
                                 const NameLookup::Entry& entry,
-                                NameLookup& names, TemporaryNames& temporaries) {
+                                NameLookup& names, TemporaryNames& temporaries,
+                                bool onWorker) {
   // A name the lookup saw missing, or saw as no link, is its own target.
   bool direct = entry.state == NameLookup::Entry::State::Missing ||
                 (entry.state == NameLookup::Entry::State::Present &&
@@ -622,11 +649,15 @@ Opened<OutputFile> openDocument(const std::string& path,
     return {nullptr, systemReason(errno)};
   }
   std::string directory = directoryOf(target);
-  if (temporaries.swept.insert(directory).second) {
+  if (!onWorker && temporaries.swept.insert(directory).second) {
     removeStaleTemporaries(directory, temporaries);
   }
   int unnamed = openUnnamed(directory, temporaries);
+  // A worker names no temporary file: only the run's thread, which the
+  // interrupts reach, changes the slots.
+  if (unnamed < 0 && onWorker) return {nullptr, systemReason(errno)};
   if (unnamed >= 0) {
+    if (!onWorker) temporaries.unnamedDirectories.insert(directory);
     if (replaces) takeOwnerAndMode(unnamed, old);
     auto document = std::make_unique<ReplacingFile>(
         unnamed, std::string(), -1, target, path, names, temporaries);

@@ -96,6 +96,9 @@ struct TemporaryNames {
   std::set<std::string> swept;
   // Documents may be written as unnamed files.
   bool unnamedFiles = false;
+  // The directories (as openDocument names them: "" or ending in "/")
+  // where the run has made an unnamed file, and swept already.
+  std::set<std::string> unnamedDirectories;
 };
 // The names of this process's temporary files.
 TemporaryNames temporaryNamesOfThisProcess();
@@ -107,9 +110,21 @@ TemporaryNames temporaryNamesOfThisProcess();
 // this program's making. Returns how many were removed.
 int removeStaleTemporaries(const std::string& directory,
                            const TemporaryNames& temporaries);
+//
+// `onWorker`: called on a worker of a run converting several files at
+// once, for a target in one of temporaries.unnamedDirectories, while the
+// run's thread goes on: it then changes nothing that `names` and
+// `temporaries` keep, and an unnamed file that cannot be made refuses the
+// document with the system's words, as a hidden name made in its place
+// would be refused by the same system (no space, no files left, no right
+// to write the directory any more).
 Opened<OutputFile> openDocument(const std::string& path,
                                 const NameLookup::Entry& entry,
-                                NameLookup& names, TemporaryNames& temporaries);
+                                NameLookup& names, TemporaryNames& temporaries,
+                                bool onWorker = false);
+// The directory openDocument writes the document of `path` into, when
+// `path` is its own target (not a symbolic link).
+std::string documentDirectory(const std::string& path);
 
 // Where `path` leads through symbolic links: the file that a write through
 // it would create or replace (also for a link to a file not there yet).

@@ -112,6 +112,17 @@ int waitFor(pid_t pid) {
   return status;
 }
 
+// Waits, up to 30 s, until `ready` holds or the run `pid` has ended, and
+// looks again every `pause`: the moment a signal is sent.
+template <typename Ready>
+void waitUntil(pid_t pid, Ready ready, std::chrono::microseconds pause) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready() || ::waitpid(pid, nullptr, WNOHANG) != 0) return;
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 // --- Interrupts ----------------------------------------------------------------
 
 TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
@@ -129,14 +140,14 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       // The signal goes out once the document is being written: bytes
       // stand in a new file beside the old one, named or not (or, where a
       // run writes straight into the old one, that one has changed).
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (std::chrono::steady_clock::now() < deadline) {
-        bool writing = readFile(dir / "BIG.TXT") != "an older document\r\n" ||
-                       temporaryFilesWithBytes(dir.path()) > 0 ||
-                       writesUnnamedFile(pid, dir.path());
-        if (writing || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
+      waitUntil(
+          pid,
+          [&] {
+            return readFile(dir / "BIG.TXT") != "an older document\r\n" ||
+                   temporaryFilesWithBytes(dir.path()) > 0 ||
+                   writesUnnamedFile(pid, dir.path());
+          },
+          std::chrono::microseconds(200));
       ::kill(pid, signalNumber);
       int status = waitFor(pid);
       if (WIFEXITED(status)) continue;  // it was done before the signal came
@@ -177,13 +188,14 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
       ASSERT_EQ(waitFor(start(whole.path(), {"*.DAT", "/LIDX", "/J1"})), 0);
       pid_t pid = start(dir.path(), {"*.DAT", "/LIDX", "/J4"});
       // The signal goes out once two documents are being written.
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (std::chrono::steady_clock::now() < deadline) {
-        int writing = temporaryFilesWithBytes(dir.path()) +
-                      unnamedFilesWritten(pid, dir.path());
-        if (writing >= 2 || ::waitpid(pid, nullptr, WNOHANG) != 0) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      }
+      waitUntil(
+          pid,
+          [&] {
+            return temporaryFilesWithBytes(dir.path()) +
+                       unnamedFilesWritten(pid, dir.path()) >=
+                   2;
+          },
+          std::chrono::microseconds(100));
       ::kill(pid, signalNumber);
       int status = waitFor(pid);
       if (WIFEXITED(status)) continue;  // it was done before the signal came
@@ -217,13 +229,13 @@ TEST(ProcessSafety, AKilledRunLeavesNoTemporaryFileBehindTheNextRun) {
   writeFile(dir / "small.dat", article("small"));
   writeFile(dir / "BIG.TXT", "an older document\r\n");
   pid_t pid = start(dir.path(), {"BIG.DAT", "/C40"});
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline &&
-         !writesUnnamedFile(pid, dir.path()) &&
-         entriesStartingWith(dir.path(), ".kestron").empty() &&
-         ::waitpid(pid, nullptr, WNOHANG) == 0) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  waitUntil(
+      pid,
+      [&] {
+        return writesUnnamedFile(pid, dir.path()) ||
+               !entriesStartingWith(dir.path(), ".kestron").empty();
+      },
+      std::chrono::microseconds(200));
   ::kill(pid, SIGKILL);
   int status = waitFor(pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -351,15 +352,40 @@ TEST(ProcessSafety, AnOutputThatIsASymbolicLinkIsReplacedWhereItPoints) {
   EXPECT_EQ(entriesStartingWith(dir / "real", ".k"), std::vector<std::string>{});
 }
 
+// Root may write any file, so root's tests run kestron as the user nobody,
+// who owns the directory and its files (CI runs as root).
 TEST(ProcessSafety, AReadOnlyDocumentIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  constexpr uid_t kNobody = 65534;
+  const bool asRoot = ::geteuid() == 0;
   TempDirectory dir;
   writeFile(dir / "a.dat", article("a"));
   writeFile(dir / "A.TXT", "old");
   ASSERT_EQ(::chmod((dir / "A.TXT").c_str(), 0444), 0);
-  int status = std::system(("cd '" + dir.path() + "' && '" + binary() +
-                            "' A.DAT > console.txt")
-                               .c_str());
+  int console = ::open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ASSERT_GE(console, 0);
+  if (asRoot) {
+    for (const std::string& name : {std::string(), std::string("a.dat"),
+                                     std::string("A.TXT"), std::string("console.txt")}) {
+      ASSERT_EQ(::chown((name.empty() ? dir.path() : dir / name).c_str(), kNobody, kNobody), 0);
+    }
+  }
+  std::string program = binary();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                   ::setuid(kNobody) != 0)) {
+      ::_exit(126);
+    }
+    ::dup2(console, STDOUT_FILENO);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), "A.DAT", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(console);
+  int status = waitFor(pid);
+  if (asRoot && WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
+    GTEST_SKIP() << "the user nobody cannot run " << program << " here";
+  }
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(readFile(dir / "console.txt")
                 .find("**ERROR** Cannot create output file A.TXT: Permission denied\r\n"),

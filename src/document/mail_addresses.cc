@@ -76,7 +76,7 @@ bool isDotAtom(std::string_view text) {
   return true;
 }
 
-void appendAddrSpec(std::string_view storeAddress, std::string& out) {
+void appendBareAddress(std::string_view storeAddress, std::string& out) {
   if (isInternetAddress(storeAddress)) {
     out.append(storeAddress);
     return;
@@ -91,16 +91,16 @@ void appendAddrSpec(std::string_view storeAddress, std::string& out) {
   out.append(kMappedDomain);
 }
 
-std::string addrSpecOf(std::string_view storeAddress) {
-  std::string spec;
-  appendAddrSpec(storeAddress, spec);
-  return spec;
+std::string bareAddressOf(std::string_view storeAddress) {
+  std::string address;
+  appendBareAddress(storeAddress, address);
+  return address;
 }
 
 void addMailbox(HeaderField& field, std::string_view storeName,
                 std::string_view storeAddress, std::string_view after) {
   if (storeName.empty()) {
-    // No display name: the bare addr-spec.
+    // No display name: the bare address alone.
   } else if (isPlainPhrase(storeName)) {
     field.token(storeName);
   } else if (isPrintableAscii(storeName) &&
@@ -117,17 +117,17 @@ void addMailbox(HeaderField& field, std::string_view storeName,
   }
   std::string& out = field.beginToken();
   if (!storeName.empty()) out.push_back('<');
-  appendAddrSpec(storeAddress, out);
+  appendBareAddress(storeAddress, out);
   if (!storeName.empty()) out.push_back('>');
   out.append(after);
   field.endToken();
 }
 
-std::string_view envelopeSenderOf(std::string_view addrSpec) {
-  for (char c : addrSpec) {
+std::string_view envelopeSenderOf(std::string_view bareAddress) {
+  for (char c : bareAddress) {
     if (c == ' ' || c == '"') return "MAILER-DAEMON";
   }
-  return addrSpec;
+  return bareAddress;
 }
 
 }  // namespace kestron

@@ -29,18 +29,19 @@ bool isAtomText(char c);
 // Runs of atom text joined by single dots.
 bool isDotAtom(std::string_view text);
 
-// The addr-spec of a stored address, appended to `out`.
-void appendAddrSpec(std::string_view storeAddress, std::string& out);
-std::string addrSpecOf(std::string_view storeAddress);
+// The bare address of a stored address (local part, "@", domain, without
+// a display name or angle brackets), appended to `out`.
+void appendBareAddress(std::string_view storeAddress, std::string& out);
+std::string bareAddressOf(std::string_view storeAddress);
 
-// Adds the tokens of the mailbox (display name and "<addr-spec>") to
+// Adds the tokens of the mailbox (display name and "<local@domain>") to
 // `field`; `after` (a comma between mailboxes) ends its last token.
 void addMailbox(HeaderField& field, std::string_view storeName,
                 std::string_view storeAddress, std::string_view after = {});
 
-// The sender of an mbox "From " line: the addr-spec when it holds no space
+// The sender of an mbox "From " line: the bare address when it holds no space
 // or quote, else "MAILER-DAEMON".
-std::string_view envelopeSenderOf(std::string_view addrSpec);
+std::string_view envelopeSenderOf(std::string_view bareAddress);
 
 }  // namespace kestron
 

@@ -88,7 +88,7 @@ void writeOneBody(std::string& head, std::string text, ItemType type,
 constexpr std::string_view kNoSender = "";
 
 std::string senderOf(std::string_view storeAddress) {
-  return std::string(envelopeSenderOf(addrSpecOf(storeAddress)));
+  return std::string(envelopeSenderOf(bareAddressOf(storeAddress)));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     appendPartFields(part, head);
     head.push_back('\n');
     sender.clear();
-    appendAddrSpec(message->fromAddress, sender);
+    appendBareAddress(message->fromAddress, sender);
     mail.begin(envelopeSenderOf(sender), date);
     mail.lines(head, false);
     renderer.writeLentLines(part, mail);

@@ -126,6 +126,17 @@ void waitUntil(pid_t pid, Ready ready, std::chrono::microseconds pause) {
 
 // --- Interrupts ----------------------------------------------------------------
 
+// Sends `signalNumber` to the run `pid` and waits for it: false when the run
+// was done before the signal came; a run it reached was ended by it.
+bool interrupt(pid_t pid, int signalNumber) {
+  ::kill(pid, signalNumber);
+  int status = waitFor(pid);
+  if (WIFEXITED(status)) return false;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+      << "signal " << signalNumber;
+  return true;
+}
+
 TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     bool interrupted = false;
@@ -149,12 +160,8 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
                    writesUnnamedFile(pid, dir.path());
           },
           std::chrono::microseconds(200));
-      ::kill(pid, signalNumber);
-      int status = waitFor(pid);
-      if (WIFEXITED(status)) continue;  // it was done before the signal came
+      if (!interrupt(pid, signalNumber)) continue;  // it was done before
       interrupted = true;
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
-          << "signal " << signalNumber;
       EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n") << signalNumber;
       EXPECT_EQ(entriesStartingWith(dir.path(), "."), (std::vector<std::string>{".", ".."}))
           << signalNumber;
@@ -197,12 +204,8 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
                    2;
           },
           std::chrono::microseconds(100));
-      ::kill(pid, signalNumber);
-      int status = waitFor(pid);
-      if (WIFEXITED(status)) continue;  // it was done before the signal came
+      if (!interrupt(pid, signalNumber)) continue;  // it was done before
       interrupted = true;
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
-          << "signal " << signalNumber;
       EXPECT_EQ(entriesStartingWith(dir.path(), "."),
                 (std::vector<std::string>{".", ".."})) << signalNumber;
       std::string index = readFile(dir / "IDX");

@@ -17,6 +17,7 @@
 #include "driver/proceed_question.h"
 #include "driver/worker_pool.h"
 #include "index/index_file.h"
+#include "output/string_sink.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "platform/wildcard_match.h"
@@ -45,30 +46,15 @@ constexpr int64_t kSmallFile = 16 * 1024;
 constexpr int64_t kQuickFile = 64 * 1024;
 constexpr size_t kQuickFilesPerWake = 4;
 
-// A console that keeps its bytes for later: the console lines of a file
-// converted while earlier files are still being converted.
-class ConsoleBuffer : public OutputFile {
- public:
-  bool write(std::string_view bytes) override {
-    bytes_.append(bytes);
-    return true;
-  }
-  bool close() override { return true; }
-  void discard() override {}
-  std::string failureReason() const override { return {}; }
-  const std::string& bytes() const { return bytes_; }
-  void clear() { bytes_.clear(); }
-
- private:
-  std::string bytes_;
-};
-
-// A console buffer with its writer, used by one file after another (the
-// writer's buffer is large, and a file's lines end at the start of a line).
+// The console lines of a file converted while earlier files are still
+// being converted, kept for later with their writer; used by one file
+// after another (the writer's buffer is large, and a file's lines end at
+// the start of a line).
 struct BufferedConsole {
   explicit BufferedConsole(OutputEncoding encoding)
-      : writer(ChannelKind::Console, buffer, encoding) {}
-  ConsoleBuffer buffer;
+      : writer(ChannelKind::Console, sink, encoding) {}
+  std::string bytes;
+  StringSink sink{bytes};
   TextWriter writer;
 };
 
@@ -419,8 +405,8 @@ void completeFile(Run& run, FileWork& work) {
   if (work.bufferedConsole) {
     // Whole lines: the run's console stands at the start of a line.
     work.bufferedConsole->writer.flush();
-    run.completedConsole += work.bufferedConsole->buffer.bytes();
-    work.bufferedConsole->buffer.clear();
+    run.completedConsole += work.bufferedConsole->bytes;
+    work.bufferedConsole->bytes.clear();
   } else {
     run.console.flush();
   }

@@ -1,30 +1,12 @@
 #include "index/index_record.h"
 
+#include "output/string_sink.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
 #include "store/single_items.h"
 #include "store/store_header.h"
 
 namespace kestron {
-namespace {
-
-// Collects what a writer hands over.
-class StringSink : public OutputFile {
- public:
-  explicit StringSink(std::string& target) : target_(target) {}
-  bool write(std::string_view bytes) override {
-    target_.append(bytes);
-    return true;
-  }
-  bool close() override { return true; }
-  void discard() override {}
-  std::string failureReason() const override { return {}; }
-
- private:
-  std::string& target_;
-};
-
-}  // namespace
 
 IndexRecord indexRecordOf(std::string_view inputName,
                           const StoreHeader& header, const EmailItem& item) {

@@ -474,13 +474,6 @@ std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
   return std::nullopt;
 }
 
-// Converts up to `jobs` files at once, writing exactly what
-// convertOneAtATime writes. The run's thread takes every step that uses
-// the host or the index, in the order of the files: the name checks, the
-// creation of each document (once its file is read far enough to want
-// one) and each completion; the workers read the files and render the
-// documents and the console lines, which wait in the file's buffer until
-// every earlier file is complete.
 // What a run converting several files at once keeps while it does.
 struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
@@ -636,10 +629,11 @@ void takeBackTask(FilesAtOnce& at) {
 }
 
 // Converts up to `jobs` files at once, writing exactly what
-// convertOneAtATime writes. The run's thread takes every step that uses
-// the host or the index, in the order of the files: the name checks, the
-// creation of each document (once its file is read far enough to want
-// one) and each completion; the workers read the files and render the
+// convertOneAtATime writes. The run's thread takes the steps that decide
+// the order of names and of the index, in the order of the files: the name
+// checks and each completion, and the creation of each document where the
+// host cannot create it on a worker (Host::createsAnywhere); the workers
+// read the files, create the documents the host lets them, and render the
 // documents and the console lines, which wait in the file's buffer until
 // every earlier file is complete.
 void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,

@@ -106,7 +106,8 @@ struct ItemSteps {
 };
 // Any thread: what has to be read before the document is created.
 void planItem(const ItemConversion& conversion, ItemSteps& steps);
-// The run's thread: the document, unless the run is index-only.
+// The run's thread, or a worker where Host::createsAnywhere allows it: the
+// document, unless the run is index-only.
 void createItemDocument(const ItemConversion& conversion, ItemSteps& steps);
 // Any thread: the rest of the item read, the document written (but not
 // yet in place) and the index line made.

@@ -121,31 +121,9 @@ NameLookup::Entry lookupEntry(const SeenEntry& seen) {
 }
 
 void NameLookup::Listing::add(const std::string& name, unsigned char type) {
-  if (!names.insert_or_assign(name, type).second) return;
-  ++spellings[upperCased(name)];
+  names.insert_or_assign(name, type);
   auto [lowest, added] = lowestByUpper.try_emplace(upperCased(name), name);
   if (!added && name < lowest->second) lowest->second = name;
-}
-
-void NameLookup::Listing::remove(const std::string& name) {
-  if (names.erase(name) == 0) return;
-  std::string upper = upperCased(name);
-  auto count = spellings.find(upper);
-  if (count != spellings.end() && --count->second == 0) {
-    spellings.erase(count);
-    lowestByUpper.erase(upper);
-    return;
-  }
-  auto lowest = lowestByUpper.find(upper);
-  if (lowest == lowestByUpper.end() || lowest->second != name) return;
-  // The next spelling of the same name becomes the lowest: rare, since
-  // the run's own files have one spelling each.
-  lowestByUpper.erase(lowest);
-  for (const auto& [other, type] : names) {
-    if (upperCased(other) != upper) continue;
-    auto [kept, added] = lowestByUpper.try_emplace(upper, other);
-    if (!added && other < kept->second) kept->second = other;
-  }
 }
 
 std::optional<NameLookup::Listing>& NameLookup::currentListing(
@@ -248,57 +226,20 @@ std::optional<std::vector<ListedEntry>> NameLookup::list(std::string directory) 
   return entries;
 }
 
-NameLookup::Listing* NameLookup::keptListingOf(const std::string& path,
-                                               std::string& name) {
+void NameLookup::remember(const std::string& path, unsigned char type) {
   size_t cut = path.rfind('/');
   std::string directory = cut == std::string::npos ? std::string()
                           : cut == 0               ? std::string("/")
                                                    : path.substr(0, cut);
   auto cached = listings_.find(directory);
-  if (cached == listings_.end() || !cached->second) return nullptr;
-  name = path.substr(cut == std::string::npos ? 0 : cut + 1);
-  return &*cached->second;
-}
-
-void NameLookup::takeTime(Listing& listing, const std::string& path) {
-  size_t cut = path.rfind('/');
-  std::string directory = cut == std::string::npos ? std::string()
-                          : cut == 0               ? std::string("/")
-                                                   : path.substr(0, cut);
-  if (std::optional<std::pair<int64_t, int64_t>> time = modificationTime(directory)) {
-    listing.seconds = time->first;
-    listing.nanoseconds = time->second;
-  }
-}
-
-void NameLookup::remember(const std::string& path, unsigned char type) {
-  std::string name;
-  Listing* listing = keptListingOf(path, name);
-  if (listing == nullptr) return;
-  listing->add(name, type);
+  if (cached == listings_.end() || !cached->second) return;
+  cached->second->add(path.substr(cut == std::string::npos ? 0 : cut + 1), type);
   // The directory changed by the run's own hand: the listing still tells
   // all, so it keeps serving.
-  takeTime(*listing, path);
-}
-
-void NameLookup::replace(const std::string& from, const std::string& to,
-                         unsigned char type) {
-  std::string gone, added;
-  Listing* fromListing = keptListingOf(from, gone);
-  Listing* toListing = keptListingOf(to, added);
-  if (fromListing != nullptr) fromListing->remove(gone);
-  if (toListing != nullptr) toListing->add(added, type);
-  // One look at the directory's time for both, when they share it.
-  if (fromListing != nullptr) takeTime(*fromListing, from);
-  if (toListing != nullptr && toListing != fromListing) takeTime(*toListing, to);
-}
-
-void NameLookup::forget(const std::string& path) {
-  std::string name;
-  Listing* listing = keptListingOf(path, name);
-  if (listing == nullptr) return;
-  listing->remove(name);
-  takeTime(*listing, path);
+  if (std::optional<std::pair<int64_t, int64_t>> time = modificationTime(directory)) {
+    cached->second->seconds = time->first;
+    cached->second->nanoseconds = time->second;
+  }
 }
 
 std::optional<std::string> resolveName(std::string_view name) {

@@ -38,10 +38,8 @@ struct ListedEntry {
 // resolveName for a whole run: a directory is listed the first time a
 // component in it is not found under its exact name, and the listing is
 // kept with the directory's modification time; files the run creates are
-// added to it (`remember`) and files it removes or renames away taken out
-// (`forget`), which also takes the new time, so a run that creates N new
-// files lists their directory once, not N times, however many of its
-// temporary files stand there while it looks up further names. When a name
+// added to it (`remember`), which also takes the new time, so a run that
+// creates N new files lists their directory once, not N times. When a name
 // is missing from a listing whose directory has changed since (another
 // program added or removed a file), the directory is listed again, so the
 // answer is always the one a fresh lookup would give.
@@ -66,11 +64,6 @@ class NameLookup {
   // of <dirent.h> for it (a regular file the run renamed into place is
   // trusted as one until a look says otherwise).
   void remember(const std::string& path, unsigned char type = DT_UNKNOWN);
-  // `path` names no file any more: the run removed or renamed it.
-  void forget(const std::string& path);
-  // The run renamed `from` to `to`, which is of the DT_ type `type`.
-  void replace(const std::string& from, const std::string& to,
-               unsigned char type);
   // How many times a directory was listed: a run that creates many files
   // lists their directory once.
   int64_t listingsMade() const { return listingsMade_; }
@@ -85,13 +78,10 @@ class NameLookup {
     std::unordered_map<std::string, unsigned char> names;
     // Upper-cased name -> the lowest (byte order) entry spelled so.
     std::unordered_map<std::string, std::string> lowestByUpper;
-    // Upper-cased name -> how many entries are spelled so.
-    std::unordered_map<std::string, int> spellings;
     // The directory's modification time when it was listed.
     int64_t seconds = 0;
     int64_t nanoseconds = 0;
     void add(const std::string& name, unsigned char type);
-    void remove(const std::string& name);
   };
   std::optional<std::string> findComponent(const std::string& directory,
                                            const std::string& component,
@@ -99,12 +89,6 @@ class NameLookup {
   // The kept listing of `directory`, made anew when the directory changed
   // since it was taken (or when there is none yet).
   std::optional<Listing>& currentListing(const std::string& directory);
-  // The kept listing of the directory of `path` and the name in it, or
-  // null when the directory has no kept listing.
-  Listing* keptListingOf(const std::string& path, std::string& name);
-  // The listing tells all of its directory again after the run's own
-  // change to it.
-  static void takeTime(Listing& listing, const std::string& directory);
   // nullopt when the directory cannot be listed (that is kept too).
   std::unordered_map<std::string, std::optional<Listing>> listings_;
   int64_t listingsMade_ = 0;

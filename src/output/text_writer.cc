@@ -1,6 +1,7 @@
 #include "output/text_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 
 namespace kestron {
 namespace {
+
+using NumberBuffer = std::array<char, 24>;
 
 // The sign position (when asked for) and the digits, made in one go: the
 // header of every message of a thread has a few of these.
@@ -40,14 +43,6 @@ std::string numberText(int64_t value) {
 std::string trimmedNumberText(int64_t value) {
   NumberBuffer buffer;
   return std::string(signAndDigits(value, false, buffer));
-}
-
-std::string_view numberText(int64_t value, NumberBuffer& buffer) {
-  return signAndDigits(value, true, buffer);
-}
-
-std::string_view trimmedNumberText(int64_t value, NumberBuffer& buffer) {
-  return signAndDigits(value, false, buffer);
 }
 
 TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,

@@ -12,7 +12,6 @@
 #ifndef KESTRON_OUTPUT_TEXT_WRITER_H_
 #define KESTRON_OUTPUT_TEXT_WRITER_H_
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -34,12 +33,6 @@ inline constexpr int kConsoleWidth = 80;
 std::string numberText(int64_t value);
 // "65", "-3": number text without its leading blank.
 std::string trimmedNumberText(int64_t value);
-// The same texts made in `buffer`, without a string of their own: for the
-// lines built whole, a few numbers each. The view lasts as long as the
-// buffer is not used again.
-using NumberBuffer = std::array<char, 24>;
-std::string_view numberText(int64_t value, NumberBuffer& buffer);
-std::string_view trimmedNumberText(int64_t value, NumberBuffer& buffer);
 
 class TextWriter {
  public:

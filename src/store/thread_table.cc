@@ -130,8 +130,6 @@ void sortByNumber(std::vector<ScannedRecord>& records) {
   std::sort(records.begin(), records.end(), byNumber);
 }
 
-// Cuts reply links to messages that are not in the thread and counts the
-// replies of each message, with one look-up per link.
 // Message numbers mostly run without gaps, so the entry a number would
 // have there is tried first: the numbers are sorted and distinct, so an
 // entry holding it is the one the search finds.
@@ -147,6 +145,8 @@ int32_t findSortedMessage(const ThreadTable& table, int32_t number) {
   return findMessage(table, number);
 }
 
+// Cuts reply links to messages that are not in the thread and counts the
+// replies of each message, with one look-up per link.
 void resolveParentsAndCountReplies(ThreadTable& table) {
   table.replyCount.assign(static_cast<size_t>(table.messageCount), 0);
   for (int32_t& parent : table.parentNumber) {

@@ -25,6 +25,17 @@ class TextWriter;
 // it at -1. A tab width below 2 is taken as 5, a width outside 1 to 32767
 // as the nearest of those, and a `remaining` above body.size() as
 // body.size(); with `remaining` at 0 or below the line is empty.
+std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
+                     int32_t& remaining);
+
+// The same line as nextLine, without a string of its own: a line that is a
+// run of body bytes (no TAB and no NUL marker in its window) is a view into
+// `body`; any other line is built in `scratch` and viewed there. The view
+// lasts until `body` or `scratch` changes.
+std::string_view fillLine(std::string_view body, int32_t width,
+                          int32_t tabWidth, int32_t& remaining,
+                          std::string& scratch);
+
 // One line of a body, and the body bytes not yet used behind it (as
 // fillLine counts them in `remaining`).
 struct FilledLine {
@@ -59,17 +70,6 @@ class FilledLines {
   bool first_ = true;
   std::string& scratch_;
 };
-
-std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
-                     int32_t& remaining);
-
-// The same line as nextLine, without a string of its own: a line that is a
-// run of body bytes (no TAB and no NUL marker in its window) is a view into
-// `body`; any other line is built in `scratch` and viewed there. The view
-// lasts until `body` or `scratch` changes.
-std::string_view fillLine(std::string_view body, int32_t width,
-                          int32_t tabWidth, int32_t& remaining,
-                          std::string& scratch);
 
 // Writes the lines of the whole body to `document`, each closed by a line
 // end, as the writer asks for them: one line, then more while body bytes

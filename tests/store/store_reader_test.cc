@@ -118,9 +118,17 @@ TEST_F(StoreReaderTest, LentTextsAreTheBytesReadTextGives) {
           << size << " at " << at;
       EXPECT_EQ(r.position(), at + present);
       EXPECT_EQ(r.atEnd(), present < 40);
-      char first = lent[0];
-      lent[0] = static_cast<char>(first + 1);
-      lent[0] = first;
+      // A file held whole lends its window's own bytes once the first
+      // read has loaded it: a byte changed there is what the next read
+      // sees, until it is put back.
+      if (size == 5000 && at > 0 && present == 40) {
+        EXPECT_NE(lent.data(), storage.data()) << "at " << at;
+        char first = lent[0];
+        lent[0] = static_cast<char>(first + 1);
+        r.seek(at);
+        EXPECT_EQ(r.readText(1), std::string(1, static_cast<char>(first + 1))) << "at " << at;
+        lent[0] = first;
+      }
       r.seek(at);
       EXPECT_EQ(r.readText(present), bytes.substr(static_cast<size_t>(at),
                                                   static_cast<size_t>(present)));

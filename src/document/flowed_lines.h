@@ -25,9 +25,10 @@ void appendFlowedLines(std::string_view body, int32_t width,
 
 // The same lines written into `room` from position `at` on, each ended by
 // `lineEnd` (LF, or CR LF); returns where they end. `room` grows when a
-// line needs it and never shrinks, and its bytes from the end on are left
-// as they are: a buffer kept from body to body is filled with zeros only
-// as often as it grows.
+// line needs it and never shrinks; of its bytes from the end on, up to 16
+// may be written (blanks put down 16 at a time), the rest are left as they
+// are: a buffer kept from body to body is filled with zeros only as often
+// as it grows.
 size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
                       std::string& scratch, std::string& room, size_t at,
                       std::string_view lineEnd = "\n");

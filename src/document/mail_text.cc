@@ -97,42 +97,6 @@ bool isPrintableAscii(std::string_view bytes) {
   return plainRunEnd(bytes, 0) == bytes.size();
 }
 
-bool isPlainBody(std::string_view body) {
-  size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes a step: a byte is out of place when it is below 32
-  // (taken as signed, so every byte from 128 on is too) and none of NUL,
-  // TAB and LF, or when it is 127.
-  const __m128i space = _mm_set1_epi8(32);
-  const __m128i del = _mm_set1_epi8(126);
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  auto bad = [&](size_t from) {
-    __m128i v = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(body.data() + from));
-    __m128i allowed = _mm_or_si128(
-        _mm_cmpeq_epi8(v, nul),
-        _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)));
-    return _mm_or_si128(_mm_andnot_si128(allowed, _mm_cmplt_epi8(v, space)),
-                        _mm_cmpgt_epi8(v, del));
-  };
-  for (; at + 32 <= body.size(); at += 32) {
-    if (_mm_movemask_epi8(_mm_or_si128(bad(at), bad(at + 16))) != 0) {
-      return false;
-    }
-  }
-  for (; at + 16 <= body.size(); at += 16) {
-    if (_mm_movemask_epi8(bad(at)) != 0) return false;
-  }
-#endif
-  for (; at < body.size(); ++at) {
-    auto c = static_cast<unsigned char>(body[at]);
-    if (!isPrintable(c) && c != '\t' && c != '\n' && c != '\0') return false;
-  }
-  return true;
-}
-
 bool copyPrintableAscii(std::string_view bytes, char* to) {
   const char* from = bytes.data();
   const size_t count = bytes.size();

@@ -21,10 +21,6 @@ void appendMailText(std::string_view bytes, std::string& out);
 // Appends one body line: as header text, except that a TAB stays a TAB.
 void appendBodyText(std::string_view bytes, std::string& out);
 
-// True when every byte of a body is printable ASCII, a TAB, an LF or a
-// NUL marker: its filled lines are then their own UTF-8 text.
-bool isPlainBody(std::string_view body);
-
 // The longest UTF-8 form of one stored byte.
 inline constexpr size_t kLongestCharacter = 3;
 

@@ -26,6 +26,25 @@
 namespace kestron {
 namespace {
 
+// A plain body: every byte printable ASCII, a TAB, an LF or a NUL marker,
+// so that its filled lines are their own UTF-8 text.
+bool isPlainBody(std::string_view body) {
+  for (char c : body) {
+    auto u = static_cast<unsigned char>(c);
+    if (!(u >= 32 && u < 127) && u != '\t' && u != '\n' && u != 0) return false;
+  }
+  return true;
+}
+
+// Whether the filler, both ways, takes `body` as plain.
+bool fillerTakesAsPlain(std::string_view body) {
+  std::string scratch, wide, narrow;
+  bool byWide = putFlowedBodyLines(body, 40, 5, scratch, wide, 0, false).has_value();
+  bool byNarrow = putFlowedBodyLinesNarrow(body, 40, 5, scratch, narrow, 0, false).has_value();
+  EXPECT_EQ(byWide, byNarrow) << "[" << body << "]";
+  return byWide;
+}
+
 TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
   struct Case {
     std::string bytes;
@@ -49,21 +68,22 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
     EXPECT_EQ(header, c.header) << c.bytes;
     EXPECT_EQ(body, c.body) << c.bytes;
   }
-  EXPECT_TRUE(isPlainBody(std::string("words, TAB\tLF\nand\0markers", 26)));
-  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\x82"));
-  EXPECT_FALSE(isPlainBody(std::string(40, 'a') + "\r\n"));
-  EXPECT_FALSE(isPlainBody("\x1b"));
+  EXPECT_TRUE(fillerTakesAsPlain(std::string("words, TAB\tLF\nand\0markers", 26)));
+  EXPECT_FALSE(fillerTakesAsPlain(std::string(40, 'a') + "\x82"));
+  EXPECT_FALSE(fillerTakesAsPlain(std::string(40, 'a') + "\r\n"));
+  EXPECT_FALSE(fillerTakesAsPlain("\x1b"));
 }
 
-// A body is plain when every byte is printable ASCII, a TAB, an LF or a
-// NUL marker: every byte value, alone among letters at each place around
-// the steps of the check (64 bytes, 32, 16, then one by one).
+// The filler takes a body as plain when every byte is printable ASCII, a
+// TAB, an LF or a NUL marker: every byte value, alone among letters at
+// each place around the steps of its search (64 bytes, 32, 16, then one by
+// one).
 TEST(MailText, APlainBodyIsFoundWhereverItsOddByteIs) {
   const size_t lengths[] = {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200};
   for (size_t length : lengths) {
     const size_t places[] = {0, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128,
                              length - 1};
-    EXPECT_TRUE(isPlainBody(std::string(length, 'a')));
+    EXPECT_TRUE(fillerTakesAsPlain(std::string(length, 'a')));
     for (size_t place : places) {
       if (place >= length) continue;
       for (int value = 0; value < 256; ++value) {
@@ -71,7 +91,7 @@ TEST(MailText, APlainBodyIsFoundWhereverItsOddByteIs) {
         body[place] = static_cast<char>(value);
         const bool plain = (value >= 32 && value < 127) || value == 0 ||
                            value == '\t' || value == '\n';
-        ASSERT_EQ(isPlainBody(body), plain)
+        ASSERT_EQ(fillerTakesAsPlain(body), plain)
             << "byte " << value << " at " << place << " of " << length;
       }
     }
@@ -295,7 +315,8 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
     appendFlowedLines(c.body, c.width, 5, scratch, out);
     EXPECT_EQ(out, c.lines) << c.body;
     // Written into room kept from an earlier, longer body, the lines are
-    // the same and the bytes behind them are left alone.
+    // the same and the bytes behind them are left alone, but for the up
+    // to 16 blanks the filler may put down past the end.
     std::string room(3000, '#');
     size_t end = putFlowedLines(c.body, c.width, 5, scratch, room, 0);
     EXPECT_EQ(room.substr(0, end), c.lines) << c.body;

@@ -176,12 +176,4 @@ const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   return &lent_;
 }
 
-ThreadMessageItem* ThreadItem::message(size_t entry) {
-  fetchFrom(entry);
-  if (!readThreadMessage(reader_, table_.recordPosition[entry], message_)) {
-    return nullptr;
-  }
-  return &message_;
-}
-
 }  // namespace kestron

@@ -63,16 +63,11 @@ class ThreadItem {
   const StoreHeader& header() const { return header_; }
   // The table may be put into tree order before the messages are read.
   ThreadTable& table() { return table_; }
-  // The message of table entry `entry`, read from its record; null when
-  // the record can no longer be read. The message is the thread's one
-  // buffer: it lasts until the next call, and its text may be changed in
-  // place on its way out.
-  ThreadMessageItem* message(size_t entry);
-  // The same message without a copy of its strings and text: they are lent
-  // from the reader's window where the record lies there whole (else from
-  // the thread's copy of the message) until the next call, with the
-  // reader's rule for the text: bytes changed in it are put back before
-  // then. Null when the record can no longer be read.
+  // The message of table entry `entry`, its strings and text not copied:
+  // they are lent from the reader's window where the record lies there
+  // whole (else from the thread's copy of the message) until the next call,
+  // with the reader's rule for the text: bytes changed in it are put back
+  // before then. Null when the record can no longer be read.
   const LentThreadMessage* messageInPlace(size_t entry);
 
  private:

@@ -96,18 +96,7 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
   StoreReader freshReader(*fresh);
   ThreadMessageItem expected;
   for (size_t j = 0; j < positions.size(); ++j) {
-    // Every other message leaves its strings and text where the reader
-    // holds them.
     EXPECT_TRUE(readThreadMessage(freshReader, positions[j], expected));
-    if (j % 2 == 0) {
-      ThreadMessageItem* message = thread.message(j);
-      EXPECT_NE(message, nullptr) << j;
-      if (message == nullptr) break;
-      EXPECT_EQ(message->messageNumber, expected.messageNumber) << j;
-      EXPECT_EQ(message->fromName, expected.fromName) << j;
-      EXPECT_EQ(message->text, expected.text) << j;
-      continue;
-    }
     const LentThreadMessage* lent = thread.messageInPlace(j);
     EXPECT_NE(lent, nullptr) << j;
     if (lent == nullptr) break;

@@ -3,6 +3,7 @@
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -554,9 +555,20 @@ TEST(DiskHostPlace, NamesThatLeadToOneFileHaveOnePlace) {
   EXPECT_NE(place("a.txt"), place("sub/a.txt"));
 }
 
+// A process allowed one processor of several is told one, not all.
 TEST(DiskHostPlace, TheProcessorsAreThoseThisProcessMayUse) {
-  DiskHost host;
-  EXPECT_GE(host.processorCount(), 1);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<unsigned>(::sched_getcpu()), &one);
+    if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(2);
+    ::_exit(DiskHost().processorCount() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 

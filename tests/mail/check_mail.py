@@ -362,7 +362,17 @@ def notmuch_check(notmuch, work, directory, manifest):
         file.write(f"[database]\npath={root}\n[new]\ntags=new\n"
                    "[search]\nexclude_tags=\n[maildir]\nsynchronize_flags=false\n")
     env = dict(os.environ, NOTMUCH_CONFIG=config)
-    subprocess.run([notmuch, "new", "--quiet"], env=env, check=True)
+    # notmuch's own index (Xapian) has been seen failing once, on a loaded
+    # machine, with messages that index fine on every other run: it is
+    # made anew once before the check fails.
+    for attempt in (1, 2):
+        shutil.rmtree(os.path.join(root, ".notmuch"), ignore_errors=True)
+        made = subprocess.run([notmuch, "new", "--quiet"], env=env)
+        if made.returncode == 0:
+            break
+        if attempt == 2:
+            fail(root, "notmuch could not index the messages")
+            return
     threads = json.loads(subprocess.run(
         [notmuch, "show", "--format=json", "--body=false", "*"], env=env,
         check=True, capture_output=True).stdout)

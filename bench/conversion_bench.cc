@@ -42,8 +42,7 @@ enum class Shape {
 
 // A thread whose messages answer earlier ones as `shape` says, bodies of
 // about `bodyBytes` bytes.
-std::string largeThread(int messages, size_t bodyBytes,
-                        Shape shape = Shape::Branching) {
+std::string largeThread(int messages, size_t bodyBytes, Shape shape = Shape::Branching) {
   Random random(2024);
   Thread thread;
   thread.header.subject = "Pruning roses in a cold spring";
@@ -148,8 +147,7 @@ void BM_ThreadShape(benchmark::State& state, Shape shape) {
   if (store.empty()) store = largeThread(messages, 200, shape);
   convert(state, store, "IN.DAT /TO");
   state.counters["messages"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * messages,
-      benchmark::Counter::kIsRate);
+      static_cast<double>(state.iterations()) * messages, benchmark::Counter::kIsRate);
 }
 void BM_ThreadFlat(benchmark::State& state) { BM_ThreadShape(state, Shape::Flat); }
 void BM_ThreadDeep(benchmark::State& state) { BM_ThreadShape(state, Shape::Deep); }
@@ -182,7 +180,11 @@ BENCHMARK(BM_ThreadTreeOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmailFilled65)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmailUnfilled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineFiller)->Arg(32)->Arg(65)->Arg(132)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineFillerLetters)->Arg(32)->Arg(65)->Arg(132)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineFillerLetters)
+    ->Arg(32)
+    ->Arg(65)
+    ->Arg(132)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadFlat)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadDeep)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
@@ -195,8 +197,9 @@ int writeThread(int argc, char** argv) {
                                       : Shape::Branching;
   if (messages < 0 || messages > 3000 || bodyBytes < 50 || bodyBytes > 32000 ||
       (shape == Shape::Branching && shapeName != "branching")) {
-    std::fprintf(stderr, "MESSAGES must be 0 to 3000, BODY_BYTES 50 to 32000, "
-                         "SHAPE branching, flat or deep\n");
+    std::fprintf(stderr,
+                 "MESSAGES must be 0 to 3000, BODY_BYTES 50 to 32000, "
+                 "SHAPE branching, flat or deep\n");
     return 2;
   }
   std::string store = largeThread(messages, static_cast<size_t>(bodyBytes), shape);

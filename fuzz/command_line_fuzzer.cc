@@ -24,8 +24,7 @@ namespace {
 namespace fz = kestron::fuzzing;
 using fz::check;
 
-void checkSplitting(std::string_view tail,
-                    const std::vector<std::string>& arguments) {
+void checkSplitting(std::string_view tail, const std::vector<std::string>& arguments) {
   std::string joined;
   for (const std::string& argument : arguments) {
     check(!argument.empty(), "no argument is empty");
@@ -56,9 +55,8 @@ void checkValue(std::string_view text) {
     ++digits;
   }
   bool plainEnd = digits == text.size() ||
-                  (text[digits] != '.' && text[digits] != 'E' &&
-                   text[digits] != 'D' && text[digits] != 'e' &&
-                   text[digits] != 'd');
+                  (text[digits] != '.' && text[digits] != 'E' && text[digits] != 'D' &&
+                   text[digits] != 'e' && text[digits] != 'd');
   if (digits > 0 && digits <= 4 && plainEnd) {
     check(value && *value == std::stoi(std::string(text.substr(0, digits))),
           "plain digits read as their value");
@@ -68,8 +66,7 @@ void checkValue(std::string_view text) {
 
 // Whether `option` stands among the arguments read: the first 15, up to a
 // help option.
-bool givenAmongRead(const std::vector<std::string>& arguments,
-                    std::string_view option) {
+bool givenAmongRead(const std::vector<std::string>& arguments, std::string_view option) {
   size_t read = std::min(arguments.size(), kestron::kMaximumArguments);
   for (size_t i = 0; i < read; ++i) {
     if (arguments[i] == "/?" || arguments[i] == "--HELP") return false;
@@ -78,9 +75,7 @@ bool givenAmongRead(const std::vector<std::string>& arguments,
   return false;
 }
 
-bool validWidth(int16_t width) {
-  return width == 0 || (width >= 32 && width <= 132);
-}
+bool validWidth(int16_t width) { return width == 0 || (width >= 32 && width <= 132); }
 
 // The option table read plainly from the split arguments.
 void checkOptions(const std::vector<std::string>& arguments,
@@ -176,9 +171,8 @@ void checkOptions(const std::vector<std::string>& arguments,
   check(o.quiet == givenAmongRead(arguments, "/Q"), "/Q sets the quiet flag");
   check(o.writeIndex == writeIndex && o.indexName == index,
         "the last /L names the index");
-  check(o.showDates == dates && o.showTree == tree &&
-            o.treeOrder == treeOrder && o.askEach == ask &&
-            o.indexOnly == indexOnly,
+  check(o.showDates == dates && o.showTree == tree && o.treeOrder == treeOrder &&
+            o.askEach == ask && o.indexOnly == indexOnly,
         "each flag is set exactly when its option is given");
   check(validWidth(o.textWidth), "the text width is 0 or 32 to 132");
   if (o.textWidth != 0) {
@@ -215,8 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fz::startsWith(host.consoleOutput, "KESTRON Version 3.6\r\n\r\n"),
           "the console begins with the banner");
   }
-  check(fz::onlyCrLfLineEnds(host.consoleOutput),
-        "console line ends are CR LF pairs");
+  check(fz::onlyCrLfLineEnds(host.consoleOutput), "console line ends are CR LF pairs");
   checkOptions(arguments, line);
   return 0;
 }

@@ -45,9 +45,9 @@ void checkIndex(const kestron::MemoryHost& disk, const std::string& name,
   if (after == before) return;
   size_t keep = existed ? fz::appendPoint(before) : 0;
   check(after.size() >= keep, "the index file keeps its old lines");
-  check(std::string_view(after).substr(0, keep) ==
-            std::string_view(before).substr(0, keep),
-        "the old index content is a prefix of the new");
+  check(
+      std::string_view(after).substr(0, keep) == std::string_view(before).substr(0, keep),
+      "the old index content is a prefix of the new");
   std::string_view added = std::string_view(after).substr(keep);
   if (added.empty()) return;
   // A last line left open gets its line end before the record.
@@ -65,8 +65,8 @@ bool allowedFile(const std::string& name, const fz::FuzzOptions& o,
     return true;
   }
   if (o.flags & fz::kIndexOnly) return false;
-  return name == "IN.TXT" || name == "OUT.TXT" || name == "IN.ASC" ||
-         name == "OUT/IN" || name == "INDEX.LST";
+  return name == "IN.TXT" || name == "OUT.TXT" || name == "IN.ASC" || name == "OUT/IN" ||
+         name == "INDEX.LST";
 }
 
 void checkConsole(const fz::StreamRecord& console, bool help, bool quiet) {
@@ -89,14 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fz::FuzzOptions options = fz::decodeOptions(data, size);
   const size_t skip = size < fz::kOptionBytes ? size : fz::kOptionBytes;
   const std::string input = fz::storeFile(
-      options,
-      std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip));
+      options, std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip));
   if (fz::costsTooMuch(options, input)) return 0;
   const std::string index = fz::indexName(options);
-  const bool oldIndex = !index.empty() && (options.flags & fz::kOldIndex) &&
-                        index != fz::kInputName;
-  const std::string indexBefore =
-      oldIndex ? fz::oldIndexContent(options) : std::string();
+  const bool oldIndex =
+      !index.empty() && (options.flags & fz::kOldIndex) && index != fz::kInputName;
+  const std::string indexBefore = oldIndex ? fz::oldIndexContent(options) : std::string();
 
   fz::StreamingHost host;
   host.disk.addFile(std::string(fz::kInputName), input);
@@ -130,8 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (index == fz::kInputName) {
     // The input is the index file itself: it is refused, and at most the
     // end-of-file mark of an appended file may be cut off.
-    check(inputAfter == input ||
-              inputAfter == input.substr(0, fz::appendPoint(input)),
+    check(inputAfter == input || inputAfter == input.substr(0, fz::appendPoint(input)),
           "an input named as the index is not written");
   } else {
     check(inputAfter == input, "the input file is unchanged");

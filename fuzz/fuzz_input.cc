@@ -19,10 +19,26 @@ namespace {
 // The last but one is a refused value long enough to break the console
 // line; the last is /Q in place of a width.
 constexpr std::array<std::string_view, 22> kOddWidths = {
-    "/C",      "/CX",     "/C-5",    "/C20",    "/C31",
-    "/C133",   "/C65.5",  "/C132.5", "/C&H40",  "/C&O100",
-    "/C&100",  "/C99999", "/C-32768", "/C32767", "/C1E2",
-    "/C.5",    "/C65X",   "/C&HFFFF", "/C-0",   "/C64.5D0",
+    "/C",
+    "/CX",
+    "/C-5",
+    "/C20",
+    "/C31",
+    "/C133",
+    "/C65.5",
+    "/C132.5",
+    "/C&H40",
+    "/C&O100",
+    "/C&100",
+    "/C99999",
+    "/C-32768",
+    "/C32767",
+    "/C1E2",
+    "/C.5",
+    "/C65X",
+    "/C&HFFFF",
+    "/C-0",
+    "/C64.5D0",
     "/C20-A-REFUSED-WIDTH-WITH-A-LONG-TAIL-THAT-DOES-NOT-FIT-ON-THE-LINE-"
     "BEHIND-THE-MESSAGE",
     "/Q"};
@@ -30,14 +46,13 @@ constexpr std::array<std::string_view, 22> kOddWidths = {
 // /B values beyond 0..133.
 // The last one shows the help screen instead of converting.
 constexpr std::array<std::string_view, 13> kOddTabs = {
-    "/B",      "/B-1",    "/B-32768", "/B32767", "/B32768", "/B99999",
-    "/B&HFFFF", "/B1E4",  "/B-2",     "/B1.5",   "/B&HFF",  "/BX",
-    "/?"};
+    "/B",    "/B-1", "/B-32768", "/B32767", "/B32768", "/B99999", "/B&HFFFF",
+    "/B1E4", "/B-2", "/B1.5",    "/B&HFF",  "/BX",     "/?"};
 
 // Answer lines for the question; 15 ends standard input.
 constexpr std::array<std::string_view, 15> kAnswers = {
-    "",      "y",       "a",      "n",     " n ",  "Q",     "maybe", "y,n",
-    "\"y\"", "\"n\" x", "\"y",    "\t\ty", "yes",  "y \r",  ","};
+    "",      "y",       "a",   "n",     " n ", "Q",    "maybe", "y,n",
+    "\"y\"", "\"n\" x", "\"y", "\t\ty", "yes", "y \r", ","};
 constexpr uint8_t kNoAnswer = 15;
 
 void appendArgument(std::string& tail, std::string_view argument) {
@@ -63,23 +78,35 @@ std::string tabArgument(uint8_t choice) {
 
 std::string_view outputArgument(uint8_t names) {
   switch (names & 7) {
-    case kNamedOutput: return "OUT.TXT";
-    case kAscPattern: return "*.ASC";
-    case kFolderPattern: return "OUT\\*";
-    case kOutputIsInput: return "IN.DAT";
-    case kDatPattern: return "*.DAT";
-    case kOutputIsIndex: return "INDEX.LST";
-    case kStandardOutput: return "-";
-    default: return "";
+    case kNamedOutput:
+      return "OUT.TXT";
+    case kAscPattern:
+      return "*.ASC";
+    case kFolderPattern:
+      return "OUT\\*";
+    case kOutputIsInput:
+      return "IN.DAT";
+    case kDatPattern:
+      return "*.DAT";
+    case kOutputIsIndex:
+      return "INDEX.LST";
+    case kStandardOutput:
+      return "-";
+    default:
+      return "";
   }
 }
 
 std::string_view indexArgumentName(uint8_t names) {
   switch ((names >> 3) & 3) {
-    case kNoIndexName: return "";
-    case kIndexIsInput: return "IN.DAT";
-    case kLowerIndex: return "idx.lst";
-    default: return "INDEX.LST";
+    case kNoIndexName:
+      return "";
+    case kIndexIsInput:
+      return "IN.DAT";
+    case kLowerIndex:
+      return "idx.lst";
+    default:
+      return "INDEX.LST";
   }
 }
 
@@ -110,16 +137,14 @@ std::string fileArguments(const FuzzOptions& o) {
 }  // namespace
 
 std::string encodeOptions(const FuzzOptions& o) {
-  return {static_cast<char>(o.flags),   static_cast<char>(o.width),
-          static_cast<char>(o.tab),     static_cast<char>(o.answers),
-          static_cast<char>(o.names),   static_cast<char>(o.indexTail),
-          static_cast<char>(o.copies),  static_cast<char>(o.block)};
+  return {static_cast<char>(o.flags),  static_cast<char>(o.width),
+          static_cast<char>(o.tab),    static_cast<char>(o.answers),
+          static_cast<char>(o.names),  static_cast<char>(o.indexTail),
+          static_cast<char>(o.copies), static_cast<char>(o.block)};
 }
 
 FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
-  auto at = [&](size_t i, uint8_t missing) {
-    return i < size ? data[i] : missing;
-  };
+  auto at = [&](size_t i, uint8_t missing) { return i < size ? data[i] : missing; };
   FuzzOptions o;
   o.flags = at(0, 0);
   o.width = at(1, 0);
@@ -137,8 +162,8 @@ std::string storeFile(const FuzzOptions& o, std::string_view bytes) {
   size_t block = std::min<size_t>(o.block, store.size());
   if (o.copies == 0 || block == 0) return store;
   const std::string original = store.substr(store.size() - block);
-  const size_t copies = std::min<size_t>(16u * o.copies,
-                                         (kLargestStore - store.size()) / block);
+  const size_t copies =
+      std::min<size_t>(16u * o.copies, (kLargestStore - store.size()) / block);
   store.reserve(store.size() + copies * block);
   for (size_t copy = 1; copy <= copies; ++copy) {
     std::string next = original;
@@ -166,8 +191,7 @@ bool costsTooMuch(const FuzzOptions& o, const std::string& store) {
   std::optional<StoreHeader> header = readStoreHeader(reader, reader.size());
   if (!header || header->itemType != ItemType::ForumThread) return false;
   ThreadScan scan = buildThreadTable(reader, reader.size(), true);
-  return !scan.tooManyMessages &&
-         scan.table.messageCount > kLargestConvertedThread;
+  return !scan.tooManyMessages && scan.table.messageCount > kLargestConvertedThread;
 }
 
 std::string commandTail(const FuzzOptions& o) {
@@ -191,8 +215,8 @@ std::string commandTail(const FuzzOptions& o) {
 
 std::string standardInput(const FuzzOptions& o) {
   std::string input;
-  for (uint8_t choice : {static_cast<uint8_t>(o.answers & 15),
-                         static_cast<uint8_t>(o.answers >> 4)}) {
+  for (uint8_t choice :
+       {static_cast<uint8_t>(o.answers & 15), static_cast<uint8_t>(o.answers >> 4)}) {
     if (choice == kNoAnswer) break;
     input += kAnswers[choice];
     input += '\n';
@@ -206,8 +230,7 @@ bool showsHelp(const FuzzOptions& o) {
 
 bool consoleOnStandardError(const FuzzOptions& o) {
   // A "/?" among the options ends the reading before the names behind it.
-  return (o.names & 7) == kStandardOutput &&
-         !(showsHelp(o) && (o.names & kOptionsFirst));
+  return (o.names & 7) == kStandardOutput && !(showsHelp(o) && (o.names & kOptionsFirst));
 }
 
 bool quiet(const FuzzOptions& o) {

@@ -27,20 +27,20 @@ enum Flag : uint8_t {
 // Bits of `names` beside the output choice (bits 0 to 2) and the index
 // name choice (bits 3 and 4).
 enum NameFlag : uint8_t {
-  kLowerCase = 32,      // the whole command tail typed in lower case
-  kOptionsFirst = 64,   // options before the file names
-  kEarlyBadWidth = 128, // a /C20 before the real /C choice
+  kLowerCase = 32,       // the whole command tail typed in lower case
+  kOptionsFirst = 64,    // options before the file names
+  kEarlyBadWidth = 128,  // a /C20 before the real /C choice
 };
 
 struct FuzzOptions {
   uint8_t flags = 0;
-  uint8_t width = 0;      // 0: no /C; 1: /C0; 2..102: /C32../C132; others odd
-  uint8_t tab = 0;        // 0: no /B; 1..134: /B0../B133; others odd;
-                          // from kUtf8Tabs on: /U and the choice less it
-  uint8_t answers = 0xFF; // low and high nibble: two answer lines, 15 = none
-  uint8_t names = 0;      // output and index name choices, NameFlag bits
-  uint8_t indexTail = 0;  // how the existing index file ends
-  uint8_t copies = 0;     // how often the store's last `block` bytes repeat
+  uint8_t width = 0;       // 0: no /C; 1: /C0; 2..102: /C32../C132; others odd
+  uint8_t tab = 0;         // 0: no /B; 1..134: /B0../B133; others odd;
+                           // from kUtf8Tabs on: /U and the choice less it
+  uint8_t answers = 0xFF;  // low and high nibble: two answer lines, 15 = none
+  uint8_t names = 0;       // output and index name choices, NameFlag bits
+  uint8_t indexTail = 0;   // how the existing index file ends
+  uint8_t copies = 0;      // how often the store's last `block` bytes repeat
   uint8_t block = 0;
 };
 
@@ -91,21 +91,21 @@ std::string oldIndexContent(const FuzzOptions& options);
 
 // Output choice values for bits 0 to 2 of `names`.
 enum OutputChoice : uint8_t {
-  kDerivedOutput = 0,  // IN.TXT
-  kNamedOutput = 1,    // OUT.TXT
-  kAscPattern = 2,     // *.ASC gives IN.ASC
-  kFolderPattern = 3,  // OUT\* gives OUT\IN
-  kOutputIsInput = 4,  // IN.DAT: refused
-  kDatPattern = 5,     // *.DAT gives IN.DAT: refused
-  kOutputIsIndex = 6,  // INDEX.LST
-  kStandardOutput = 7, // "-": the documents to standard output
+  kDerivedOutput = 0,   // IN.TXT
+  kNamedOutput = 1,     // OUT.TXT
+  kAscPattern = 2,      // *.ASC gives IN.ASC
+  kFolderPattern = 3,   // OUT\* gives OUT\IN
+  kOutputIsInput = 4,   // IN.DAT: refused
+  kDatPattern = 5,      // *.DAT gives IN.DAT: refused
+  kOutputIsIndex = 6,   // INDEX.LST
+  kStandardOutput = 7,  // "-": the documents to standard output
 };
 // Index name choice values for bits 3 and 4 of `names`.
 enum IndexChoice : uint8_t {
-  kIndexLst = 0,   // INDEX.LST
-  kNoIndexName = 1,  // /L alone
-  kIndexIsInput = 2, // IN.DAT
-  kLowerIndex = 3,   // idx.lst, upper-cased to IDX.LST
+  kIndexLst = 0,      // INDEX.LST
+  kNoIndexName = 1,   // /L alone
+  kIndexIsInput = 2,  // IN.DAT
+  kLowerIndex = 3,    // idx.lst, upper-cased to IDX.LST
 };
 
 inline uint8_t names(OutputChoice output, IndexChoice index, uint8_t flags) {

@@ -22,9 +22,9 @@ namespace fz = kestron::fuzzing;
 using fz::check;
 
 std::string expectedLine(const kestron::IndexRecord& r) {
-  std::string line = std::string(r.inputName) + ";" + std::string(r.typeName) +
-                     ";" + std::string(r.text1) + ";" + std::string(r.text2) +
-                     ";" + std::string(r.text3) + ";";
+  std::string line = std::string(r.inputName) + ";" + std::string(r.typeName) + ";" +
+                     std::string(r.text1) + ";" + std::string(r.text2) + ";" +
+                     std::string(r.text3) + ";";
   if (!r.threadCount) return line + "   1\r\n";
   std::string count = std::to_string(*r.threadCount);
   if (count.size() < 4) count.insert(0, 4 - count.size(), ' ');
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before(exists ? source.take(oldLength) : std::string_view());
 
   const size_t tailLength = before.size() < 128 ? before.size() : 128;
-  const int64_t start = kestron::appendStart(
-      std::string_view(before).substr(before.size() - tailLength),
-      static_cast<int64_t>(before.size()));
+  const int64_t start =
+      kestron::appendStart(std::string_view(before).substr(before.size() - tailLength),
+                           static_cast<int64_t>(before.size()));
   const size_t keep = fz::appendPoint(before);
   check(start == (keep == before.size() ? -1 : static_cast<int64_t>(keep)),
         "appending starts at the end-of-file rule's point");
@@ -52,17 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (exists) host.addFile("INDEX.LST", before);
   std::string written;
   {
-    kestron::Opened<kestron::IndexFile> index =
-        kestron::openIndexFile(host, "INDEX.LST");
+    kestron::Opened<kestron::IndexFile> index = kestron::openIndexFile(host, "INDEX.LST");
     check(index != nullptr, "the index opens");
     const size_t records = plan & 3;
     for (size_t r = 0; r < records; ++r) {
-      const std::string_view texts[4] = {source.take(source.byte() % 16),
-                                         source.take(source.byte() % 16),
-                                         source.take(source.byte() % 16),
-                                         source.take(source.byte() % 16)};
+      const std::string_view texts[4] = {
+          source.take(source.byte() % 16), source.take(source.byte() % 16),
+          source.take(source.byte() % 16), source.take(source.byte() % 16)};
       kestron::IndexRecord record{texts[0], "Forum thread", texts[1],
-                                  texts[2], texts[3], std::nullopt};
+                                  texts[2], texts[3],       std::nullopt};
       if (plan & 4) record.threadCount = static_cast<int32_t>(source.u16() % 3001);
       check(index->appendAndKeep(kestron::indexLine(record)), "the line is stored");
       written += expectedLine(record);

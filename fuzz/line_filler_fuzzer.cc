@@ -21,9 +21,7 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-bool isDelimiter(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\0';
-}
+bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\0'; }
 
 // The bytes the filler must pass on: everything but the delimiters.
 size_t appendWordBytes(std::string_view text, std::string& out) {
@@ -59,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(line.size() <= static_cast<size_t>(effectiveWidth),
           "a line is at most the width");
     check(line.empty() || line.back() != ' ', "no trailing blank");
-    check(line.find_first_of(std::string_view("\t\n\0", 3)) ==
-              std::string::npos,
+    check(line.find_first_of(std::string_view("\t\n\0", 3)) == std::string::npos,
           "no TAB, LF or NUL marker in a line");
     if (before > 0) check(remaining < before, "every line uses a byte");
     check(remaining >= -1, "remaining ends at -1 at the lowest");

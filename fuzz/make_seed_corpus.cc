@@ -95,8 +95,9 @@ std::string forumMessage() {
 std::string displayArticle() {
   DisplayArticle a;
   a.header = header("Article");
-  a.text = "@lThis article has long lines that go past sixty-five columns "
-           "easily, yes indeed. Price: 3 @@ 5 each, or 7 @@ 10 for the lot.";
+  a.text =
+      "@lThis article has long lines that go past sixty-five columns "
+      "easily, yes indeed. Price: 3 @@ 5 each, or 7 @@ 10 for the lot.";
   return buildDisplayArticle(a);
 }
 
@@ -120,8 +121,7 @@ ThreadMessage message(int32_t number, int32_t parent, std::string text) {
   return m;
 }
 
-std::string thread(std::vector<ThreadMessage> messages,
-                   std::string preamble = "") {
+std::string thread(std::vector<ThreadMessage> messages, std::string preamble = "") {
   Thread t;
   t.header = header("Pruning");
   t.preamble = std::move(preamble);
@@ -164,8 +164,8 @@ std::string damagedThread() {
   ThreadMessage negativeText = message(4, 1, "negative text length");
   negativeText.textLengthOverride = -40;
   std::string bytes =
-      thread({message(1, 0, "fine"), message(2, 1, "fine too"), wrongHeader,
-              negativeText, message(5, 1, "cut short in the middle")});
+      thread({message(1, 0, "fine"), message(2, 1, "fine too"), wrongHeader, negativeText,
+              message(5, 1, "cut short in the middle")});
   bytes.resize(bytes.size() - 10);
   return bytes;
 }
@@ -211,20 +211,19 @@ std::string hugeLengthStory() {
   return buildEnsStory(s);
 }
 
-std::string withOptions(const fz::FuzzOptions& options,
-                        const std::string& store) {
+std::string withOptions(const fz::FuzzOptions& options, const std::string& store) {
   return fz::encodeOptions(options) + store;
 }
 
-constexpr uint8_t kWidth32 = 2;    // /C32
-constexpr uint8_t kWidth65 = 35;   // /C65
-constexpr uint8_t kWidth132 = 102; // /C132
-constexpr uint8_t kWidth0 = 1;     // /C0
-constexpr uint8_t kOddWidth = 108; // /C133
-constexpr uint8_t kTab31 = 32;     // /B31
-constexpr uint8_t kTab0 = 1;       // /B0
-constexpr uint8_t kOddTab = 138;   // /B32767
-constexpr uint8_t kQuiet = 124;    // /Q in place of a width
+constexpr uint8_t kWidth32 = 2;     // /C32
+constexpr uint8_t kWidth65 = 35;    // /C65
+constexpr uint8_t kWidth132 = 102;  // /C132
+constexpr uint8_t kWidth0 = 1;      // /C0
+constexpr uint8_t kOddWidth = 108;  // /C133
+constexpr uint8_t kTab31 = 32;      // /B31
+constexpr uint8_t kTab0 = 1;        // /B0
+constexpr uint8_t kOddTab = 138;    // /B32767
+constexpr uint8_t kQuiet = 124;     // /Q in place of a width
 
 std::vector<Seed> conversionSeeds() {
   const uint8_t index = fz::kIndex | fz::kOldIndex;
@@ -235,26 +234,22 @@ std::vector<Seed> conversionSeeds() {
       {"email_c32_b31", withOptions({0, kWidth32, kTab31}, email())},
       {"email_c0", withOptions({0, kWidth0, kTab0}, email())},
       {"email_index",
-       withOptions({index, 0, 0, 0xFF, fz::names(fz::kNamedOutput,
-                                                 fz::kIndexLst, 0), 5},
+       withOptions({index, 0, 0, 0xFF, fz::names(fz::kNamedOutput, fz::kIndexLst, 0), 5},
                    email())},
       {"email_long_c0", withOptions({0, kWidth0}, longEmail())},
       {"forum_private",
        withOptions({fz::kDates | fz::kAsk, kWidth65, 0, 0xF7}, forumMessage())},
-      {"forum_ask_redo",
-       withOptions({fz::kAsk, 0, 0, 0x17}, forumMessage())},
+      {"forum_ask_redo", withOptions({fz::kAsk, 0, 0, 0x17}, forumMessage())},
       {"forum_index_only",
        withOptions({fz::kIndex | fz::kIndexOnly, 0, 0, 0xFF,
-                    fz::names(fz::kDerivedOutput, fz::kLowerIndex,
-                              fz::kLowerCase)},
+                    fz::names(fz::kDerivedOutput, fz::kLowerIndex, fz::kLowerCase)},
                    forumMessage())},
       {"article", withOptions({}, displayArticle())},
       {"article_c0_b0", withOptions({0, kWidth0, kOddTab}, displayArticle())},
       {"ens", withOptions({fz::kDates, kWidth132}, ensStory())},
-      {"ens_index",
-       withOptions({index, 0, 0, 0xFF, fz::names(fz::kAscPattern,
-                                                 fz::kIndexLst, 0), 0x50},
-                   ensStory())},
+      {"ens_index", withOptions({index, 0, 0, 0xFF,
+                                 fz::names(fz::kAscPattern, fz::kIndexLst, 0), 0x50},
+                                ensStory())},
       {"thread_worked_t", withOptions({tree}, workedThread())},
       {"thread_worked_t_utf8",
        withOptions({tree | index, 0, static_cast<uint8_t>(fz::kUtf8Tabs + kTab31)},
@@ -265,8 +260,7 @@ std::vector<Seed> conversionSeeds() {
                     fz::names(fz::kFolderPattern, fz::kIndexLst, 0), 0x85},
                    workedThread())},
       {"thread_worked_x",
-       withOptions({fz::kIndex | fz::kIndexOnly | fz::kWildcard},
-                   workedThread())},
+       withOptions({fz::kIndex | fz::kIndexOnly | fz::kWildcard}, workedThread())},
       {"thread_duplicates_to", withOptions({treeOrder}, duplicateThread())},
       {"thread_cycle_t", withOptions({tree}, cycleThread())},
       {"thread_cycle_to", withOptions({treeOrder}, cycleThread())},
@@ -277,23 +271,20 @@ std::vector<Seed> conversionSeeds() {
                               fz::kEarlyBadWidth | fz::kOptionsFirst)},
                    damagedThread())},
       {"thread_empty_t", withOptions({tree}, emptyThread())},
-      {"thread_overfull_x",
-       withOptions({fz::kIndex | fz::kIndexOnly}, overfullThread())},
+      {"thread_overfull_x", withOptions({fz::kIndex | fz::kIndexOnly}, overfullThread())},
       {"email_long_names",
-       withOptions({fz::kDates | fz::kIndex | fz::kWildcard, 123},
-                   longNamesEmail())},
+       withOptions({fz::kDates | fz::kIndex | fz::kWildcard, 123}, longNamesEmail())},
       {"ens_huge_length", withOptions({0, kWidth32}, hugeLengthStory())},
       {"ens_huge_length_c0", withOptions({0, kWidth0}, hugeLengthStory())},
       {"refused_type", withOptions({}, std::string("VIS\0\0\0\0\0\0\x04", 10))},
       {"refused_short", withOptions({}, "VIS")},
-      {"refused_names",
-       withOptions({fz::kIndex, 0, 0, 0xFF,
-                    fz::names(fz::kOutputIsInput, fz::kIndexLst, 0)},
-                   email())},
+      {"refused_names", withOptions({fz::kIndex, 0, 0, 0xFF,
+                                     fz::names(fz::kOutputIsInput, fz::kIndexLst, 0)},
+                                    email())},
       {"refused_index_input",
-       withOptions({fz::kIndex, 0, 0, 0xFF,
-                    fz::names(fz::kDerivedOutput, fz::kIndexIsInput, 0)},
-                   email())},
+       withOptions(
+           {fz::kIndex, 0, 0, 0xFF, fz::names(fz::kDerivedOutput, fz::kIndexIsInput, 0)},
+           email())},
       {"empty_input", withOptions({}, "")},
       {"thread_standard_output",
        withOptions({tree | index | fz::kWildcard, 0, 0, 0xFF,
@@ -314,9 +305,8 @@ std::string fillerSeed(int width, int tabWidth, const std::string& body) {
 
 std::vector<Seed> fillerSeeds() {
   // The width byte pair holds width - 1 for the plain widths.
-  const std::string withMarkers = std::string("Price: 3 @\0 5 each, or 7 @\0",
-                                              28) +
-                                  " 10 for the whole lot of them.";
+  const std::string withMarkers =
+      std::string("Price: 3 @\0 5 each, or 7 @\0", 28) + " 10 for the whole lot of them.";
   return {
       {"rich_32", fillerSeed(31, 5, richBody())},
       {"rich_65_b64", fillerSeed(64, 64, richBody())},
@@ -393,58 +383,59 @@ std::vector<Seed> commandLineSeeds() {
 
 std::vector<Seed> storeSeeds() {
   // Mode 0: a length byte, the reader operations, then the file.
-  const std::string ops = std::string("\x00\x03\x01\x02\x03\x04\x05\x05\x06"
-                                      "\x07\x40\x86\x10\x01\x85\xff\x7f",
-                                      17);
+  const std::string ops = std::string(
+      "\x00\x03\x01\x02\x03\x04\x05\x05\x06"
+      "\x07\x40\x86\x10\x01\x85\xff\x7f",
+      17);
   std::vector<Seed> seeds = {
-      {"reader_email", std::string(1, '\0') + static_cast<char>(ops.size()) +
-                           ops + email()},
-      {"reader_short", std::string(1, '\0') + static_cast<char>(ops.size()) +
-                           ops + "VIS"},
+      {"reader_email",
+       std::string(1, '\0') + static_cast<char>(ops.size()) + ops + email()},
+      {"reader_short",
+       std::string(1, '\0') + static_cast<char>(ops.size()) + ops + "VIS"},
       {"header_email", "\x01" + email()},
       {"header_thread", "\x01" + thread(workedMessages())},
-      {"header_bad_type", "\x01" + std::string("VIS\0\0\0\0\0\0\x04", 10) +
-                              std::string(30, '\0')},
+      {"header_bad_type",
+       "\x01" + std::string("VIS\0\0\0\0\0\0\x04", 10) + std::string(30, '\0')},
   };
   // Mode 2, then a choice byte: the writer of choice % 5 with the options of
   // the other bits (dates, index-only, width, tree).
   const std::pair<const char*, std::string> items[] = {
-      {"email", email()},          {"forum", forumMessage()},
-      {"article", displayArticle()}, {"ens", ensStory()},
+      {"email", email()},
+      {"forum", forumMessage()},
+      {"article", displayArticle()},
+      {"ens", ensStory()},
       {"thread", thread(workedMessages())}};
   for (int type = 0; type < 5; ++type) {
     for (int options : {0, 8, 0x18, 0x28, 0x30, 0xC8}) {
-      seeds.push_back({std::string("document_") + items[type].first + "_" +
-                           std::to_string(options),
-                       std::string{'\x02', static_cast<char>(type + options)} +
-                           items[type].second});
+      seeds.push_back(
+          {std::string("document_") + items[type].first + "_" + std::to_string(options),
+           std::string{'\x02', static_cast<char>(type + options)} + items[type].second});
     }
   }
   return seeds;
 }
 
 std::vector<Seed> threadTableSeeds() {
-  std::vector<ThreadMessage> damaged = {message(1, 0, "fine"),
-                                        message(2, 1, "fine too")};
+  std::vector<ThreadMessage> damaged = {message(1, 0, "fine"), message(2, 1, "fine too")};
   damaged.push_back(message(3, 1, "short header"));
   damaged.back().headerLengthOverride = 20;
   damaged.push_back(message(4, 1, "negative text"));
   damaged.back().textLengthOverride = -40;
-  std::vector<ThreadMessage> duplicates = {
-      message(12, 0, "a"), message(5, 0, "b"), message(5, 3, "c"),
-      message(10, 5, "d"), message(11, 12, "e")};
+  std::vector<ThreadMessage> duplicates = {message(12, 0, "a"), message(5, 0, "b"),
+                                           message(5, 3, "c"), message(10, 5, "d"),
+                                           message(11, 12, "e")};
   // Mode 1: a preamble byte, then per record delta, parent choice, lengths
   // and repeat; three long runs pass 3,000 messages.
   std::string described = "\x01\x02";
-  described += std::string("\x01\x90\x00\x00\x01\x05\x03\x00\xff\x00\x80\x00",
-                           12);
+  described += std::string("\x01\x90\x00\x00\x01\x05\x03\x00\xff\x00\x80\x00", 12);
   std::string tooMany = "\x01\x00";
   for (int run = 0; run < 3; ++run) tooMany += std::string("\x01\x00\x00\xff", 4);
   return {
       {"worked", "\x00" + threadData(workedMessages(), "preamble")},
       {"damaged", "\x00" + threadData(damaged)},
       {"duplicates", "\x00" + threadData(duplicates)},
-      {"negative_preamble", std::string("\x00\xff\xff", 3) + threadData(duplicates).substr(2)},
+      {"negative_preamble",
+       std::string("\x00\xff\xff", 3) + threadData(duplicates).substr(2)},
       {"described", described},
       {"described_too_many", tooMany},
   };
@@ -458,21 +449,25 @@ std::vector<Seed> messageTreeSeeds() {
   std::string bushy = "\x40\x00";
   for (int i = 0; i < 64; ++i) bushy += static_cast<char>(i % 5 == 0 ? 0 : 140 + i % 4);
   std::string backwards = "\x30\x60";
-  for (int i = 0; i < 48; ++i) backwards += static_cast<char>(i % 7 == 0 ? 0 : 145 + i % 3);
+  for (int i = 0; i < 48; ++i)
+    backwards += static_cast<char>(i % 7 == 0 ? 0 : 145 + i % 3);
   std::string cycles = "\x20\xd0";
   for (int i = 0; i < 32; ++i) cycles += static_cast<char>(i % 3 == 0 ? 20 : 150 - i % 9);
   std::string large = std::string("\xfa\xff\x0a\x00", 4);  // 3,000 roots
-  return {{"chain", chain}, {"bushy", bushy}, {"backwards", backwards},
-          {"cycles", cycles}, {"large", large}};
+  return {{"chain", chain},
+          {"bushy", bushy},
+          {"backwards", backwards},
+          {"cycles", cycles},
+          {"large", large}};
 }
 
 std::vector<Seed> textModelSeeds() {
   // Type and width choice, tab choice, pad choice, then the body.
   std::vector<Seed> seeds;
   for (int choice : {0x04, 0x79, 0xfd, 0x02, 0x80, 0x01}) {
-    seeds.push_back({"rich_" + std::to_string(choice),
-                     std::string{static_cast<char>(choice), '\x03', '\x00'} +
-                         richBody()});
+    seeds.push_back(
+        {"rich_" + std::to_string(choice),
+         std::string{static_cast<char>(choice), '\x03', '\x00'} + richBody()});
   }
   for (int pad : {0xf0, 0xf4, 0xfb, 0xff}) {
     seeds.push_back({"seam_" + std::to_string(pad),
@@ -533,12 +528,24 @@ std::string dictionary(const std::vector<std::string>& tokens) {
   return out;
 }
 
-const std::vector<std::string> kStoreTokens = {
-    "VIS", "@b", "@l", "@@", "@B", "\n", "\r\n", "\t", "\x1a", "\x04",
-    std::string("\xff\x7f", 2), std::string("\x00\x80", 2),
-    std::string("\xff\xff\xff\x7f", 4), std::string("\xff\xff\xff\xff", 4),
-    std::string("\xff\x7f\x00\x00", 4), std::string("\xfe\xff\x00\x00", 4),
-    std::string("\x0a\x00", 2), std::string("\xb8\x0b", 2)};
+const std::vector<std::string> kStoreTokens = {"VIS",
+                                               "@b",
+                                               "@l",
+                                               "@@",
+                                               "@B",
+                                               "\n",
+                                               "\r\n",
+                                               "\t",
+                                               "\x1a",
+                                               "\x04",
+                                               std::string("\xff\x7f", 2),
+                                               std::string("\x00\x80", 2),
+                                               std::string("\xff\xff\xff\x7f", 4),
+                                               std::string("\xff\xff\xff\xff", 4),
+                                               std::string("\xff\x7f\x00\x00", 4),
+                                               std::string("\xfe\xff\x00\x00", 4),
+                                               std::string("\x0a\x00", 2),
+                                               std::string("\xb8\x0b", 2)};
 
 std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
   return {
@@ -546,10 +553,11 @@ std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
       {"store", kStoreTokens},
       {"thread_table", kStoreTokens},
       {"command_line",
-       {"/C", "/B", "/D", "/T", "/TO", "/A", "/X", "/L", "/?", "/U",
-        "--HELP", "--VERSION", "&H", "&O", "&",
-        "E", "D", ".", " ", "-", "+", "*.DAT", "OUT\\*", "32767", "132"}},
-      {"text_model", {"@b", "@l", "@@", "@", "\t", "\n", std::string(1, '\0'), " ", "\r"}},
+       {"/C", "/B",     "/D",        "/T",    "/TO",    "/A",    "/X", "/L", "/?",
+        "/U", "--HELP", "--VERSION", "&H",    "&O",     "&",     "E",  "D",  ".",
+        " ",  "-",      "+",         "*.DAT", "OUT\\*", "32767", "132"}},
+      {"text_model",
+       {"@b", "@l", "@@", "@", "\t", "\n", std::string(1, '\0'), " ", "\r"}},
       {"line_filler", {"\t", "\n", std::string(1, '\0'), " ", "    "}},
       {"index", {"\x1a", "\r\n", "\n", ";", "\r"}},
       {"names", {"*", "?", "/", "\\", ".", "\n", "*.DAT", "SUB/", ".."}},
@@ -557,7 +565,6 @@ std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
 }
 
 bool writeSeeds(const fs::path& directory, const std::vector<Seed>& seeds) {
-
   std::error_code error;
   fs::create_directories(directory, error);
   if (error) return false;

@@ -90,8 +90,7 @@ std::string drawingOf(const kestron::MessageTree& tree) {
   return host.file("TREE.TXT");
 }
 
-void checkOrder(const kestron::ThreadTable& table,
-                const kestron::MessageTree& tree) {
+void checkOrder(const kestron::ThreadTable& table, const kestron::MessageTree& tree) {
   const auto n = static_cast<size_t>(table.messageCount);
   check(tree.size() == n, "one slot per message");
   std::vector<bool> listed(n, false);
@@ -182,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const kestron::TreeSlot& a = tree[s];
     const kestron::TreeSlot& b = reference.slots[s];
     check(a.messageNumber == b.messageNumber && a.parentNumber == b.parentNumber &&
-              a.recordPosition == b.recordPosition &&
-              a.replyCount == b.replyCount && a.depth == b.depth,
+              a.recordPosition == b.recordPosition && a.replyCount == b.replyCount &&
+              a.depth == b.depth,
           "the slots are the reply scan's");
   }
   const ref::ReferenceDrawing expected = ref::referenceDrawing(reference.slots);

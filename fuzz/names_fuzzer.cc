@@ -119,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lines(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string& pattern = input.front();
   checkSplit(pattern);
-  check(kestron::hasWildcard(pattern) ==
-            (pattern.find_first_of("*?") != std::string::npos),
-        "a wildcard is a * or a ?");
+  check(
+      kestron::hasWildcard(pattern) == (pattern.find_first_of("*?") != std::string::npos),
+      "a wildcard is a * or a ?");
 
   kestron::MemoryHost host;
   for (size_t i = 1; i < input.size(); ++i) {

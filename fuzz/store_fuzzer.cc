@@ -43,17 +43,14 @@ class ReaderModel {
     atEnd_ = present < count;
     return start;
   }
-  int64_t value(int64_t start, int width) const {
-    return bytes_.le(start, width);
-  }
+  int64_t value(int64_t start, int width) const { return bytes_.le(start, width); }
   int64_t available(int64_t count) const {
     if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
     return std::min(count, size_ - position_);
   }
   std::string text(int64_t start, int64_t count) const {
     if (count <= 0) return {};
-    return bytes_.bytes.substr(static_cast<size_t>(start),
-                               static_cast<size_t>(count));
+    return bytes_.bytes.substr(static_cast<size_t>(start), static_cast<size_t>(count));
   }
 
   kestron::reference::ModelBytes bytes_;
@@ -155,12 +152,11 @@ void fuzzHeader(const std::string& file) {
   std::unique_ptr<kestron::InputFile> input = host.openInput("STORE.DAT");
   StoreReader reader(*input);
   const auto size = static_cast<int64_t>(file.size());
-  std::optional<kestron::StoreHeader> header =
-      kestron::readStoreHeader(reader, size);
+  std::optional<kestron::StoreHeader> header = kestron::readStoreHeader(reader, size);
   kestron::reference::ModelBytes bytes{file};
   const auto type = static_cast<uint8_t>(bytes.byteAt(9));
-  const bool accepted = size >= 31 && file.compare(0, 3, "VIS") == 0 &&
-                        kestron::isValidItemType(type);
+  const bool accepted =
+      size >= 31 && file.compare(0, 3, "VIS") == 0 && kestron::isValidItemType(type);
   check(header.has_value() == accepted,
         "a file is accepted exactly with VIS, a valid type and 31 bytes");
   if (!header) return;
@@ -169,9 +165,9 @@ void fuzzHeader(const std::string& file) {
     check(header->updated[i] == bytes.byteAt(10 + static_cast<int64_t>(i)),
           "the last-updated timestamp");
   }
-  check(header->textLength ==
-            static_cast<int32_t>(static_cast<uint32_t>(bytes.le(22, 4))),
-        "the text length");
+  check(
+      header->textLength == static_cast<int32_t>(static_cast<uint32_t>(bytes.le(22, 4))),
+      "the text length");
   int64_t at = 26;
   check(header->subject == bytes.counted(at), "the subject");
   check(header->sectionName == bytes.counted(at), "the section name");
@@ -216,9 +212,8 @@ void fuzzDocument(uint8_t choice, const std::string& file) {
     kestron::TextWriter console(kestron::ChannelKind::Console, host.console());
     kestron::IndexFile indexWriter(host.appendFile("INDEX.LST").file);
     const std::string outputName = options.outputName;
-    kestron::ItemConversion conversion{host,    console, &indexWriter,
-                                       options, "IN.DAT", outputName,
-                                       reader,  header};
+    kestron::ItemConversion conversion{host,     console,    &indexWriter, options,
+                                       "IN.DAT", outputName, reader,       header};
     result = kestron::convertItem(conversion);
     check(indexWriter.close(), "the index closes");
     console.flush();
@@ -230,8 +225,7 @@ void fuzzDocument(uint8_t choice, const std::string& file) {
           "one index line naming the input");
   }
   if (header.itemType != kestron::ItemType::ForumThread) {
-    check(result.converted && result.messageCount == 1,
-          "a single item is one message");
+    check(result.converted && result.messageCount == 1, "a single item is one message");
     check(fz::endsWith(line, ";   1\r\n"), "a single item's index count");
   } else {
     check(result.messageCount >= 0 && result.messageCount <= 3000,

@@ -8,7 +8,8 @@ void StreamRecord::add(std::string_view bytes, bool trackLineEnds) {
   check(!closed, "nothing is written after a close");
   if (!showedError) {
     // The mark may begin in the kept tail of the bytes before.
-    std::string probe = tail.substr(tail.size() - std::min(tail.size(), kErrorMark.size()));
+    std::string probe =
+        tail.substr(tail.size() - std::min(tail.size(), kErrorMark.size()));
     probe.append(bytes.substr(0, std::min(bytes.size(), kKeptBytes)));
     showedError = probe.find(kErrorMark) != std::string::npos ||
                   bytes.find(kErrorMark) != std::string_view::npos;
@@ -30,8 +31,7 @@ class StreamingHost::Sink : public OutputFile {
  public:
   // Only the console promises CR LF pairs: documents copy store texts,
   // whatever bytes they hold. The console is never closed.
-  Sink(StreamRecord& record, bool isConsole)
-      : record_(record), isConsole_(isConsole) {}
+  Sink(StreamRecord& record, bool isConsole) : record_(record), isConsole_(isConsole) {}
   bool write(std::string_view bytes) override {
     record_.add(bytes, isConsole_);
     return true;

@@ -22,8 +22,7 @@ namespace fz = kestron::fuzzing;
 namespace ref = kestron::reference;
 using fz::check;
 
-std::string writtenBody(const std::string& body,
-                        const kestron::TextSettings& settings) {
+std::string writtenBody(const std::string& body, const kestron::TextSettings& settings) {
   kestron::MemoryHost host;
   {
     kestron::TextWriter document(kestron::ChannelKind::CreatedFile,
@@ -41,16 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = source.byte();
   const uint8_t tabChoice = source.byte();
   const uint8_t padChoice = source.byte();
-  constexpr kestron::ItemType kTypes[] = {kestron::ItemType::EmailMessage,
-                                          kestron::ItemType::ForumThread,
-                                          kestron::ItemType::DisplayArticle,
-                                          kestron::ItemType::EnsStory};
+  constexpr kestron::ItemType kTypes[] = {
+      kestron::ItemType::EmailMessage, kestron::ItemType::ForumThread,
+      kestron::ItemType::DisplayArticle, kestron::ItemType::EnsStory};
   const kestron::ItemType type = kTypes[choice & 3];
   const uint8_t widthChoice = static_cast<uint8_t>(choice >> 2);
   const auto width =
       static_cast<int16_t>(widthChoice == 0 ? 0 : 32 + (widthChoice - 1) * 100 / 62);
-  const auto tab = static_cast<int16_t>(
-      width == 0 ? 2 + tabChoice % 30 : 2 + tabChoice % (width - 2));
+  const auto tab =
+      static_cast<int16_t>(width == 0 ? 2 + tabChoice % 30 : 2 + tabChoice % (width - 2));
   // Mostly short bodies; a long one costs milliseconds. From 240 on the
   // rest lands just before, on or just behind the seam, behind one long
   // word (blanks would make the literal model's lines slow).
@@ -70,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t modelRemaining = remaining;
   do {
     const std::string line = kestron::nextLine(body, width, tab, remaining);
-    const std::string modelLine =
-        ref::modelNextLine(body, width, tab, modelRemaining);
+    const std::string modelLine = ref::modelNextLine(body, width, tab, modelRemaining);
     check(line == modelLine && remaining == modelRemaining,
           "each line and remaining count are the model's");
   } while (remaining > 0);

@@ -52,7 +52,8 @@ std::string describedThread(fz::ByteSource& source) {
       if ((lengths & 0xF0) == 0x70) textLength = -1;
       out.i16(headerLength).i32(number).i32(parent);
       out.zeros(static_cast<size_t>(headerLength > 10 ? headerLength - 10 : 0));
-      out.i16(textLength).raw(std::string(textLength > 0 ? static_cast<size_t>(textLength) : 0, 't'));
+      out.i16(textLength)
+          .raw(std::string(textLength > 0 ? static_cast<size_t>(textLength) : 0, 't'));
     }
   }
   return out.bytes();
@@ -91,14 +92,12 @@ void checkSortedTable(const kestron::ThreadTable& table) {
       check(table.messageNumber[i - 1] < table.messageNumber[i],
             "numbers are strictly ascending");
     }
-    check(kestron::findMessage(table, table.messageNumber[i]) ==
-              static_cast<int32_t>(i),
+    check(kestron::findMessage(table, table.messageNumber[i]) == static_cast<int32_t>(i),
           "findMessage finds every entry");
     int32_t parent = table.parentNumber[i];
     if (parent != 0) {
       ++withParent;
-      check(kestron::findMessage(table, parent) >= 0,
-            "a parent is 0 or in the table");
+      check(kestron::findMessage(table, parent) >= 0, "a parent is 0 or in the table");
     }
     replies += table.replyCount[i];
   }

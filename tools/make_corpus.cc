@@ -22,7 +22,7 @@ constexpr int kThreadMessages = 1000;
 constexpr int kEmails = 120;
 constexpr int kArticles = 120;
 
-const char* const kNames[] = {"Ann Lee", "Bob Roe", "Cy Dunn", "Dee Fox",
+const char* const kNames[] = {"Ann Lee",  "Bob Roe",  "Cy Dunn",  "Dee Fox",
                               "Eve Gray", "Gus Hale", "Ivy Kerr", "Jon Lamb"};
 
 const char* pickName(Random& random) { return kNames[random.below(8)]; }
@@ -64,9 +64,10 @@ std::string thread(Random& random, int index) {
     m.fromAddress = address('A', random);
     m.toName = pickName(random);
     m.flags = random.below(10) == 0 ? 4 : 0;
-    m.posted = stamp(static_cast<int>(random.below(60)), static_cast<int>(random.below(60)),
-                     static_cast<int>(random.below(24)), 1 + static_cast<int>(random.below(28)),
-                     1 + static_cast<int>(random.below(12)), 1996);
+    m.posted =
+        stamp(static_cast<int>(random.below(60)), static_cast<int>(random.below(60)),
+              static_cast<int>(random.below(24)), 1 + static_cast<int>(random.below(28)),
+              1 + static_cast<int>(random.below(12)), 1996);
     m.text = letterBody(random, 1400 + random.below(1000));
     t.messages.push_back(std::move(m));
   }
@@ -82,8 +83,8 @@ std::string email(Random& random, int index) {
   e.to = {{pickName(random), "T200"}};
   if (random.below(3) == 0) e.cc = {{pickName(random), "C300"}};
   // Most bodies are one chunk; some are long enough to need two.
-  size_t bytes = random.below(6) == 0 ? 34000 + random.below(30000)
-                                      : 4000 + random.below(40000);
+  size_t bytes =
+      random.below(6) == 0 ? 34000 + random.below(30000) : 4000 + random.below(40000);
   std::string text = letterBody(random, bytes);
   if (text.size() > 65534) text.resize(65534);
   e.parts = {MailPart{0, std::move(text), std::nullopt}};

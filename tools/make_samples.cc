@@ -37,22 +37,22 @@ std::string mailSample() {
   mail.senderAddress = "A100";
   mail.to = {{"Bob", "B200"}};
   mail.cc = {{"Cy", "C300"}};
-  mail.parts = {MailPart{
-      0,
-      "Hi Bob,\n"
-      "\n"
-      "Thank you for the seed catalogue. I have marked the roses we talked "
-      "about on Sunday and will bring the list to the next club meeting, "
-      "together with the notes on pruning.\n"
-      "\n"
-      "Order:\t3 Albertine @@ 4.50 each\n"
-      "\t2 New Dawn @@ 5.25 each\n"
-      "\n"
-      "Cy, could you collect them from the station on Friday?\n"
-      "\n"
-      "Best wishes,\n"
-      "Ann",
-      std::nullopt}};
+  mail.parts = {
+      MailPart{0,
+               "Hi Bob,\n"
+               "\n"
+               "Thank you for the seed catalogue. I have marked the roses we talked "
+               "about on Sunday and will bring the list to the next club meeting, "
+               "together with the notes on pruning.\n"
+               "\n"
+               "Order:\t3 Albertine @@ 4.50 each\n"
+               "\t2 New Dawn @@ 5.25 each\n"
+               "\n"
+               "Cy, could you collect them from the station on Friday?\n"
+               "\n"
+               "Best wishes,\n"
+               "Ann",
+               std::nullopt}};
   return kestron::testing::buildEmail(mail);
 }
 
@@ -118,8 +118,8 @@ std::string storySample() {
 }
 
 ThreadMessage message(int32_t number, int32_t parent, std::string fromName,
-                      std::string fromAddress, std::string toName,
-                      std::string toAddress, std::string text) {
+                      std::string fromAddress, std::string toName, std::string toAddress,
+                      std::string text) {
   ThreadMessage m;
   m.number = number;
   m.parent = parent;
@@ -137,15 +137,15 @@ std::string threadSample() {
   thread.header.forumName = "Gardening";
   thread.header.sectionName = "Roses";
   thread.header.subject = "Pruning";
-  ThreadMessage first = message(
-      501, 0, "Ann Lee", "A100", "All", "",
-      "When is the right time to prune climbing roses? Mine have grown "
-      "over the shed roof.");
+  ThreadMessage first =
+      message(501, 0, "Ann Lee", "A100", "All", "",
+              "When is the right time to prune climbing roses? Mine have grown "
+              "over the shed roof.");
   first.posted = stamp(10, 12, 19, 5, 3, 1996);
-  ThreadMessage reply = message(
-      502, 501, "Bob Roe", "B200", "Ann Lee", "A100",
-      "Late winter, before the buds break. Cut the oldest stems to the "
-      "ground and tie the young ones in flat.");
+  ThreadMessage reply =
+      message(502, 501, "Bob Roe", "B200", "Ann Lee", "A100",
+              "Late winter, before the buds break. Cut the oldest stems to the "
+              "ground and tie the young ones in flat.");
   reply.flags = 4;
   reply.posted = stamp(48, 3, 8, 6, 3, 1996);
   thread.messages = {first, reply};
@@ -165,8 +165,7 @@ std::string treeSample() {
               "A small refractor on a simple mount."),
       message(503, 501, "Jon Lamb", "J800", "Gus Hale", "G600",
               "Binoculars first, then decide."),
-      message(504, 502, "Gus Hale", "G600", "Ivy Kerr", "I700",
-              "How small is small?"),
+      message(504, 502, "Gus Hale", "G600", "Ivy Kerr", "I700", "How small is small?"),
       message(505, 504, "Ivy Kerr", "I700", "Gus Hale", "G600",
               "70 mm is plenty for the Moon and Saturn."),
       message(506, 502, "Kim Moss", "K900", "Ivy Kerr", "I700",
@@ -178,21 +177,19 @@ std::string treeSample() {
   };
   for (size_t i = 0; i < thread.messages.size(); ++i) {
     thread.messages[i].posted =
-        stamp(0, static_cast<int>(7 * i % 60), 20 + static_cast<int>(i / 4),
-              18, 3, 1996);
+        stamp(0, static_cast<int>(7 * i % 60), 20 + static_cast<int>(i / 4), 18, 3, 1996);
   }
   return kestron::testing::buildThread(thread);
 }
 
 const char* const kWords[] = {
-    "the",    "club",     "meeting", "trains",  "timetable", "station",
-    "weekend", "route",   "ticket",  "night",   "sleeper",   "coach",
-    "border", "winter",   "summer",  "late",    "early",     "cheap",
-    "fast",   "slow",     "change",  "platform", "connection", "delay",
-    "and",    "but",      "which",   "often",   "never",     "always",
-    "we",     "you",      "they",    "took",    "missed",    "booked",
-    "found",  "asked",    "heard",   "is",      "was",       "will",
-    "on",     "at",       "from",    "to",      "with",      "a",
+    "the",      "club",       "meeting", "trains",  "timetable", "station", "weekend",
+    "route",    "ticket",     "night",   "sleeper", "coach",     "border",  "winter",
+    "summer",   "late",       "early",   "cheap",   "fast",      "slow",    "change",
+    "platform", "connection", "delay",   "and",     "but",       "which",   "often",
+    "never",    "always",     "we",      "you",     "they",      "took",    "missed",
+    "booked",   "found",      "asked",   "heard",   "is",        "was",     "will",
+    "on",       "at",         "from",    "to",      "with",      "a",
 };
 
 struct Person {
@@ -201,10 +198,10 @@ struct Person {
 };
 
 const Person kPeople[] = {
-    {"Ann Lee", "A100"},  {"Bob Roe", "B200"},   {"Cy Dunn", "C300"},
-    {"Dee Fox", "D400"},  {"Eve Gray", "E500"},  {"Gus Hale", "G600"},
-    {"Ivy Kerr", "I700"}, {"Jon Lamb", "J800"},  {"Kim Moss", "K900"},
-    {"Lou Nash", "L110"}, {"Mia Orr", "M120"},   {"Ned Park", "N130"},
+    {"Ann Lee", "A100"},  {"Bob Roe", "B200"},  {"Cy Dunn", "C300"},
+    {"Dee Fox", "D400"},  {"Eve Gray", "E500"}, {"Gus Hale", "G600"},
+    {"Ivy Kerr", "I700"}, {"Jon Lamb", "J800"}, {"Kim Moss", "K900"},
+    {"Lou Nash", "L110"}, {"Mia Orr", "M120"},  {"Ned Park", "N130"},
 };
 constexpr uint32_t kPeopleCount = sizeof(kPeople) / sizeof(kPeople[0]);
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
@@ -322,8 +319,8 @@ int main(int argc, char** argv) {
   };
   for (const Sample& sample : samples) {
     if (!writeFile(directory + sample.name, sample.bytes)) {
-      std::fprintf(stderr, "make_samples: cannot write %s%s\n",
-                   directory.c_str(), sample.name);
+      std::fprintf(stderr, "make_samples: cannot write %s%s\n", directory.c_str(),
+                   sample.name);
       return 1;
     }
   }

@@ -63,8 +63,8 @@ bool copyThroughTemporary(const std::string& name, int serial,
   ok = ok && pread(in, buffer.data(), size, 0) == static_cast<ssize_t>(size);
   close(in);
   if (!ok) return false;
-  std::string temporary = ".safe-copy-" + std::to_string(getpid()) + "-" +
-                          std::to_string(serial);
+  std::string temporary =
+      ".safe-copy-" + std::to_string(getpid()) + "-" + std::to_string(serial);
   std::string target = name.substr(0, name.size() - 4) + ".CPY";
   int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) return false;

@@ -9,8 +9,7 @@
 namespace kestron {
 
 void writeDisplayArticleDocument(DisplayArticleItem item,
-                                 const DocumentSettings& settings,
-                                 TextWriter& document) {
+                                 const DocumentSettings& settings, TextWriter& document) {
   writeSubjectLine(document, ItemType::DisplayArticle, item.subject);
   document.lineEnd();
   if (settings.showDates) {
@@ -21,8 +20,7 @@ void writeDisplayArticleDocument(DisplayArticleItem item,
   if (!item.lentText.empty()) {
     writeLentBody(item.lentText, ItemType::DisplayArticle, settings, document);
   } else {
-    writeBody(std::move(item.text), ItemType::DisplayArticle, settings,
-              document);
+    writeBody(std::move(item.text), ItemType::DisplayArticle, settings, document);
   }
 }
 

@@ -14,8 +14,7 @@ constexpr std::string_view kContinuationPrefix = "      ";
 
 }  // namespace
 
-void writeSubjectLine(TextWriter& document, ItemType type,
-                      std::string_view subject) {
+void writeSubjectLine(TextWriter& document, ItemType type, std::string_view subject) {
   document.text(itemTypeName(type));
   document.text("   Subject: ");
   document.text(subject);
@@ -42,14 +41,14 @@ void writeRecipientLines(TextWriter& document, const RecipientList& list,
   }
 }
 
-void writeBody(std::string text, ItemType type,
-               const DocumentSettings& settings, TextWriter& document) {
-  writeMessageText(std::move(text),
-                   {type, settings.textWidth, settings.tabWidth}, document);
+void writeBody(std::string text, ItemType type, const DocumentSettings& settings,
+               TextWriter& document) {
+  writeMessageText(std::move(text), {type, settings.textWidth, settings.tabWidth},
+                   document);
 }
 
-void writeLentBody(std::span<char> text, ItemType type,
-                   const DocumentSettings& settings, TextWriter& document) {
+void writeLentBody(std::span<char> text, ItemType type, const DocumentSettings& settings,
+                   TextWriter& document) {
   MessageTextWriter({type, settings.textWidth, settings.tabWidth})
       .writeLent(text, document);
 }

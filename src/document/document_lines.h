@@ -21,8 +21,7 @@ struct DocumentSettings;
 inline constexpr int kAddressColumn = 30;
 
 // The display name, "   Subject: " and the subject; the line stays open.
-void writeSubjectLine(TextWriter& document, ItemType type,
-                      std::string_view subject);
+void writeSubjectLine(TextWriter& document, ItemType type, std::string_view subject);
 // "   ", the date text, "   ", the time text.
 void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp);
 // One line per entry: the prefix ("To:   ", "CC:   ", "BC:   ") on the
@@ -30,12 +29,12 @@ void writeDateAndTime(TextWriter& document, const StoreTimestamp& stamp);
 void writeRecipientLines(TextWriter& document, const RecipientList& list,
                          std::string_view firstPrefix);
 // The lines of one body of an item of `type`.
-void writeBody(std::string text, ItemType type,
-               const DocumentSettings& settings, TextWriter& document);
+void writeBody(std::string text, ItemType type, const DocumentSettings& settings,
+               TextWriter& document);
 // The same for a body lent from a store file's window: every byte is as
 // it was when the call returns.
-void writeLentBody(std::span<char> text, ItemType type,
-                   const DocumentSettings& settings, TextWriter& document);
+void writeLentBody(std::span<char> text, ItemType type, const DocumentSettings& settings,
+                   TextWriter& document);
 
 }  // namespace kestron
 

@@ -35,14 +35,11 @@ void appendBase64(std::string_view bytes, std::string& out) {
   out.push_back('=');
 }
 
-bool isContinuationByte(char c) {
-  return (static_cast<uint8_t>(c) & 0xC0) == 0x80;
-}
+bool isContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
-void appendEncodedWords(std::string_view text,
-                        std::vector<std::string>& words) {
+void appendEncodedWords(std::string_view text, std::vector<std::string>& words) {
   while (!text.empty()) {
     size_t take = std::min(text.size(), kBytesPerWord);
     // A word ends before the first byte of a character, never inside one.

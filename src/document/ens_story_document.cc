@@ -8,8 +8,7 @@
 
 namespace kestron {
 
-void writeEnsStoryDocument(EnsStoryItem item,
-                           const DocumentSettings& settings,
+void writeEnsStoryDocument(EnsStoryItem item, const DocumentSettings& settings,
                            TextWriter& document) {
   writeSubjectLine(document, ItemType::EnsStory, item.subject);
   if (settings.showDates) writeDateAndTime(document, item.storyDate);

@@ -53,8 +53,7 @@ struct Room {
 // `out.give(next)`. Each line ends with `lineEnd` (one or two bytes).
 template <class Out>
 void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                      std::string& scratch, std::string_view lineEnd,
-                      Out& out) {
+                      std::string& scratch, std::string_view lineEnd, Out& out) {
   const auto length = static_cast<int32_t>(body.size());
   FilledLines lines(body, width, tabWidth, scratch);
   FilledLine batch[kLinesPerBatch];
@@ -68,21 +67,20 @@ void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
       // The line used the body bytes from start to end; placing the body's
       // last word can count one byte beyond the body.
       const int32_t end = std::min(length, length - remaining);
-      std::string_view used(body.data() + start,
-                            static_cast<size_t>(end - start));
+      std::string_view used(body.data() + start, static_cast<size_t>(end - start));
       start = end;
       const bool hard = remaining <= 0 || used.ends_with('\n');
       // The blanks the break used up: a broken line that is a view into
       // the body is followed there by them and nothing else.
       size_t blanks = 0;
       if (!hard) {
-        blanks = line.data() == used.data() ? used.size() - line.size()
-                                            : trailingBlanks(used);
+        blanks =
+            line.data() == used.data() ? used.size() - line.size() : trailingBlanks(used);
       }
       // The stuffing blank, the characters, the blanks and the soft blank
       // (sixteen at least), the line end.
-      const size_t most = 1 + kLongestCharacter * line.size() +
-                          std::max<size_t>(blanks + 1, 16) + 2;
+      const size_t most =
+          1 + kLongestCharacter * line.size() + std::max<size_t>(blanks + 1, 16) + 2;
       if (static_cast<size_t>(room.end - room.next) < most) {
         out.give(room.next);
         room = out.take(most);
@@ -121,9 +119,7 @@ struct StringRoom {
     }
     return {room.data() + end, room.data() + room.size()};
   }
-  void give(const char* next) {
-    end = static_cast<size_t>(next - room.data());
-  }
+  void give(const char* next) { end = static_cast<size_t>(next - room.data()); }
 };
 
 }  // namespace
@@ -139,26 +135,23 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
   // The filler leaves out NUL markers and turns TABs into blanks: the
   // lines of a plain body are their own UTF-8 text, made by the filler as
   // it goes through the whole body, which tells a body of another kind.
-  if (std::optional<size_t> end = putFlowedBodyLines(
-          body, width, tabWidth, scratch, room, at, lineEnd.size() > 1)) {
+  if (std::optional<size_t> end = putFlowedBodyLines(body, width, tabWidth, scratch, room,
+                                                     at, lineEnd.size() > 1)) {
     return *end;
   }
-  return putFlowedLinesOfAnyBody(body, width, tabWidth, scratch, room, at,
-                                 lineEnd);
+  return putFlowedLinesOfAnyBody(body, width, tabWidth, scratch, room, at, lineEnd);
 }
 
-size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width,
-                               int32_t tabWidth, std::string& scratch,
-                               std::string& room, size_t at,
+size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width, int32_t tabWidth,
+                               std::string& scratch, std::string& room, size_t at,
                                std::string_view lineEnd) {
   StringRoom out{room, at};
   writeFlowedLines(body, width, tabWidth, scratch, lineEnd, out);
   return out.end;
 }
 
-void appendFlowedLines(std::string_view body, int32_t width,
-                       int32_t tabWidth, std::string& scratch,
-                       std::string& out) {
+void appendFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                       std::string& scratch, std::string& out) {
   out.resize(putFlowedLines(body, width, tabWidth, scratch, out, out.size()));
 }
 

@@ -19,9 +19,8 @@ namespace kestron {
 
 // Appends the lines of `body` (markup codes resolved) filled at `width`,
 // as UTF-8, each ended by LF.
-void appendFlowedLines(std::string_view body, int32_t width,
-                       int32_t tabWidth, std::string& scratch,
-                       std::string& out);
+void appendFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                       std::string& scratch, std::string& out);
 
 // The same lines written into `room` from position `at` on, each ended by
 // `lineEnd` (LF, or CR LF); returns where they end. `room` grows when a
@@ -37,9 +36,8 @@ size_t putFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
 // filler gives it turned into UTF-8 on its own, where putFlowedLines has
 // the filler make those of a plain body as it goes: for the tests, which
 // compare both. Bytes behind the end may be written.
-size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width,
-                               int32_t tabWidth, std::string& scratch,
-                               std::string& room, size_t at,
+size_t putFlowedLinesOfAnyBody(std::string_view body, int32_t width, int32_t tabWidth,
+                               std::string& scratch, std::string& room, size_t at,
                                std::string_view lineEnd = "\n");
 
 // Appends the stored lines of an unfilled body as UTF-8, each ended by

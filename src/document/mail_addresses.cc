@@ -62,8 +62,8 @@ bool isPlainPhrase(std::string_view name) {
 }  // namespace
 
 bool isAtomText(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || kAtomSigns.find(c) != std::string_view::npos;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         kAtomSigns.find(c) != std::string_view::npos;
 }
 
 bool isDotAtom(std::string_view text) {
@@ -81,8 +81,7 @@ void appendBareAddress(std::string_view storeAddress, std::string& out) {
     out.append(storeAddress);
     return;
   }
-  if (isDotAtom(storeAddress) &&
-      storeAddress.find('=') == std::string_view::npos) {
+  if (isDotAtom(storeAddress) && storeAddress.find('=') == std::string_view::npos) {
     out.append(storeAddress);
   } else {
     appendQuotedLocalPart(storeAddress, out);

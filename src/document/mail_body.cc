@@ -41,25 +41,23 @@ int16_t MailBodyRenderer::readBody(std::string& body) {
   return width;
 }
 
-void MailBodyRenderer::render(std::string& body, BodyPart& part,
-                              bool inMultipart) {
+void MailBodyRenderer::render(std::string& body, BodyPart& part, bool inMultipart) {
   makeLines(readBody(body), body, part, inMultipart);
 }
 
-void MailBodyRenderer::makeLines(int16_t width, std::string& body,
-                                 BodyPart& part, bool inMultipart) {
+void MailBodyRenderer::makeLines(int16_t width, std::string& body, BodyPart& part,
+                                 bool inMultipart) {
   makeLinesOf(text_.chunk1, width, part, inMultipart);
   body.swap(text_.chunk1);
 }
 
-void MailBodyRenderer::makeLinesOf(std::string_view text, int16_t width,
-                                   BodyPart& part, bool inMultipart) {
+void MailBodyRenderer::makeLinesOf(std::string_view text, int16_t width, BodyPart& part,
+                                   bool inMultipart) {
   part.flowed = width != 0;
   part.toFill = false;
   std::string_view plain;
   if (part.flowed) {
-    size_t end = putFlowedLines(text, width, settings_.tabWidth, scratch_,
-                                room_, 0);
+    size_t end = putFlowedLines(text, width, settings_.tabWidth, scratch_, room_, 0);
     plain = std::string_view(room_).substr(0, end);
   } else {
     stored_.clear();
@@ -104,9 +102,8 @@ void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
 void MailBodyRenderer::renderLent(std::span<char> body, BodyPart& part) {
   lent_ = body.first(std::min(body.size(), static_cast<size_t>(kLargestBody)));
   changes_.clear();
-  width_ = resolveMarkupCodesInPlace(lent_.data(), lent_.size(), settings_,
-                                     &changes_)
-               .width;
+  width_ =
+      resolveMarkupCodesInPlace(lent_.data(), lent_.size(), settings_, &changes_).width;
   if (width_ == 0) {
     makeLinesOf({lent_.data(), lent_.size()}, 0, part, false);
     giveBackLent();
@@ -123,8 +120,8 @@ void MailBodyRenderer::writeLentLines(const BodyPart& part, MailWriter& mail) {
     mail.lines(part.lines, part.mayBeQuoted());
     return;
   }
-  mail.flowedLines({lent_.data(), lent_.size()}, width_, settings_.tabWidth,
-                   scratch_, room_);
+  mail.flowedLines({lent_.data(), lent_.size()}, width_, settings_.tabWidth, scratch_,
+                   room_);
   giveBackLent();
 }
 
@@ -135,13 +132,11 @@ void MailBodyRenderer::giveBackLent() {
 }
 
 void appendPartFields(const BodyPart& part, std::string& out) {
-  out.append(part.flowed
-                 ? "Content-Type: text/plain; charset=utf-8; format=flowed; "
-                   "delsp=yes\n"
-                 : "Content-Type: text/plain; charset=utf-8\n");
-  out.append(part.quotedPrintable
-                 ? "Content-Transfer-Encoding: quoted-printable\n"
-                 : "Content-Transfer-Encoding: 8bit\n");
+  out.append(part.flowed ? "Content-Type: text/plain; charset=utf-8; format=flowed; "
+                           "delsp=yes\n"
+                         : "Content-Type: text/plain; charset=utf-8\n");
+  out.append(part.quotedPrintable ? "Content-Transfer-Encoding: quoted-printable\n"
+                                  : "Content-Transfer-Encoding: 8bit\n");
 }
 
 }  // namespace kestron

@@ -40,8 +40,7 @@ struct BodyPart {
 
 class MailBodyRenderer {
  public:
-  explicit MailBodyRenderer(const TextSettings& settings)
-      : settings_(settings) {}
+  explicit MailBodyRenderer(const TextSettings& settings) : settings_(settings) {}
   // Renders `body` into `part`, one of the parts of a multipart message
   // when `inMultipart`. The markup step resolves the body in place; its
   // storage stays the caller's.
@@ -67,8 +66,7 @@ class MailBodyRenderer {
   int16_t readBody(std::string& body);
   // Makes the lines of the body read, at `width` (0: the stored lines),
   // into `part`, and gives the body's storage back to `body`.
-  void makeLines(int16_t width, std::string& body, BodyPart& part,
-                 bool inMultipart);
+  void makeLines(int16_t width, std::string& body, BodyPart& part, bool inMultipart);
   // Makes the lines of `text` at `width` into `part`.
   void makeLinesOf(std::string_view text, int16_t width, BodyPart& part,
                    bool inMultipart);

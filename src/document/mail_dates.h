@@ -28,8 +28,7 @@ std::optional<MailDate> realDateOf(const StoreTimestamp& stamp);
 
 // `stamp` when it is a real date, else `fallback` when that one is, else
 // the first day of 1970.
-MailDate mailDateOf(const StoreTimestamp& stamp,
-                    const StoreTimestamp& fallback);
+MailDate mailDateOf(const StoreTimestamp& stamp, const StoreTimestamp& fallback);
 
 // Appends "Tue, 05 Mar 1996 14:07:00 -0000".
 void appendDateFieldText(const MailDate& date, std::string& out);

@@ -15,9 +15,8 @@ namespace kestron {
 namespace {
 
 // The subject and From lines, then the To lines.
-void writeSenderAndTo(TextWriter& document, ItemType type,
-                      const MailBlock& block, const RecipientList& to,
-                      const DocumentSettings& settings) {
+void writeSenderAndTo(TextWriter& document, ItemType type, const MailBlock& block,
+                      const RecipientList& to, const DocumentSettings& settings) {
   writeSubjectLine(document, type, block.subject);
   if (settings.showDates) writeDateAndTime(document, block.date);
   document.lineEnd();
@@ -51,8 +50,7 @@ void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
   }
 }
 
-void writeForumMessageDocument(ForumMessageItem item,
-                               const DocumentSettings& settings,
+void writeForumMessageDocument(ForumMessageItem item, const DocumentSettings& settings,
                                TextWriter& document) {
   constexpr ItemType kType = ItemType::ForumMessage;
   writeSenderAndTo(document, kType, item.block, item.to, settings);

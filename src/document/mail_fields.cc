@@ -18,14 +18,13 @@ void appendMailboxListField(std::string_view name, const RecipientList& list,
   if (list.empty()) return;
   HeaderField field(name, out);
   for (size_t i = 0; i < list.size(); ++i) {
-    addMailbox(field, list[i].name, list[i].address,
-               i + 1 < list.size() ? "," : "");
+    addMailbox(field, list[i].name, list[i].address, i + 1 < list.size() ? "," : "");
   }
   field.end();
 }
 
-MailDate appendDateFields(const StoreTimestamp& stamp,
-                          const StoreTimestamp& fallback, std::string& out) {
+MailDate appendDateFields(const StoreTimestamp& stamp, const StoreTimestamp& fallback,
+                          std::string& out) {
   MailDate date = mailDateOf(stamp, fallback);
   out.append("Date: ");
   appendDateFieldText(date, out);
@@ -49,19 +48,17 @@ void appendStoreTextField(std::string_view name, std::string_view storeText,
 void appendNumber(int64_t number, std::string& out) {
   char digits[24];
   size_t count = 0;
-  uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number)
-                                  : static_cast<uint64_t>(number);
+  uint64_t magnitude =
+      number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
   do {
-    digits[sizeof digits - 1 - count++] =
-        static_cast<char>('0' + magnitude % 10);
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (number < 0) digits[sizeof digits - 1 - count++] = '-';
   out.append(digits + sizeof digits - count, count);
 }
 
-void appendSimpleField(std::string_view name, std::string_view value,
-                       std::string& out) {
+void appendSimpleField(std::string_view name, std::string_view value, std::string& out) {
   out.append(name);
   out.append(": ");
   out.append(value);

@@ -26,8 +26,8 @@ void appendMailboxListField(std::string_view name, const RecipientList& list,
 
 // Date from `stamp` (or its fallback), and X-Kestron-Date with the stored
 // date and time text when `stamp` is no real date. Returns the date used.
-MailDate appendDateFields(const StoreTimestamp& stamp,
-                          const StoreTimestamp& fallback, std::string& out);
+MailDate appendDateFields(const StoreTimestamp& stamp, const StoreTimestamp& fallback,
+                          std::string& out);
 
 // "X-Kestron-Item: " and the item type's name.
 void appendItemField(ItemType type, std::string& out);
@@ -39,8 +39,7 @@ void appendStoreTextField(std::string_view name, std::string_view storeText,
 void appendNumber(int64_t number, std::string& out);
 
 // "Name: value", a value that needs no folding or encoding.
-void appendSimpleField(std::string_view name, std::string_view value,
-                       std::string& out);
+void appendSimpleField(std::string_view name, std::string_view value, std::string& out);
 
 }  // namespace kestron
 

@@ -54,8 +54,7 @@ void HeaderField::storeText(std::string_view text) {
   for (const std::string& word : words) token(word);
 }
 
-void appendHeaderField(std::string_view name,
-                       const std::vector<std::string>& tokens,
+void appendHeaderField(std::string_view name, const std::vector<std::string>& tokens,
                        std::string& out) {
   HeaderField field(name, out);
   for (const std::string& token : tokens) field.token(token);

@@ -47,13 +47,11 @@ class HeaderField {
 };
 
 // "Name: token token ...\n", folded.
-void appendHeaderField(std::string_view name,
-                       const std::vector<std::string>& tokens,
+void appendHeaderField(std::string_view name, const std::vector<std::string>& tokens,
                        std::string& out);
 
 // A field of unstructured store text.
-void appendTextField(std::string_view name, std::string_view storeText,
-                     std::string& out);
+void appendTextField(std::string_view name, std::string_view storeText, std::string& out);
 
 }  // namespace kestron
 

@@ -22,8 +22,7 @@ TextSettings textSettings(ItemType type, const DocumentSettings& settings) {
 }
 
 void addStamp(IdHash& hash, const StoreTimestamp& stamp) {
-  hash.add(std::string_view(reinterpret_cast<const char*>(stamp.data()),
-                            stamp.size()));
+  hash.add(std::string_view(reinterpret_cast<const char*>(stamp.data()), stamp.size()));
 }
 
 void addList(IdHash& hash, const RecipientList& list) {
@@ -35,8 +34,7 @@ void addList(IdHash& hash, const RecipientList& list) {
 }
 
 // The key of a single item: what its header and its first block hold.
-IdHash itemHash(ItemType type, const StoreHeader& header,
-                std::string_view subject) {
+IdHash itemHash(ItemType type, const StoreHeader& header, std::string_view subject) {
   IdHash hash;
   hash.add(static_cast<int64_t>(type));
   addStamp(hash, header.updated);
@@ -49,9 +47,8 @@ IdHash itemHash(ItemType type, const StoreHeader& header,
 // The fields every single item has, after its address fields: Subject,
 // Date, Message-ID, the item's type, forum and section.
 MailDate appendItemFields(ItemType type, const StoreHeader& header,
-                          std::string_view subject,
-                          const StoreTimestamp& stamp, const IdHash& hash,
-                          std::string& head) {
+                          std::string_view subject, const StoreTimestamp& stamp,
+                          const IdHash& hash, std::string& head) {
   appendTextField("Subject", subject, head);
   MailDate date = appendDateFields(stamp, header.updated, head);
   appendSimpleField("Message-ID", itemMessageId(hash.value()), head);
@@ -63,9 +60,8 @@ MailDate appendItemFields(ItemType type, const StoreHeader& header,
 
 // Writes a message of one text part: the fields, the part's fields and
 // its lines, `text` rendered by `renderer` as its one part.
-void writeSinglePart(std::string& head, std::string& text,
-                     MailBodyRenderer& renderer, std::string_view sender,
-                     const MailDate& date, MailWriter& mail) {
+void writeSinglePart(std::string& head, std::string& text, MailBodyRenderer& renderer,
+                     std::string_view sender, const MailDate& date, MailWriter& mail) {
   BodyPart part;
   renderer.renderSingle(text, part);
   head.append("MIME-Version: 1.0\n");
@@ -98,11 +94,9 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   constexpr ItemType kType = ItemType::EmailMessage;
   const MailBlock& block = item.block;
   RecipientList cc = item.firstCopies.cc;
-  cc.insert(cc.end(), item.furtherCopies.cc.begin(),
-            item.furtherCopies.cc.end());
+  cc.insert(cc.end(), item.furtherCopies.cc.begin(), item.furtherCopies.cc.end());
   RecipientList bcc = item.firstCopies.bc;
-  bcc.insert(bcc.end(), item.furtherCopies.bc.begin(),
-             item.furtherCopies.bc.end());
+  bcc.insert(bcc.end(), item.furtherCopies.bc.begin(), item.furtherCopies.bc.end());
 
   IdHash hash = itemHash(kType, header, block.subject);
   addStamp(hash, block.date);
@@ -117,8 +111,7 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   appendMailboxListField("To", item.to, head);
   appendMailboxListField("Cc", cc, head);
   appendMailboxListField("Bcc", bcc, head);
-  MailDate date =
-      appendItemFields(kType, header, block.subject, block.date, hash, head);
+  MailDate date = appendItemFields(kType, header, block.subject, block.date, hash, head);
   std::string sender = senderOf(block.senderAddress);
 
   MailBodyRenderer renderer(textSettings(kType, settings));
@@ -154,8 +147,7 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
 }
 
 void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
-                           const DocumentSettings& settings,
-                           MailWriter& mail) {
+                           const DocumentSettings& settings, MailWriter& mail) {
   constexpr ItemType kType = ItemType::ForumMessage;
   const MailBlock& block = item.block;
   IdHash hash = itemHash(kType, header, block.subject);
@@ -173,30 +165,25 @@ void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
   // The message's own forum and section, where it names them.
   if (!item.forumName.empty()) places.forumName = item.forumName;
   if (!item.sectionName.empty()) places.sectionName = item.sectionName;
-  MailDate date =
-      appendItemFields(kType, places, block.subject, block.date, hash, head);
+  MailDate date = appendItemFields(kType, places, block.subject, block.date, hash, head);
   if ((item.flags & kPrivateFlag) != 0) {
     appendSimpleField("X-Kestron-Private", "yes", head);
   }
-  writeOneBody(head, std::move(item.text), kType, settings,
-               senderOf(block.senderAddress), date, mail);
+  writeOneBody(head, std::move(item.text), kType, settings, senderOf(block.senderAddress),
+               date, mail);
 }
 
-void writeDisplayArticleMail(DisplayArticleItem item,
-                             const StoreHeader& header,
-                             const DocumentSettings& settings,
-                             MailWriter& mail) {
+void writeDisplayArticleMail(DisplayArticleItem item, const StoreHeader& header,
+                             const DocumentSettings& settings, MailWriter& mail) {
   constexpr ItemType kType = ItemType::DisplayArticle;
   IdHash hash = itemHash(kType, header, item.subject);
   std::string head;
   appendMailboxField("From", {}, kNoSender, head);
-  MailDate date =
-      appendItemFields(kType, header, item.subject, item.updated, hash, head);
+  MailDate date = appendItemFields(kType, header, item.subject, item.updated, hash, head);
   std::string text = item.lentText.empty()
                          ? std::move(item.text)
                          : std::string(item.lentText.begin(), item.lentText.end());
-  writeOneBody(head, std::move(text), kType, settings, senderOf(kNoSender),
-               date, mail);
+  writeOneBody(head, std::move(text), kType, settings, senderOf(kNoSender), date, mail);
 }
 
 void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
@@ -208,12 +195,12 @@ void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
   hash.add(item.secondString);
   std::string head;
   appendMailboxField("From", {}, kNoSender, head);
-  MailDate date = appendItemFields(kType, header, item.subject,
-                                   item.storyDate, hash, head);
+  MailDate date =
+      appendItemFields(kType, header, item.subject, item.storyDate, hash, head);
   appendStoreTextField("X-Kestron-Story-1", item.firstString, head);
   appendStoreTextField("X-Kestron-Story-2", item.secondString, head);
-  writeOneBody(head, std::move(item.text), kType, settings,
-               senderOf(kNoSender), date, mail);
+  writeOneBody(head, std::move(item.text), kType, settings, senderOf(kNoSender), date,
+               mail);
 }
 
 }  // namespace kestron

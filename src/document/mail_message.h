@@ -23,10 +23,8 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
                     const DocumentSettings& settings, MailWriter& mail);
 void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
                            const DocumentSettings& settings, MailWriter& mail);
-void writeDisplayArticleMail(DisplayArticleItem item,
-                             const StoreHeader& header,
-                             const DocumentSettings& settings,
-                             MailWriter& mail);
+void writeDisplayArticleMail(DisplayArticleItem item, const StoreHeader& header,
+                             const DocumentSettings& settings, MailWriter& mail);
 void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
                        const DocumentSettings& settings, MailWriter& mail);
 

@@ -18,11 +18,10 @@ namespace {
 // screen; it takes the sign for a null so that it stays visible and
 // distinct.
 constexpr std::array<std::string_view, 32> kControlSymbols = {
-    "\u2400", "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660",
-    "\u2022", "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A",
-    "\u266B", "\u263C", "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6",
-    "\u00A7", "\u25AC", "\u21A8", "\u2191", "\u2193", "\u2192", "\u2190",
-    "\u221F", "\u2194", "\u25B2", "\u25BC"};
+    "\u2400", "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC"};
 constexpr std::string_view kDeleteSymbol = "\u2302";
 
 bool isPrintable(unsigned char c) { return c >= 32 && c < 127; }
@@ -36,8 +35,7 @@ constexpr uint64_t kHighBits = 0x8080808080808080u;
 // mark a byte above one already marked, never one alone.
 uint64_t nonPrintableBytes(uint64_t word) {
   uint64_t del = word ^ (127 * kOnes);
-  return (word | ((word - 32 * kOnes) & ~word) | ((del - kOnes) & ~del)) &
-         kHighBits;
+  return (word | ((word - 32 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHighBits;
 }
 
 // The end of the run of printable ASCII from `from` on, eight bytes a
@@ -50,12 +48,11 @@ size_t plainRunEnd(std::string_view bytes, size_t from) {
   const __m128i space = _mm_set1_epi8(32);
   const __m128i tilde = _mm_set1_epi8(126);
   while (at + 16 <= bytes.size()) {
-    __m128i v = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(bytes.data() + at));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
     int mask = _mm_movemask_epi8(
         _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
-    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(
-                                  static_cast<unsigned>(mask)));
+    if (mask != 0)
+      return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
     at += 16;
   }
 #endif
@@ -65,15 +62,13 @@ size_t plainRunEnd(std::string_view bytes, size_t from) {
     if (nonPrintableBytes(word) != 0) break;
     at += 8;
   }
-  while (at < bytes.size() &&
-         isPrintable(static_cast<unsigned char>(bytes[at]))) {
+  while (at < bytes.size() && isPrintable(static_cast<unsigned char>(bytes[at]))) {
     ++at;
   }
   return at;
 }
 
-void appendCharacters(std::string_view bytes, std::string& out,
-                      bool keepTabs) {
+void appendCharacters(std::string_view bytes, std::string& out, bool keepTabs) {
   size_t plainStart = 0;
   for (size_t i = plainRunEnd(bytes, 0); i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
@@ -109,12 +104,10 @@ bool copyPrintableAscii(std::string_view bytes, char* to) {
     const __m128i tilde = _mm_set1_epi8(126);
     __m128i marked = _mm_setzero_si128();
     auto step = [&](size_t at) {
-      __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
       marked = _mm_or_si128(
-          marked,
-          _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
+          marked, _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
     };
     size_t at = 0;
     for (; at + 16 <= count; at += 16) step(at);

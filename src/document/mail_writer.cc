@@ -42,8 +42,7 @@ void MailWriter::begin(std::string_view envelopeSender, const MailDate& date) {
 }
 
 void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
-  if (framing_ == MailFraming::Mailbox &&
-      (!mayBeQuoted || !anyFromLine(lines))) {
+  if (framing_ == MailFraming::Mailbox && (!mayBeQuoted || !anyFromLine(lines))) {
     out_.prompt(lines);
     return;
   }
@@ -70,12 +69,10 @@ void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
   out_.prompt(framed_);
 }
 
-void MailWriter::flowedLines(std::string_view body, int32_t width,
-                             int32_t tabWidth, std::string& scratch,
-                             std::string& room) {
-  const size_t end = putFlowedLines(
-      body, width, tabWidth, scratch, room, 0,
-      framing_ == MailFraming::MessageFile ? "\r\n" : "\n");
+void MailWriter::flowedLines(std::string_view body, int32_t width, int32_t tabWidth,
+                             std::string& scratch, std::string& room) {
+  const size_t end = putFlowedLines(body, width, tabWidth, scratch, room, 0,
+                                    framing_ == MailFraming::MessageFile ? "\r\n" : "\n");
   out_.prompt(std::string_view(room.data(), end));
 }
 

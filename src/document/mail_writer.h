@@ -20,8 +20,7 @@ enum class MailFraming { MessageFile, Mailbox };
 
 class MailWriter {
  public:
-  MailWriter(TextWriter& out, MailFraming framing)
-      : out_(out), framing_(framing) {}
+  MailWriter(TextWriter& out, MailFraming framing) : out_(out), framing_(framing) {}
 
   MailFraming framing() const { return framing_; }
   // Begins a message: in an mbox, its "From " line.

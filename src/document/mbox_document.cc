@@ -82,8 +82,7 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
 
 // The branch of `slot` from its parent up to its root, shortened to the
 // nearest messages and the root, into `upward`.
-void referencedSlots(const ReplyLinks& links, size_t slot,
-                     std::vector<size_t>& upward) {
+void referencedSlots(const ReplyLinks& links, size_t slot, std::vector<size_t>& upward) {
   upward.clear();
   size_t at = links.parentSlot[slot];
   if (at == kNoParent) return;
@@ -94,8 +93,7 @@ void referencedSlots(const ReplyLinks& links, size_t slot,
   if (at != kNoParent) upward.push_back(links.rootSlot[slot]);
 }
 
-void appendThreadFields(const ReplyLinks& links, size_t slot,
-                        const std::string& threadId,
+void appendThreadFields(const ReplyLinks& links, size_t slot, const std::string& threadId,
                         std::vector<size_t>& upward, std::string& head) {
   referencedSlots(links, slot, upward);
   head.append("Message-ID: ");

@@ -1,6 +1,5 @@
 #include "document/message_ids.h"
 
-
 #include "document/mail_addresses.h"
 #include "document/mail_fields.h"
 
@@ -54,8 +53,6 @@ void ThreadIds::appendThread(std::string& out) const {
   out.append(suffix_);
 }
 
-std::string itemMessageId(uint64_t itemKey) {
-  return idOf("item", suffixOf(itemKey));
-}
+std::string itemMessageId(uint64_t itemKey) { return idOf("item", suffixOf(itemKey)); }
 
 }  // namespace kestron

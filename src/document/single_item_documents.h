@@ -17,14 +17,11 @@ struct EnsStoryItem;
 
 void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
                         TextWriter& document);
-void writeForumMessageDocument(ForumMessageItem item,
-                               const DocumentSettings& settings,
+void writeForumMessageDocument(ForumMessageItem item, const DocumentSettings& settings,
                                TextWriter& document);
 void writeDisplayArticleDocument(DisplayArticleItem item,
-                                 const DocumentSettings& settings,
-                                 TextWriter& document);
-void writeEnsStoryDocument(EnsStoryItem item,
-                           const DocumentSettings& settings,
+                                 const DocumentSettings& settings, TextWriter& document);
+void writeEnsStoryDocument(EnsStoryItem item, const DocumentSettings& settings,
                            TextWriter& document);
 
 }  // namespace kestron

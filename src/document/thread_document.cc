@@ -32,8 +32,7 @@ void writeHeaderLines(const StoreHeader& header, int32_t messageCount,
   document.text("   Total messages: ");
   document.text(countText);
   document.lineEnd();
-  document.text(std::string(header.subject.size() + countText.size() + 28,
-                            '='));
+  document.text(std::string(header.subject.size() + countText.size() + 28, '='));
   document.text("\r\n");
   document.lineEnd();
 }
@@ -48,8 +47,8 @@ char* putTrimmedNumber(int32_t value, char* to) {
     *to++ = '-';
     magnitude = 0u - magnitude;
   }
-  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  static constexpr uint32_t kPowers[] = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -85,9 +84,8 @@ char* put(std::string_view bytes, char* to) {
 // a line written item by item costs a call per item. Each line's length is
 // known before its bytes are put in, so the buffer is sized once. The
 // bytes are those the items give one after the other in a document.
-void writeMessageHeaderLine(const LentThreadMessage& message,
-                            int16_t replyCount, bool showDates,
-                            std::string& line, TextWriter& document) {
+void writeMessageHeaderLine(const LentThreadMessage& message, int16_t replyCount,
+                            bool showDates, std::string& line, TextWriter& document) {
   // '#', two numbers of up to 11 bytes, " [P]", "   Reply to #", the
   // replies' number item (up to 7 bytes) and " Replies".
   constexpr size_t kLongestWithoutDates = 1 + 11 + 4 + 13 + 11 + 2 + 7 + 8;
@@ -161,8 +159,8 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
     // them.
     const LentThreadMessage* message = thread.messageInPlace(j);
     if (message == nullptr) return;
-    writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates,
-                           line, document);
+    writeMessageHeaderLine(*message, table.replyCount[j], settings.showDates, line,
+                           document);
     writeAddressLines(*message, line, document);
     bodies.writeLent(message->text, document);
   }

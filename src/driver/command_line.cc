@@ -40,8 +40,8 @@ std::vector<std::string> helpLines() {
       "  /Bnnn   number of columns between taBs (" + number(kNarrowestTab) +
           " to /Cnnn); default is " + number(kDefaultTabWidth),
       "  /Cnnn   output message text in nnn Columns (0 or " +
-          number(kNarrowestFilledWidth) + "-" + number(kWidestText) +
-          "); default is " + number(kDefaultTextWidth),
+          number(kNarrowestFilledWidth) + "-" + number(kWidestText) + "); default is " +
+          number(kDefaultTextWidth),
       "          /C0 produces generic word processor format",
       "  /D      show the Date and time of each message in the message header",
       "  /Jn     convert n files at a time (Jobs, 1-" + number(kMaximumJobs) +
@@ -60,13 +60,13 @@ std::vector<std::string> helpLines() {
 }
 
 bool validTextWidth(std::optional<int16_t> width) {
-  return width && (*width == 0 || (*width >= kNarrowestFilledWidth &&
-                                   *width <= kWidestText));
+  return width &&
+         (*width == 0 || (*width >= kNarrowestFilledWidth && *width <= kWidestText));
 }
 
 // /J alone asks for the default, one file per processor.
-void readJobs(const std::string& argument, std::string_view value,
-              TextWriter& console, ConversionOptions& options) {
+void readJobs(const std::string& argument, std::string_view value, TextWriter& console,
+              ConversionOptions& options) {
   options.jobs = 0;
   if (value.empty()) return;
   std::optional<int16_t> jobs = readOptionValue(value);
@@ -84,22 +84,19 @@ void checkTabWidth(std::optional<int16_t> tabValue, TextWriter& console,
     options.tabWidth = tabValue ? *tabValue : kDefaultTabWidth;
     return;
   }
-  if (tabValue && *tabValue >= kNarrowestTab &&
-      *tabValue <= options.textWidth - 1) {
+  if (tabValue && *tabValue >= kNarrowestTab && *tabValue <= options.textWidth - 1) {
     options.tabWidth = *tabValue;
     return;
   }
   if (!options.quiet) {
-    printMessage(console, ConsoleMessage::TabWidthOutOfRange, {},
-                 options.textWidth);
+    printMessage(console, ConsoleMessage::TabWidthOutOfRange, {}, options.textWidth);
   }
   options.tabWidth = kDefaultTabWidth;
 }
 
 // The arguments that are read: up to the first "/?" or "--HELP", which end
 // the reading, and never more than the program takes.
-std::span<const std::string> argumentsRead(
-    const std::vector<std::string>& arguments) {
+std::span<const std::string> argumentsRead(const std::vector<std::string>& arguments) {
   std::span<const std::string> read(arguments);
   read = read.first(std::min(read.size(), kMaximumArguments));
   auto end = std::find_if(read.begin(), read.end(), [](const std::string& a) {
@@ -109,8 +106,7 @@ std::span<const std::string> argumentsRead(
 }
 
 bool given(std::span<const std::string> arguments, std::string_view option) {
-  return std::find(arguments.begin(), arguments.end(), option) !=
-         arguments.end();
+  return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
 }
 
 void printBanner(TextWriter& console) {
@@ -154,8 +150,8 @@ void printHelp(TextWriter& console) {
   }
 }
 
-CommandLine parseCommandLine(std::string_view commandTail,
-                             TextWriter& console, Host& host) {
+CommandLine parseCommandLine(std::string_view commandTail, TextWriter& console,
+                             Host& host) {
   CommandLine result;
   ConversionOptions& options = result.options;
   std::vector<std::string> arguments = splitArguments(commandTail);
@@ -203,8 +199,7 @@ CommandLine parseCommandLine(std::string_view commandTail,
       return result;
     }
     if (isFileName(argument, host)) {
-      (options.inputName.empty() ? options.inputName : options.outputName) =
-          argument;
+      (options.inputName.empty() ? options.inputName : options.outputName) = argument;
       ++fileNames;
       continue;
     }

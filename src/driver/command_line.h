@@ -23,10 +23,10 @@ inline constexpr std::string_view kStandardOutputName = "-";
 std::vector<std::string> splitArguments(std::string_view commandTail);
 
 enum class CommandLineOutcome {
-  Convert,   // the options are complete: run the conversion
-  HelpShown, // "/?", "--HELP" or an empty command line: the run ends
+  Convert,       // the options are complete: run the conversion
+  HelpShown,     // "/?", "--HELP" or an empty command line: the run ends
   VersionShown,  // "--VERSION": the banner line alone, and the run ends
-  Refused,   // more arguments or names than the program takes: the run ends
+  Refused,       // more arguments or names than the program takes: the run ends
 };
 
 struct CommandLine {
@@ -42,8 +42,8 @@ struct CommandLine {
 // two file names are taken. "-" as the output name sends the documents to
 // standard output; as the input name it is refused. "/Q" among the
 // arguments read leaves out the banner and the range messages.
-CommandLine parseCommandLine(std::string_view commandTail,
-                             TextWriter& console, Host& host);
+CommandLine parseCommandLine(std::string_view commandTail, TextWriter& console,
+                             Host& host);
 
 void printHelp(TextWriter& console);
 

@@ -12,17 +12,15 @@ std::string text(int64_t value) { return std::to_string(value); }
 
 // An unquoted "*.DAT" reaches the program as the list of the files it
 // matches.
-std::string quotePattern() {
-  return "quote a wildcard pattern, as in '*.DAT'";
-}
+std::string quotePattern() { return "quote a wildcard pattern, as in '*.DAT'"; }
 
 }  // namespace
 
 std::string messagePattern(ConsoleMessage message) {
   switch (message) {
     case ConsoleMessage::TooManyParameters:
-      return "**ERROR** Too many parameters; at most " +
-             text(kMaximumArguments) + " can be given";
+      return "**ERROR** Too many parameters; at most " + text(kMaximumArguments) +
+             " can be given";
     case ConsoleMessage::TooManyFileNames:
       return "**ERROR** More than two file names given; " + quotePattern();
     case ConsoleMessage::UnknownOption:
@@ -32,13 +30,11 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** \"-\" is standard output, not an input; name a file "
              "- as ./-";
     case ConsoleMessage::TextWidthOutOfRange:
-      return "& is out of valid range; must be 0 or " +
-             text(kNarrowestFilledWidth) + "-" + text(kWidestText) +
-             "; set to " + text(kDefaultTextWidth);
+      return "& is out of valid range; must be 0 or " + text(kNarrowestFilledWidth) +
+             "-" + text(kWidestText) + "; set to " + text(kDefaultTextWidth);
     case ConsoleMessage::TabWidthOutOfRange:
-      return "/B is out of valid range; must be between " +
-             text(kNarrowestTab) + " and#-- set to " +
-             text(kDefaultTabWidth);
+      return "/B is out of valid range; must be between " + text(kNarrowestTab) +
+             " and#-- set to " + text(kDefaultTabWidth);
     case ConsoleMessage::JobsOutOfRange:
       return "& is out of valid range; must be 1-" + text(kMaximumJobs) +
              "; set to one per processor";
@@ -58,14 +54,15 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::NotAStoreFile:
       return "**ERROR** Not a valid file type -- cannot process &";
     case ConsoleMessage::ThreadTooLarge:
-      return "**ERROR** Thread has more than " +
-             text(kMaximumThreadMessages) + " messages -- cannot process &";
+      return "**ERROR** Thread has more than " + text(kMaximumThreadMessages) +
+             " messages -- cannot process &";
     case ConsoleMessage::OutputIsStoreFile:
       return "**ERROR** Output file & is a message store file; it is not "
              "replaced";
     case ConsoleMessage::GivenOutputIsStoreFile:
       return "**ERROR** Output file & is a message store file; it is not "
-             "replaced; |" + quotePattern();
+             "replaced; |" +
+             quotePattern();
     case ConsoleMessage::OutputWrittenInRun:
       return "**ERROR** & not converted: & already written from &";
     case ConsoleMessage::CaseTwins:
@@ -114,8 +111,8 @@ std::string messagePattern(ConsoleMessage message) {
 namespace {
 
 void printPattern(TextWriter& console, ConsoleMessage message,
-                  std::initializer_list<std::string_view> names,
-                  int64_t number, std::string_view reason) {
+                  std::initializer_list<std::string_view> names, int64_t number,
+                  std::string_view reason) {
   std::string pattern = messagePattern(message);
   std::string_view rest = pattern;
   const std::string_view* name = names.begin();
@@ -144,8 +141,8 @@ void printPattern(TextWriter& console, ConsoleMessage message,
 
 }  // namespace
 
-void printMessage(TextWriter& console, ConsoleMessage message,
-                  std::string_view name, int64_t number) {
+void printMessage(TextWriter& console, ConsoleMessage message, std::string_view name,
+                  int64_t number) {
   printPattern(console, message, {name}, number, {});
 }
 

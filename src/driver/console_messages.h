@@ -61,8 +61,8 @@ enum class ConsoleMessage {
 std::string messagePattern(ConsoleMessage message);
 
 // Prints the message and ends the line. An empty name prints nothing.
-void printMessage(TextWriter& console, ConsoleMessage message,
-                  std::string_view name = {}, int64_t number = 0);
+void printMessage(TextWriter& console, ConsoleMessage message, std::string_view name = {},
+                  int64_t number = 0);
 // A message with several names and the system's reason.
 void printFailure(TextWriter& console, ConsoleMessage message,
                   std::initializer_list<std::string_view> names,

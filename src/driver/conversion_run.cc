@@ -192,8 +192,8 @@ bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
     return true;
   }
   NameLook unopened;
-  NameLook& index = run.indexLook ? *run.indexLook
-                                  : (unopened = run.host.lookAt(o.indexName));
+  NameLook& index =
+      run.indexLook ? *run.indexLook : (unopened = run.host.lookAt(o.indexName));
   return run.host.sameLooked(index, looks.input) ||
          run.host.sameLooked(looks.output, index);
 }
@@ -201,18 +201,15 @@ bool namesTheIndex(Run& run, const FileNames& names, FileLooks& looks) {
 // The name checks that come before the input is read; the first that
 // fails. The output comes first in each comparison: a name not there yet
 // (the usual output) settles it without a look at the other.
-std::optional<ConsoleMessage> failedNameCheck(Run& run,
-                                              const FileNames& names,
+std::optional<ConsoleMessage> failedNameCheck(Run& run, const FileNames& names,
                                               FileLooks& looks) {
   const ConversionOptions& o = run.options;
   const std::string& input = names.inputName;
   // Standard output is compared by the file it leads to, never by name.
-  std::string_view output = o.toStandardOutput
-                                ? std::string_view()
-                                : std::string_view(names.outputName);
-  if (!input.empty() &&
-      ((!output.empty() && input == output) ||
-       run.host.sameLooked(looks.output, looks.input))) {
+  std::string_view output =
+      o.toStandardOutput ? std::string_view() : std::string_view(names.outputName);
+  if (!input.empty() && ((!output.empty() && input == output) ||
+                         run.host.sameLooked(looks.output, looks.input))) {
     return ConsoleMessage::InputOutputIdentical;
   }
   if (namesTheIndex(run, names, looks)) return ConsoleMessage::IndexFileAsInput;
@@ -225,8 +222,7 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run,
 uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
   NameLook look = run.host.lookAt(run.inputDirectory + inputName);
   uint8_t start[kItemTypeOffset + 1] = {};
-  return run.host.readStart(look, start, kItemTypeOffset + 1) ==
-                 kItemTypeOffset + 1
+  return run.host.readStart(look, start, kItemTypeOffset + 1) == kItemTypeOffset + 1
              ? start[kItemTypeOffset]
              : 0;
 }
@@ -244,8 +240,7 @@ FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
   }
   bool given = !outputName.empty();
   if (!given) {
-    uint8_t type = o.mailOutput && !o.extensionGiven
-                       ? itemTypeByteOf(run, inputName) : 0;
+    uint8_t type = o.mailOutput && !o.extensionGiven ? itemTypeByteOf(run, inputName) : 0;
     outputName = deriveOutputName(o, inputName, type);
   }
   return {std::move(inputName), std::move(outputName), given};
@@ -253,8 +248,7 @@ FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
 
 // The input an earlier document of the run was converted from, when the
 // output name leads to that document; null otherwise.
-const std::string* writtenFrom(Run& run, const FileNames& names,
-                               NameLook& output) {
+const std::string* writtenFrom(Run& run, const FileNames& names, NameLook& output) {
   // Standard output takes any number of documents.
   // So does the mailbox of /Mname.
   if (run.options.indexOnly || run.options.toStandardOutput || run.mailbox ||
@@ -296,8 +290,7 @@ bool proceeds(Run& run) {
 }
 
 void takeLooks(Run& run, FileWork& work) {
-  work.looks = lookAtNames(run, work.names,
-                           run.inputDirectory + work.names.inputName);
+  work.looks = lookAtNames(run, work.names, run.inputDirectory + work.names.inputName);
 }
 
 // A name of the search that stands for several files differing only in
@@ -326,8 +319,7 @@ bool checkNames(Run& run, FileWork& work) {
     work.fail(*failure);
     return false;
   }
-  if (const std::string* earlier =
-          writtenFrom(run, work.names, work.looks.output)) {
+  if (const std::string* earlier = writtenFrom(run, work.names, work.looks.output)) {
     printFailure(*work.console, ConsoleMessage::OutputWrittenInRun,
                  {work.names.inputName, work.names.outputName, *earlier});
     work.failed = work.ended = true;
@@ -364,8 +356,8 @@ void readHeader(FileWork& work, bool identify) {
   if (work.reader->readFailed()) {
     // The header may be sound where it could not be read: say so rather
     // than call the file invalid.
-    printFailure(*work.console, ConsoleMessage::CannotReadInput,
-                 {work.names.inputName}, work.input->failureReason());
+    printFailure(*work.console, ConsoleMessage::CannotReadInput, {work.names.inputName},
+                 work.input->failureReason());
     work.failed = work.ended = true;
     return;
   }
@@ -377,9 +369,9 @@ void readHeader(FileWork& work, bool identify) {
 }
 
 ItemConversion conversionOf(Run& run, FileWork& work) {
-  return {run.host,          *work.console,         run.index.get(),
-          run.options,       work.names.inputName,  work.names.outputName,
-          *work.reader,      *work.header,          work.names.outputGiven,
+  return {run.host,           *work.console,        run.index.get(),
+          run.options,        work.names.inputName, work.names.outputName,
+          *work.reader,       *work.header,         work.names.outputGiven,
           &work.looks.output, run.mailbox.get()};
 }
 
@@ -447,8 +439,8 @@ void convertOneAtATime(Run& run, const std::vector<FoundFile>& matches) {
 // output (which converts one file at a time: this is never needed then).
 void showCompletedConsole(Run& run) {
   if (run.completedConsole.empty()) return;
-  OutputFile& sink = run.options.toStandardOutput ? run.host.errorConsole()
-                                                  : run.host.console();
+  OutputFile& sink =
+      run.options.toStandardOutput ? run.host.errorConsole() : run.host.console();
   sink.write(run.completedConsole);
   run.completedConsole.clear();
 }
@@ -465,9 +457,8 @@ std::optional<size_t> latestMeeting(const FilesInFlight& inFlight,
   for (size_t i = inFlight.size(); i-- > 0;) {
     const FileWork& other = *inFlight[i];
     if (!other.mayWriteDocument) continue;
-    if (other.outputPlace.empty() || inputPlace.empty() ||
-        outputPlace.empty() || other.outputPlace == outputPlace ||
-        other.outputPlace == inputPlace) {
+    if (other.outputPlace.empty() || inputPlace.empty() || outputPlace.empty() ||
+        other.outputPlace == outputPlace || other.outputPlace == inputPlace) {
       return i;
     }
   }
@@ -479,17 +470,16 @@ struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
         readBuffers(jobs),
-        filesAhead(std::min<size_t>(
-            (theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
-            theRun.host.documentsAtOnce())) {
+        filesAhead(std::min<size_t>((theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
+                                    theRun.host.documentsAtOnce())) {
     for (ReadBuffer& buffer : readBuffers) freeBuffers.push_back(&buffer);
     // The workers start with interrupts held, as the run's thread holds
     // them now: none reaches a worker before it keeps them away for good
     // (startWorkerThread), which could end the run while the run's thread
     // puts a document and its index line in place.
     run.host.holdInterrupts();
-    pool = std::make_unique<WorkerPool>(
-        static_cast<int>(jobs), [&host = run.host] { host.startWorkerThread(); });
+    pool = std::make_unique<WorkerPool>(static_cast<int>(jobs),
+                                        [&host = run.host] { host.startWorkerThread(); });
     run.host.releaseInterrupts();
   }
 
@@ -569,16 +559,19 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
     work->stage = whole ? FileStage::Whole : FileStage::Reading;
     bool quick = whole && work->input->size() <= kQuickFile;
     bool wake = !quick || at.quickFiles++ % kQuickFilesPerWake == 0;
-    at.pool->submit(at.next, [&run, file = work.get(), whole] {
-      readHeader(*file, !run.options.indexOnly && !run.options.quiet);
-      if (file->ended) return;
-      ItemConversion conversion = conversionOf(run, *file);
-      planItem(conversion, file->steps);
-      if (!whole) return;
-      createItemDocument(conversion, file->steps);
-      renderItem(conversion, file->steps);
-      checkItemInput(conversion, file->steps);
-    }, wake);
+    at.pool->submit(
+        at.next,
+        [&run, file = work.get(), whole] {
+          readHeader(*file, !run.options.indexOnly && !run.options.quiet);
+          if (file->ended) return;
+          ItemConversion conversion = conversionOf(run, *file);
+          planItem(conversion, file->steps);
+          if (!whole) return;
+          createItemDocument(conversion, file->steps);
+          renderItem(conversion, file->steps);
+          checkItemInput(conversion, file->steps);
+        },
+        wake);
   }
   at.inFlight.push_back(std::move(work));
   ++at.next;
@@ -596,7 +589,8 @@ constexpr size_t kReleaseTask = SIZE_MAX;
 void releaseDocument(FilesAtOnce& at, FileWork& work) {
   if (!work.steps.document || work.input->size() <= kSmallFile) return;
   TextWriter* document = work.steps.document.release();
-  at.pool->submit(kReleaseTask, [document] { delete document; }, false);
+  at.pool->submit(
+      kReleaseTask, [document] { delete document; }, false);
 }
 
 // A task finished: a file read far enough to want its document gets it
@@ -636,15 +630,14 @@ void takeBackTask(FilesAtOnce& at) {
 // read the files, create the documents the host lets them, and render the
 // documents and the console lines, which wait in the file's buffer until
 // every earlier file is complete.
-void convertAtOnce(Run& run, const std::vector<FoundFile>& matches,
-                   size_t jobs) {
+void convertAtOnce(Run& run, const std::vector<FoundFile>& matches, size_t jobs) {
   run.console.flush();
   FilesAtOnce at(run, jobs);
   while (at.first < matches.size()) {
     // The files done in front are completed before further ones are
     // checked, which then go to the workers several at a time.
-    bool frontDone = !at.inFlight.empty() &&
-                     at.inFlight.front()->stage == FileStage::Done;
+    bool frontDone =
+        !at.inFlight.empty() && at.inFlight.front()->stage == FileStage::Done;
     while (!frontDone && at.next < matches.size() && !at.freeBuffers.empty() &&
            at.inFlight.size() < at.filesAhead &&
            !(at.awaited && *at.awaited >= at.first)) {
@@ -680,8 +673,8 @@ size_t jobsFor(Run& run, bool wildcardRun, size_t files) {
   const ConversionOptions& o = run.options;
   if (!wildcardRun || o.askEach || o.toStandardOutput) return 1;
   int jobs = o.jobs > 0 ? o.jobs : run.host.processorCount();
-  jobs = std::clamp<int>(jobs, 1, std::min<int>(kMaximumJobs,
-                                                 run.host.documentsAtOnce()));
+  jobs =
+      std::clamp<int>(jobs, 1, std::min<int>(kMaximumJobs, run.host.documentsAtOnce()));
   return std::min(static_cast<size_t>(jobs), files);
 }
 
@@ -702,8 +695,7 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   }
   Opened<IndexFile> index = openIndexFile(run.host, name);
   if (!index) {
-    printFailure(run.console, ConsoleMessage::CannotOpenIndex, {name},
-                 index.reason);
+    printFailure(run.console, ConsoleMessage::CannotOpenIndex, {name}, index.reason);
     run.outcome.failed = true;
     return false;
   }
@@ -736,8 +728,7 @@ bool openMailbox(Run& run, bool refuseStoreFile) {
   }
   Opened<AppendedFile> mailbox = run.host.appendFile(name);
   if (!mailbox) {
-    printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name},
-                 mailbox.reason);
+    printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name}, mailbox.reason);
     run.outcome.failed = true;
     return false;
   }
@@ -747,8 +738,7 @@ bool openMailbox(Run& run, bool refuseStoreFile) {
 
 }  // namespace
 
-void printRunTotals(TextWriter& console, const RunTotals& totals,
-                    bool quiet) {
+void printRunTotals(TextWriter& console, const RunTotals& totals, bool quiet) {
   if (quiet) return;
   int32_t files = 0, messages = 0;
   for (int type = 1; type <= kItemTypeCount; ++type) {
@@ -773,7 +763,8 @@ void printRunTotals(TextWriter& console, const RunTotals& totals,
 
 RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options) {
-  Run run{host, console, options, {}, nullptr, {}, {}, {}, {}, {}, {}, false, false, nullptr};
+  Run run{host, console, options, {}, nullptr, {},    {},
+          {},   {},      {},      {}, false,   false, nullptr};
   const ConversionOptions& o = options;
   run.asking = o.askEach && !o.indexOnly;
 
@@ -807,9 +798,8 @@ RunOutcome runConversion(Host& host, TextWriter& console,
     return run.outcome;
   }
   // The same holds for a single file that is the mailbox itself.
-  bool fileIsMailbox =
-      !wildcardRun && (o.inputName == o.mailboxName ||
-                       host.sameFile(o.inputName, o.mailboxName));
+  bool fileIsMailbox = !wildcardRun && (o.inputName == o.mailboxName ||
+                                        host.sameFile(o.inputName, o.mailboxName));
   if (o.mailOutput && !o.mailboxName.empty() && !o.indexOnly &&
       !openMailbox(run, !fileIsMailbox)) {
     if (run.index) run.index->close();
@@ -825,8 +815,8 @@ RunOutcome runConversion(Host& host, TextWriter& console,
   }
 
   if (run.mailbox && !run.mailbox->close()) {
-    printFailure(console, ConsoleMessage::CannotWriteMailbox,
-                 {o.mailboxName}, run.mailbox->failureReason());
+    printFailure(console, ConsoleMessage::CannotWriteMailbox, {o.mailboxName},
+                 run.mailbox->failureReason());
     run.outcome.failed = true;
   }
   if (run.index && !run.index->close()) {

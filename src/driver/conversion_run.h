@@ -30,8 +30,7 @@ RunOutcome runConversion(Host& host, TextWriter& console,
                          const ConversionOptions& options);
 
 // The totals of a wildcard run; nothing under /Q.
-void printRunTotals(TextWriter& console, const RunTotals& totals,
-                    bool quiet = false);
+void printRunTotals(TextWriter& console, const RunTotals& totals, bool quiet = false);
 
 }  // namespace kestron
 

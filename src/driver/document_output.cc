@@ -24,14 +24,13 @@ namespace kestron {
 namespace {
 
 DocumentSettings documentSettings(const ConversionOptions& options) {
-  return {options.textWidth, options.tabWidth, options.showDates,
-          options.showTree, options.treeOrder};
+  return {options.textWidth, options.tabWidth, options.showDates, options.showTree,
+          options.treeOrder};
 }
 
 // The encoding of the document's channel: mail is UTF-8 already.
 OutputEncoding documentEncoding(const ItemConversion& c) {
-  return c.options.mailOutput ? OutputEncoding::CodePage437
-                              : c.options.encoding;
+  return c.options.mailOutput ? OutputEncoding::CodePage437 : c.options.encoding;
 }
 
 // Standard output as the document's channel; false, after its message,
@@ -39,8 +38,8 @@ OutputEncoding documentEncoding(const ItemConversion& c) {
 bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
   Opened<StreamDocument> stream = c.host.standardOutputDocument();
   if (!stream) {
-    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
-                 {c.inputName}, stream.reason);
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput, {c.inputName},
+                 stream.reason);
     return false;
   }
   steps.stream = stream.file.get();
@@ -56,17 +55,15 @@ bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.mailbox != nullptr) {
     steps.document = std::make_unique<TextWriter>(
         ChannelKind::AppendedFile,
-        std::make_unique<RecordAppend>(*c.mailbox,
-                                       RecordStart::AfterEmptyLine));
+        std::make_unique<RecordAppend>(*c.mailbox, RecordStart::AfterEmptyLine));
     steps.toMailbox = true;
     return true;
   }
   if (c.options.toStandardOutput) return lendStandardOutput(c, steps);
   NameLook fresh;
   if (c.outputLook == nullptr) fresh = c.host.lookAt(c.outputName);
-  CreatedDocument created =
-      createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
-                     c.outputNameGiven, documentEncoding(c));
+  CreatedDocument created = createDocument(c.host, c.outputLook ? *c.outputLook : fresh,
+                                           c.outputNameGiven, documentEncoding(c));
   if (!created.writer) {
     printFailure(c.console, *created.failure, {c.outputName}, created.reason);
     return false;
@@ -119,8 +116,7 @@ void giveUp(const ItemConversion& c, ItemSteps& steps) {
   steps.document.reset();
   steps.stream = nullptr;
   if (sentSome) {
-    printMessage(c.console, ConsoleMessage::StandardOutputCutShort,
-                 c.inputName);
+    printMessage(c.console, ConsoleMessage::StandardOutputCutShort, c.inputName);
   }
 }
 
@@ -137,8 +133,8 @@ MailFraming singleItemFraming(const ItemConversion& c) {
 // rendering, so one that could not be read sends nothing to standard
 // output.
 template <typename Read, typename Render, typename RenderMail>
-void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
-                  Render render, RenderMail renderMail) {
+void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read, Render render,
+                  RenderMail renderMail) {
   auto item = read(c.reader);
   if (steps.stream && !inputReadWhole(c)) {
     giveUp(c, steps);
@@ -147,8 +143,8 @@ void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
   }
   // The record points into the item, which rendering takes over.
   if (c.index) {
-    steps.indexLine = indexLine(indexRecordOf(c.inputName, c.header, item),
-                                c.options.encoding);
+    steps.indexLine =
+        indexLine(indexRecordOf(c.inputName, c.header, item), c.options.encoding);
   }
   if (steps.document && c.options.mailOutput) {
     MailWriter mail(*steps.document, singleItemFraming(c));
@@ -163,8 +159,8 @@ void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read,
 void renderThread(const ItemConversion& c, ItemSteps& steps) {
   int32_t count = steps.scan->table.messageCount;
   if (c.index) {
-    steps.indexLine = indexLine(threadIndexRecord(c.inputName, c.header, count),
-                                c.options.encoding);
+    steps.indexLine =
+        indexLine(threadIndexRecord(c.inputName, c.header, count), c.options.encoding);
   }
   if (steps.document) {
     if (!c.options.quiet) {
@@ -232,15 +228,12 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
     case ItemType::DisplayArticle:
       renderSingle(
           c, steps,
-          [&c](StoreReader& reader) {
-            return readDisplayArticle(reader, c.header);
-          },
+          [&c](StoreReader& reader) { return readDisplayArticle(reader, c.header); },
           writeDisplayArticleDocument, writeDisplayArticleMail);
       break;
     case ItemType::EnsStory:
       renderSingle(
-          c, steps,
-          [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
+          c, steps, [&c](StoreReader& reader) { return readEnsStory(reader, c.header); },
           writeEnsStoryDocument, writeEnsStoryMail);
       break;
     default:
@@ -267,8 +260,8 @@ void checkItemInput(const ItemConversion& c, ItemSteps& steps) {
 // Why the document could not be written whole or put in place.
 void printWriteFailure(const ItemConversion& c, const ItemSteps& steps) {
   if (steps.stream) {
-    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput,
-                 {c.inputName}, steps.document->failureReason());
+    printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput, {c.inputName},
+                 steps.document->failureReason());
   } else {
     printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
                  steps.document->failureReason());
@@ -359,9 +352,10 @@ CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven,
   if (!file) {
     return {nullptr, ConsoleMessage::CannotCreateOutput, file.reason};
   }
-  return {std::make_unique<TextWriter>(ChannelKind::CreatedFile,
-                                       std::move(file.file), encoding),
-          std::nullopt, {}};
+  return {std::make_unique<TextWriter>(ChannelKind::CreatedFile, std::move(file.file),
+                                       encoding),
+          std::nullopt,
+          {}};
 }
 
 }  // namespace kestron

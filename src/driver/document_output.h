@@ -49,9 +49,8 @@ struct CreatedDocument {
 // unquoted "*.DAT", and the last of the names would otherwise be
 // overwritten as the output); `nameWasGiven` says the name came from the
 // command line, where the refusal also tells how to quote a pattern.
-CreatedDocument createDocument(
-    Host& host, NameLook& name, bool nameWasGiven = false,
-    OutputEncoding encoding = OutputEncoding::CodePage437);
+CreatedDocument createDocument(Host& host, NameLook& name, bool nameWasGiven = false,
+                               OutputEncoding encoding = OutputEncoding::CodePage437);
 
 // What the conversion of one file uses: the reader stands right behind
 // the common header.

@@ -20,7 +20,6 @@ int main() {
 #else
 int main(int argc, char** argv) {
   kestron::DiskHost host;
-  return kestron::runProgram(host,
-                             kestron::joinArguments(argc - 1, argv + 1));
+  return kestron::runProgram(host, kestron::joinArguments(argc - 1, argv + 1));
 }
 #endif

@@ -69,8 +69,8 @@ std::optional<int16_t> readOptionValue(std::string_view text) {
     }
   }
   if (digits == 0) return 0;  // no number at all, a lone sign included
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'D' ||
-                          text[i] == 'e' || text[i] == 'd')) {
+  if (i < text.size() &&
+      (text[i] == 'E' || text[i] == 'D' || text[i] == 'e' || text[i] == 'd')) {
     ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

@@ -14,8 +14,7 @@ namespace {
 
 constexpr uint8_t kThreadTypeByte = 3;
 
-std::string_view extensionOf(const ConversionOptions& options,
-                             uint8_t itemTypeByte) {
+std::string_view extensionOf(const ConversionOptions& options, uint8_t itemTypeByte) {
   if (!options.mailOutput || options.extensionGiven) {
     return options.outputExtension;
   }
@@ -24,8 +23,7 @@ std::string_view extensionOf(const ConversionOptions& options,
 
 }  // namespace
 
-std::string deriveOutputName(const ConversionOptions& options,
-                             std::string_view inputName,
+std::string deriveOutputName(const ConversionOptions& options, std::string_view inputName,
                              uint8_t itemTypeByte) {
   std::string_view directory = directoryPart(inputName);
   std::string_view fileName = inputName.substr(directory.size());

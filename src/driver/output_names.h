@@ -20,8 +20,7 @@ std::string_view directoryPart(std::string_view name);
 // never at a "." of the directories before it. Without an extension from
 // the output pattern, mail output (/M) ends the name in .MBX for a forum
 // thread (item type byte 3) and in .EML for the other items.
-std::string deriveOutputName(const ConversionOptions& options,
-                             std::string_view inputName,
+std::string deriveOutputName(const ConversionOptions& options, std::string_view inputName,
                              uint8_t itemTypeByte = 0);
 
 // An output name with "*" becomes the prefix before and the extension

@@ -8,9 +8,9 @@
 namespace kestron {
 
 int runProgram(Host& host, std::string_view commandTail) {
-  TextWriter console(ChannelKind::Console,
-                     consoleOnStandardError(commandTail) ? host.errorConsole()
-                                                         : host.console());
+  TextWriter console(ChannelKind::Console, consoleOnStandardError(commandTail)
+                                               ? host.errorConsole()
+                                               : host.console());
   CommandLine commandLine = parseCommandLine(commandTail, console, host);
   int status = 0;
   switch (commandLine.outcome) {

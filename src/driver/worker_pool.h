@@ -1,9 +1,9 @@
 // A fixed number of threads for the heavy part of a run that converts
 // several files at once. The run's own thread hands tasks in and takes
 // them back, finished, in the order they finish (running one itself when
-// it has nothing else to do); tasks touch only what they are given. The pool is the run's one meeting point of
-// threads: handing a task in and taking it back go through its lock, so
-// whatever a task wrote is seen by the thread that takes it back.
+// it has nothing else to do); tasks touch only what they are given. The pool is the run's
+// one meeting point of threads: handing a task in and taking it back go through its lock,
+// so whatever a task wrote is seen by the thread that takes it back.
 #ifndef KESTRON_DRIVER_WORKER_POOL_H_
 #define KESTRON_DRIVER_WORKER_POOL_H_
 

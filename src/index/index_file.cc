@@ -28,8 +28,7 @@ RecordJoin indexLineJoin(std::string_view tail, int64_t size) {
   int64_t end = start >= 0 ? start : size;
   // The byte before the line, counted from the end of the tail.
   auto before = static_cast<int64_t>(tail.size()) - (size - end) - 1;
-  bool lineOpen = end > 0 && before >= 0 &&
-                  tail[static_cast<size_t>(before)] != '\n';
+  bool lineOpen = end > 0 && before >= 0 && tail[static_cast<size_t>(before)] != '\n';
   return {start, lineOpen ? std::string_view("\r\n") : std::string_view()};
 }
 

@@ -8,42 +8,39 @@
 
 namespace kestron {
 
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header, const EmailItem& item) {
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
+                          const EmailItem& item) {
   return {inputName,          itemTypeName(header.itemType),
           header.sectionName, header.forumName,
           item.block.subject, std::nullopt};
 }
 
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header,
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
                           const ForumMessageItem& item) {
-  return {inputName,        itemTypeName(header.itemType),
-          item.forumName,   item.sectionName,
+  return {inputName,          itemTypeName(header.itemType),
+          item.forumName,     item.sectionName,
           item.block.subject, std::nullopt};
 }
 
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header, const EnsStoryItem& item) {
-  return {inputName,        itemTypeName(header.itemType),
-          header.forumName, item.firstString,
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
+                          const EnsStoryItem& item) {
+  return {inputName,         itemTypeName(header.itemType),
+          header.forumName,  item.firstString,
           item.secondString, std::nullopt};
 }
 
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header,
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
                           const DisplayArticleItem& /*item*/) {
   return {inputName,          itemTypeName(header.itemType),
           header.sectionName, header.forumName,
           header.subject,     std::nullopt};
 }
 
-IndexRecord threadIndexRecord(std::string_view inputName,
-                              const StoreHeader& header,
+IndexRecord threadIndexRecord(std::string_view inputName, const StoreHeader& header,
                               int32_t messageCount) {
-  return {inputName,          itemTypeName(ItemType::ForumThread),
-          header.forumName,   header.sectionName,
-          header.subject,     messageCount};
+  return {inputName,        itemTypeName(ItemType::ForumThread),
+          header.forumName, header.sectionName,
+          header.subject,   messageCount};
 }
 
 namespace {
@@ -51,27 +48,23 @@ namespace {
 void writeIndexRecord(TextWriter& index, const IndexRecord& record) {
   if (record.threadCount) {
     index.templateLine("&&&&&&&&&&####",
-                       {record.inputName, ";", record.typeName, ";",
-                        record.text1, ";", record.text2, ";", record.text3,
-                        ";"},
+                       {record.inputName, ";", record.typeName, ";", record.text1, ";",
+                        record.text2, ";", record.text3, ";"},
                        *record.threadCount);
     return;
   }
   for (std::string_view item :
-       {record.inputName, std::string_view(";"), record.typeName,
-        std::string_view(";"), record.text1, std::string_view(";"),
-        record.text2, std::string_view(";"), record.text3,
-        std::string_view(";"), std::string_view("   1")}) {
+       {record.inputName, std::string_view(";"), record.typeName, std::string_view(";"),
+        record.text1, std::string_view(";"), record.text2, std::string_view(";"),
+        record.text3, std::string_view(";"), std::string_view("   1")}) {
     index.text(item);
   }
   index.lineEnd();
 }
 
-}  // namespace kestron
-
-namespace kestron {
-
 }  // namespace
+
+namespace kestron {}  // namespace kestron
 
 std::string indexLine(const IndexRecord& record, OutputEncoding encoding) {
   std::string line;

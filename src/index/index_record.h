@@ -32,23 +32,21 @@ struct IndexRecord {
 };
 
 // E-mail: section, forum, the message's own subject.
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header, const EmailItem& item);
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
+                          const EmailItem& item);
 // Forum message: its forum and section (from behind its recipients), the
 // subject.
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header,
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
                           const ForumMessageItem& item);
 // ENS story: the header's forum, then the story's two strings.
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header, const EnsStoryItem& item);
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
+                          const EnsStoryItem& item);
 // Display article: section, forum and subject of the header.
-IndexRecord indexRecordOf(std::string_view inputName,
-                          const StoreHeader& header,
+IndexRecord indexRecordOf(std::string_view inputName, const StoreHeader& header,
                           const DisplayArticleItem& item);
 // Forum thread: forum, section, subject and the message count.
-IndexRecord threadIndexRecord(std::string_view inputName,
-                              const StoreHeader& header, int32_t messageCount);
+IndexRecord threadIndexRecord(std::string_view inputName, const StoreHeader& header,
+                              int32_t messageCount);
 
 // The record's line, line end included, in `encoding`, to be appended in
 // one piece: a thread's as the template line, a single item's as text.

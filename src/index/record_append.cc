@@ -10,9 +10,7 @@ RecordJoin afterEmptyLine(std::string_view tail, int64_t /*size*/) {
   return {-1, emptyLineAfter(tail)};
 }
 
-RecordJoin asItIs(std::string_view /*tail*/, int64_t /*size*/) {
-  return {-1, {}};
-}
+RecordJoin asItIs(std::string_view /*tail*/, int64_t /*size*/) { return {-1, {}}; }
 
 }  // namespace
 

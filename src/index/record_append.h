@@ -29,8 +29,7 @@ std::string_view emptyLineAfter(std::string_view tail);
 
 class RecordAppend : public OutputFile {
  public:
-  RecordAppend(AppendedFile& file, RecordStart start)
-      : file_(file), start_(start) {}
+  RecordAppend(AppendedFile& file, RecordStart start) : file_(file), start_(start) {}
 
   bool write(std::string_view bytes) override;
   // Appends the record under the lock, which it holds until close or

@@ -27,8 +27,7 @@ bool AppendedRecord::fail() {
   return false;
 }
 
-void AppendedRecord::append(std::string_view record, int64_t window,
-                            JoinRule rule) {
+void AppendedRecord::append(std::string_view record, int64_t window, JoinRule rule) {
   if (!file_.lock()) {
     fail();
     return;

@@ -15,13 +15,12 @@ using NumberBuffer = std::array<char, 24>;
 
 // The sign position (when asked for) and the digits, made in one go: the
 // header of every message of a thread has a few of these.
-std::string_view signAndDigits(int64_t value, bool signPosition,
-                               NumberBuffer& digits) {
+std::string_view signAndDigits(int64_t value, bool signPosition, NumberBuffer& digits) {
   // The digits go behind the sign position, two at a time by to_chars.
   char* begin = digits.data();
   char* first = begin + 1;
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
-                                 : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* end = std::to_chars(first, digits.data() + digits.size(), magnitude).ptr;
   if (value < 0) {
     *begin = '-';
@@ -45,8 +44,7 @@ std::string trimmedNumberText(int64_t value) {
   return std::string(signAndDigits(value, false, buffer));
 }
 
-TextWriter::TextWriter(ChannelKind kind, OutputFile& sink,
-                       OutputEncoding encoding)
+TextWriter::TextWriter(ChannelKind kind, OutputFile& sink, OutputEncoding encoding)
     : kind_(kind),
       sink_(sink),
       buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize)),
@@ -138,9 +136,8 @@ void TextWriter::countColumns() const {
     column_ = 0;
     counted.remove_prefix(cr + 1);
   }
-  column_ += std::count_if(counted.begin(), counted.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 32;
-  });
+  column_ += std::count_if(counted.begin(), counted.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 32; });
   countedTo_ = used_;
 }
 

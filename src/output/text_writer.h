@@ -94,8 +94,7 @@ class TextWriter {
   // A template line ("&" takes a string, a run of n "#" a number right-
   // aligned in n positions), closed by a line end. No width rule inside.
   void templateLine(std::string_view pattern,
-                    std::initializer_list<std::string_view> strings,
-                    int64_t count = 0);
+                    std::initializer_list<std::string_view> strings, int64_t count = 0);
   // Raw bytes without the console's width rule or CR/LF translation: the
   // question prompt.
   void prompt(std::string_view bytes);
@@ -127,10 +126,10 @@ class TextWriter {
 
   void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);
-  void put(std::string_view bytes);    // counts columns, no width rule
+  void put(std::string_view bytes);  // counts columns, no width rule
   // Brings the column of a file channel up to date with the buffer.
   void countColumns() const;
-  void emit(std::string_view bytes);   // into the buffer, no counting
+  void emit(std::string_view bytes);  // into the buffer, no counting
 
   ChannelKind kind_;
   OutputFile& sink_;

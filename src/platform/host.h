@@ -218,9 +218,7 @@ class Host {
   virtual Opened<OutputFile> createLooked(NameLook& look) {
     return createFile(look.name);
   }
-  virtual bool sameLooked(NameLook& a, NameLook& b) {
-    return sameFile(a.name, b.name);
-  }
+  virtual bool sameLooked(NameLook& a, NameLook& b) { return sameFile(a.name, b.name); }
   // The identity of the file `look` leads to; nullopt where none stands,
   // or where the host cannot tell (the caller then compares names).
   virtual std::optional<FileIdentity> identify(NameLook& look) {

@@ -20,9 +20,7 @@ class MemoryInput : public InputFile {
         readErrorAt_(faults.readErrorAt),
         sizeChangesTo_(faults.sizeChangesTo),
         sizeUnknown_(faults.sizeUnknown) {}
-  int64_t size() const override {
-    return static_cast<int64_t>(content_.size());
-  }
+  int64_t size() const override { return static_cast<int64_t>(content_.size()); }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
     int64_t n = readLimited(content_, readErrorAt_, offset, buffer, count);
     if (n == kReadError) reason_ = kReadFailure;
@@ -36,9 +34,8 @@ class MemoryInput : public InputFile {
   std::string failureReason() const override { return reason_; }
 
   // A positioned read of `content` that fails at `errorAt`.
-  static int64_t readLimited(const std::string& content,
-                             std::optional<int64_t> errorAt, int64_t offset,
-                             uint8_t* buffer, int64_t count) {
+  static int64_t readLimited(const std::string& content, std::optional<int64_t> errorAt,
+                             int64_t offset, uint8_t* buffer, int64_t count) {
     auto size = static_cast<int64_t>(content.size());
     if (offset < 0 || count <= 0 || offset >= size) return 0;
     int64_t end = offset + std::min(count, size - offset);
@@ -46,8 +43,7 @@ class MemoryInput : public InputFile {
       if (offset >= *errorAt) return kReadError;
       end = *errorAt;
     }
-    std::memcpy(buffer, content.data() + offset,
-                static_cast<size_t>(end - offset));
+    std::memcpy(buffer, content.data() + offset, static_cast<size_t>(end - offset));
     return end - offset;
   }
 
@@ -68,8 +64,8 @@ class LimitedAppender {
   bool append(std::string& target, std::string_view bytes) {
     size_t take = bytes.size();
     if (limit_) {
-      take = std::min(take, static_cast<size_t>(
-                                std::max<int64_t>(*limit_ - written_, 0)));
+      take =
+          std::min(take, static_cast<size_t>(std::max<int64_t>(*limit_ - written_, 0)));
     }
     target.append(bytes.substr(0, take));
     written_ += static_cast<int64_t>(take);
@@ -108,9 +104,8 @@ class MemoryConsole : public OutputFile {
 // written on another thread while the host serves others.
 class MemoryDocument : public OutputFile {
  public:
-  MemoryDocument(std::map<std::string, std::string>& files,
-                 std::string temporary, std::string target,
-                 const FileFaults& faults)
+  MemoryDocument(std::map<std::string, std::string>& files, std::string temporary,
+                 std::string target, const FileFaults& faults)
       : files_(files),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
@@ -179,14 +174,12 @@ class MemoryAppended : public AppendedFile {
   void unlock() override {}
   int64_t size() override { return static_cast<int64_t>(content_.size()); }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
-    int64_t n = MemoryInput::readLimited(content_, readErrorAt_, offset,
-                                         buffer, count);
+    int64_t n = MemoryInput::readLimited(content_, readErrorAt_, offset, buffer, count);
     if (n == InputFile::kReadError) reason_ = kReadFailure;
     return n;
   }
   bool truncate(int64_t length) override {
-    if (refuseTruncate_ && length >= 0 &&
-        static_cast<size_t>(length) < content_.size()) {
+    if (refuseTruncate_ && length >= 0 && static_cast<size_t>(length) < content_.size()) {
       reason_ = kReadFailure;
       return false;
     }
@@ -198,8 +191,8 @@ class MemoryAppended : public AppendedFile {
   bool append(std::string_view bytes) override {
     size_t take = bytes.size();
     if (capacity_) {
-      take = std::min(take, static_cast<size_t>(std::max<int64_t>(
-                                *capacity_ - size(), 0)));
+      take =
+          std::min(take, static_cast<size_t>(std::max<int64_t>(*capacity_ - size(), 0)));
     }
     content_.append(bytes.substr(0, take));
     if (take == bytes.size()) return true;
@@ -302,8 +295,7 @@ bool MemoryHost::refuses(const std::string& key, OpenKind kind) {
   return refusable && refusableOpens_[key]++ >= f.opensBeforeRefusal;
 }
 
-MemoryHost::OutputKey MemoryHost::outputKey(const std::string& name,
-                                            OpenKind kind) {
+MemoryHost::OutputKey MemoryHost::outputKey(const std::string& name, OpenKind kind) {
   std::string key = resolve(name);
   if (key.empty() || hasWildcard(key)) return {};
   if (unwritable.count(key)) return {std::nullopt, "No such file or directory"};
@@ -371,16 +363,13 @@ Opened<OutputFile> MemoryHost::createFile(const std::string& name) {
   const std::string& key = *output.key;
   std::string temporary =
       directoryOf(key) + ".kestron-" + std::to_string(temporarySerial_++);
-  return {std::make_unique<MemoryDocument>(files, temporary, key,
-                                           faultsOf(key)),
-          {}};
+  return {std::make_unique<MemoryDocument>(files, temporary, key, faultsOf(key)), {}};
 }
 
 Opened<AppendedFile> MemoryHost::appendFile(const std::string& name) {
   OutputKey output = outputKey(name, OpenKind::Append);
   if (!output.key) return {nullptr, output.reason};
-  return {std::make_unique<MemoryAppended>(files[*output.key],
-                                           faultsOf(*output.key)),
+  return {std::make_unique<MemoryAppended>(files[*output.key], faultsOf(*output.key)),
           {}};
 }
 

@@ -31,8 +31,7 @@ std::optional<TemporaryMaker> temporaryMaker(std::string_view name) {
   if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return std::nullopt;
   name.remove_prefix(kTemporaryPrefix.size());
   size_t serialDash = name.rfind('-');
-  if (serialDash == std::string_view::npos ||
-      !decimal(name.substr(serialDash + 1))) {
+  if (serialDash == std::string_view::npos || !decimal(name.substr(serialDash + 1))) {
     return std::nullopt;
   }
   size_t processDash = name.rfind('-', serialDash == 0 ? 0 : serialDash - 1);

@@ -30,8 +30,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
       starP = p++;
       starN = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                upperAscii(pattern[p]) == upperAscii(name[n]))) {
+               (pattern[p] == '?' || upperAscii(pattern[p]) == upperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {

@@ -12,8 +12,7 @@ std::string readMessageBody(StoreReader& reader, int32_t statedLength) {
   return body;
 }
 
-void readMessageBody(StoreReader& reader, int32_t statedLength,
-                     std::string& body) {
+void readMessageBody(StoreReader& reader, int32_t statedLength, std::string& body) {
   int32_t stated = std::max(statedLength, 0);
   int32_t wanted = std::min(stated, kLargestBody);
   reader.readText(wanted, body);

@@ -22,8 +22,7 @@ inline constexpr int32_t kLargestBody = 65534;
 // the bytes present.
 std::string readMessageBody(StoreReader& reader, int32_t statedLength);
 // The same into `body`, which keeps its storage for the next body.
-void readMessageBody(StoreReader& reader, int32_t statedLength,
-                     std::string& body);
+void readMessageBody(StoreReader& reader, int32_t statedLength, std::string& body);
 
 // The same body lent without a copy where the reader's window holds it
 // whole (see StoreReader::lendText); `storage` holds it otherwise.

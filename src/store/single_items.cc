@@ -36,9 +36,7 @@ CopyLists readCopyLists(StoreReader& reader, bool wideCounts) {
   return lists;
 }
 
-bool isTextPart(const MailPart& part) {
-  return part.kind == 0 || part.kind == 5;
-}
+bool isTextPart(const MailPart& part) { return part.kind == 0 || part.kind == 5; }
 
 }  // namespace
 
@@ -129,8 +127,7 @@ ForumMessageItem readForumMessage(StoreReader& reader) {
   return item;
 }
 
-DisplayArticleItem readDisplayArticle(StoreReader& reader,
-                                      const StoreHeader& header) {
+DisplayArticleItem readDisplayArticle(StoreReader& reader, const StoreHeader& header) {
   // The article's text stands right behind the header, which gives its
   // length.
   DisplayArticleItem item{header.subject, header.updated, {}, {}};

@@ -107,8 +107,7 @@ struct EnsStoryItem {
 // Each reader starts with `reader` right behind the common header.
 EmailItem readEmail(StoreReader& reader);
 ForumMessageItem readForumMessage(StoreReader& reader);
-DisplayArticleItem readDisplayArticle(StoreReader& reader,
-                                      const StoreHeader& header);
+DisplayArticleItem readDisplayArticle(StoreReader& reader, const StoreHeader& header);
 EnsStoryItem readEnsStory(StoreReader& reader, const StoreHeader& header);
 
 }  // namespace kestron

@@ -2,15 +2,13 @@
 
 namespace kestron {
 
-std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
-                                           int64_t fileLength) {
+std::optional<StoreHeader> readStoreHeader(StoreReader& reader, int64_t fileLength) {
   reader.seek(0);
   std::string signature = reader.readText(3);
   reader.seek(7);
   reader.read16();  // read and not used
   uint8_t type = reader.readByte();
-  if (signature != "VIS" || !isValidItemType(type) ||
-      fileLength < kMinimumStoreLength) {
+  if (signature != "VIS" || !isValidItemType(type) || fileLength < kMinimumStoreLength) {
     return std::nullopt;
   }
   StoreHeader header;

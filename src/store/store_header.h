@@ -29,8 +29,7 @@ struct StoreHeader {
 
 // Returns the header with the reader just behind the fourth string, or
 // nullopt when the file is not a store file of a known type.
-std::optional<StoreHeader> readStoreHeader(StoreReader& reader,
-                                           int64_t fileLength);
+std::optional<StoreHeader> readStoreHeader(StoreReader& reader, int64_t fileLength);
 
 }  // namespace kestron
 

@@ -47,8 +47,7 @@ void StoreReader::loadWindow(int64_t offset, int64_t length) {
   ++windowLoads_;
   windowStart_ = offset;
   windowLength_ = std::max<int64_t>(
-      readFile(offset, window_, std::clamp<int64_t>(length, 1, capacity_)),
-      0);
+      readFile(offset, window_, std::clamp<int64_t>(length, 1, capacity_)), 0);
 }
 
 const uint8_t* StoreReader::windowAt(int64_t offset, int64_t& length) {
@@ -100,20 +99,19 @@ int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
   // Most fields lie inside the window.
   if (count > 0 && position_ >= windowStart_ &&
       position_ + count <= windowStart_ + windowLength_) {
-    std::memcpy(out, window_ + (position_ - windowStart_),
-                static_cast<size_t>(count));
+    std::memcpy(out, window_ + (position_ - windowStart_), static_cast<size_t>(count));
     position_ += count;
     endFlag_ = false;
     return count;
   }
   int64_t wanted = available(count);
-  int64_t present =
-      wanted > 0 ? copyOut(position_, wanted,
-                           [&out](const uint8_t* bytes, int64_t n) {
-                             std::memcpy(out, bytes, static_cast<size_t>(n));
-                             out += n;
-                           })
-                 : 0;
+  int64_t present = wanted > 0
+                        ? copyOut(position_, wanted,
+                                  [&out](const uint8_t* bytes, int64_t n) {
+                                    std::memcpy(out, bytes, static_cast<size_t>(n));
+                                    out += n;
+                                  })
+                        : 0;
   position_ += present;
   endFlag_ = present < count;
   return present;
@@ -167,13 +165,13 @@ void StoreReader::readText(int64_t count, std::string& text) {
   // The text is appended from the window run by run, so its bytes are
   // written once, never cleared first.
   text.reserve(static_cast<size_t>(wanted));
-  int64_t present =
-      wanted > 0 ? copyOut(position_, wanted,
-                           [&text](const uint8_t* bytes, int64_t n) {
-                             text.append(reinterpret_cast<const char*>(bytes),
-                                         static_cast<size_t>(n));
-                           })
-                 : 0;
+  int64_t present = wanted > 0
+                        ? copyOut(position_, wanted,
+                                  [&text](const uint8_t* bytes, int64_t n) {
+                                    text.append(reinterpret_cast<const char*>(bytes),
+                                                static_cast<size_t>(n));
+                                  })
+                        : 0;
   position_ += present;
   endFlag_ = present < count;
 }

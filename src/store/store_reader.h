@@ -164,8 +164,7 @@ class StoreReader {
  private:
   // Whether the window holds the `count` bytes at the read position.
   bool inWindow(int64_t count) const {
-    return position_ >= windowStart_ &&
-           position_ + count <= windowStart_ + windowLength_;
+    return position_ >= windowStart_ && position_ + count <= windowStart_ + windowLength_;
   }
   // The `count` bytes at the read position, which the window holds; moves
   // past them.

@@ -18,9 +18,8 @@ constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 // even the record's first length can be read any more. `readString(i)`
 // reads the i-th counted string and gives it its place in `item`.
 template <typename Item, typename ReadString>
-std::optional<int16_t> readMessageFields(StoreReader& reader,
-                                         int32_t recordPosition, Item& item,
-                                         ReadString readString) {
+std::optional<int16_t> readMessageFields(StoreReader& reader, int32_t recordPosition,
+                                         Item& item, ReadString readString) {
   reader.seek(recordPosition);
   reader.read16();  // the header length; the fields are read in sequence
   if (reader.atEnd()) return std::nullopt;
@@ -74,17 +73,17 @@ std::optional<int16_t> lendFieldsInWindow(StoreReader& reader, int32_t recordPos
   item.toName = strings[2];
   item.toAddress = strings[3];
   item.flags = bytes[at];
-  auto textLength = static_cast<int16_t>(
-      static_cast<uint16_t>(bytes[at + 1] | (bytes[at + 2] << 8)));
+  auto textLength =
+      static_cast<int16_t>(static_cast<uint16_t>(bytes[at + 1] | (bytes[at + 2] << 8)));
   reader.skip(static_cast<int64_t>(at + 3));
   return textLength;
 }
 
-std::optional<int16_t> readMessageFields(StoreReader& reader,
-                                         int32_t recordPosition,
+std::optional<int16_t> readMessageFields(StoreReader& reader, int32_t recordPosition,
                                          ThreadMessageItem& item) {
-  return readMessageFields(reader, recordPosition, item,
-                           [&reader](std::string& text) { reader.readCountedString(text); });
+  return readMessageFields(reader, recordPosition, item, [&reader](std::string& text) {
+    reader.readCountedString(text);
+  });
 }
 
 }  // namespace
@@ -97,8 +96,7 @@ bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
   return true;
 }
 
-ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header,
-                       ThreadTable table)
+ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header, ThreadTable table)
     : reader_(reader), header_(header), table_(std::move(table)) {}
 
 void ThreadItem::findRecordEnds() {
@@ -111,7 +109,8 @@ void ThreadItem::findRecordEnds() {
     recordEnds_.resize(positions.size());
     int64_t greater = reader_.size();
     for (size_t k = positions.size(); k-- > 0;) {
-      if (k + 1 < positions.size() && positions[k] < positions[k + 1]) greater = positions[k + 1];
+      if (k + 1 < positions.size() && positions[k] < positions[k + 1])
+        greater = positions[k + 1];
       recordEnds_[k] = greater;
     }
     return;
@@ -146,8 +145,8 @@ const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   fetchFrom(entry);
   int64_t loads = reader_.windowLoads();
   // A string the window does not hold is read into the message's own.
-  std::string* storage[] = {&message_.fromName, &message_.fromAddress,
-                            &message_.toName, &message_.toAddress};
+  std::string* storage[] = {&message_.fromName, &message_.fromAddress, &message_.toName,
+                            &message_.toAddress};
   size_t next = 0;
   std::optional<int16_t> textLength =
       lendFieldsInWindow(reader_, table_.recordPosition[entry], lent_);

@@ -57,8 +57,7 @@ bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
 
 class ThreadItem {
  public:
-  ThreadItem(StoreReader& reader, const StoreHeader& header,
-             ThreadTable table);
+  ThreadItem(StoreReader& reader, const StoreHeader& header, ThreadTable table);
 
   const StoreHeader& header() const { return header_; }
   // The table may be put into tree order before the messages are read.

@@ -83,14 +83,12 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     int32_t number = reader.read32();
     int32_t parent = reader.read32();
     if (seen.insert(number)) {
-      if (result.records.size() >=
-          static_cast<size_t>(kMaximumThreadMessages)) {
+      if (result.records.size() >= static_cast<size_t>(kMaximumThreadMessages)) {
         result.tooManyMessages = true;
         result.records.clear();
         return result;
       }
-      result.records.push_back(
-          {number, static_cast<int32_t>(start), parent});
+      result.records.push_back({number, static_cast<int32_t>(start), parent});
     }
     if (headerLength < 0) break;
     reader.seek(start + headerLength);
@@ -162,8 +160,7 @@ void resolveParentsAndCountReplies(ThreadTable& table) {
 
 }  // namespace
 
-ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
-                            bool indexOnly) {
+ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength, bool indexOnly) {
   ScanResult scan = scanRecords(reader, fileLength);
   ThreadScan result;
   if (scan.tooManyMessages) {

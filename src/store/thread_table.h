@@ -35,8 +35,7 @@ struct ThreadScan {
 // ends at the end of the data, after a record with a negative header or
 // text length (that record is kept), and at once with a negative preamble
 // length. It stops reading at the first message beyond the table's room.
-ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength,
-                            bool indexOnly);
+ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength, bool indexOnly);
 
 // The index of the entry numbered `number` in a sorted table, or -1.
 int32_t findMessage(const ThreadTable& table, int32_t number);

@@ -36,9 +36,7 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
   auto load = [bytes](size_t p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
   };
-  auto lowBytes = [&ten](__m128i v) {
-    return _mm_cmpeq_epi8(_mm_min_epu8(v, ten), v);
-  };
+  auto lowBytes = [&ten](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ten), v); };
   auto lowMask = [&lowBytes](__m128i v) {
     return static_cast<unsigned>(_mm_movemask_epi8(lowBytes(v)));
   };
@@ -178,9 +176,10 @@ inline uint32_t blankMask16(const char* bytes) {
 inline uint32_t delimiterMask16(const char* bytes) {
 #if defined(__SSE2__)
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  __m128i found = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                            _mm_cmpeq_epi8(v, _mm_setzero_si128())));
   return static_cast<uint32_t>(_mm_movemask_epi8(found));
 #else
   uint32_t mask = 0;
@@ -198,8 +197,7 @@ inline size_t lastBlank(const char* bytes, size_t length) {
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
   for (; end >= 16; end -= 16) {
-    __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
     if (mask != 0) return end - 16 + static_cast<size_t>(31 - std::countl_zero(mask));
   }

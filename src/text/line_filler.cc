@@ -25,7 +25,8 @@ constexpr size_t kShortCopy = 16;
 // One test and one bit instead of four comparisons.
 bool isDelimiter(char c) {
   constexpr uint64_t kDelimiters = (uint64_t{1} << kBlank) | (uint64_t{1} << kTab) |
-                                   (uint64_t{1} << kLineFeed) | (uint64_t{1} << kNulMarker);
+                                   (uint64_t{1} << kLineFeed) |
+                                   (uint64_t{1} << kNulMarker);
   auto byte = static_cast<unsigned char>(c);
   return byte <= kBlank && ((kDelimiters >> byte) & 1) != 0;
 }
@@ -42,8 +43,8 @@ std::string_view withoutTrailingBlanks(std::string_view line) {
 // keeps, so that lines with TABs or markers cost no allocation either.
 class LineBuilder {
  public:
-  LineBuilder(std::string_view body, int64_t start, int64_t width,
-              int64_t tabWidth, int32_t& remaining, std::string& line)
+  LineBuilder(std::string_view body, int64_t start, int64_t width, int64_t tabWidth,
+              int32_t& remaining, std::string& line)
       : body_(body),
         bodyLength_(static_cast<int64_t>(body.size())),
         width_(width),
@@ -107,9 +108,7 @@ class LineBuilder {
     }
     lineLength_ = at + length;
   }
-  void use(int64_t bytes) {
-    remaining_ = static_cast<int32_t>(remaining_ - bytes);
-  }
+  void use(int64_t bytes) { remaining_ = static_cast<int32_t>(remaining_ - bytes); }
   // The first delimiter at or after windowPos, 0 when there is none:
   // looked for 16 window bytes at a time, the last few one by one.
   int64_t firstDelimiter() const {
@@ -197,8 +196,7 @@ void LineBuilder::placeRestOfWindow() {
   // behind it is a blank, an LF or the end of the body; it is then placed
   // and that byte is used up with it.
   int64_t n = windowLength_ - windowPos_ + 1;
-  bool complete = !checkChar_ || *checkChar_ == kBlank ||
-                  *checkChar_ == kLineFeed;
+  bool complete = !checkChar_ || *checkChar_ == kBlank || *checkChar_ == kLineFeed;
   if (complete && fits(n)) {
     copy(n);
     use(n + 1);
@@ -260,9 +258,11 @@ bool LineBuilder::placeNulMarker(int64_t d) {
 // the window's end or its LF fits, and the line is the window's first
 // bytes: only where it ends has to be found.
 // Inlined: it is the whole of most lines' work.
-[[gnu::always_inline]] inline std::string_view plainLine(
-    std::string_view body, int64_t start, int64_t width, int64_t windowLength,
-    int64_t lineFeed, int32_t& remaining) {
+[[gnu::always_inline]] inline std::string_view plainLine(std::string_view body,
+                                                         int64_t start, int64_t width,
+                                                         int64_t windowLength,
+                                                         int64_t lineFeed,
+                                                         int32_t& remaining) {
   const char* window = body.data() + start;
   auto use = [&remaining](int64_t bytes) {
     remaining = static_cast<int32_t>(remaining - bytes);
@@ -303,10 +303,9 @@ bool LineBuilder::placeNulMarker(int64_t d) {
 // A line whose window holds a TAB or a NUL marker before any LF, `plain`
 // bytes into the window: the words before it are placed at once, the rest
 // step by step. Kept out of line, the plain lines' path stays short.
-[[gnu::noinline]] std::string_view builtLine(std::string_view body,
-                                             int64_t start, int32_t width,
-                                             int32_t tabWidth, int64_t plain,
-                                             int32_t& remaining,
+[[gnu::noinline]] std::string_view builtLine(std::string_view body, int64_t start,
+                                             int32_t width, int32_t tabWidth,
+                                             int64_t plain, int32_t& remaining,
                                              std::string& scratch) {
   LineBuilder builder(body, start, width, tabWidth, remaining, scratch);
   builder.placePlainWords(plain + 1);
@@ -325,8 +324,8 @@ int32_t usableTabWidth(int32_t tabWidth) {
 int64_t lineStart(std::string_view body, int32_t& remaining) {
   int64_t bodyLength = static_cast<int64_t>(body.size());
   if (remaining > bodyLength) {
-    remaining = static_cast<int32_t>(std::min<int64_t>(
-        bodyLength, std::numeric_limits<int32_t>::max()));
+    remaining = static_cast<int32_t>(
+        std::min<int64_t>(bodyLength, std::numeric_limits<int32_t>::max()));
   }
   if (remaining <= 0) return -1;
   // The line starts at body position bodyLength - remaining + 1.
@@ -338,9 +337,11 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
 // position at or beyond the window's end when the window holds none).
 // Inlined into the loop over a whole body, whose remaining count then
 // stays in a register: the out-of-line builder gets a copy of it.
-[[gnu::always_inline]] inline std::string_view fillAt(
-    std::string_view body, int32_t width, int32_t tabWidth, int64_t start,
-    int64_t runEnd, int32_t& remaining, std::string& scratch) {
+[[gnu::always_inline]] inline std::string_view fillAt(std::string_view body,
+                                                      int32_t width, int32_t tabWidth,
+                                                      int64_t start, int64_t runEnd,
+                                                      int32_t& remaining,
+                                                      std::string& scratch) {
   int64_t windowLength =
       std::min<int64_t>(static_cast<int64_t>(body.size()) - start, width);
   int64_t plain = runEnd - start;
@@ -353,8 +354,7 @@ int64_t lineStart(std::string_view body, int32_t& remaining) {
     return plainLine(body, start, width, windowLength, plain, remaining);
   }
   int32_t left = remaining;
-  std::string_view line =
-      builtLine(body, start, width, tabWidth, plain, left, scratch);
+  std::string_view line = builtLine(body, start, width, tabWidth, plain, left, scratch);
   remaining = left;
   return line;
 }
@@ -367,14 +367,12 @@ struct PlainCut {
   int64_t used;
 };
 
-[[gnu::always_inline]] inline size_t trimmedLength(const char* window,
-                                                   size_t length) {
+[[gnu::always_inline]] inline size_t trimmedLength(const char* window, size_t length) {
   while (length > 0 && window[length - 1] == kBlank) --length;
   return length;
 }
 
-[[gnu::always_inline]] inline PlainCut cutPlainWindow(const char* window,
-                                                      int64_t width) {
+[[gnu::always_inline]] inline PlainCut cutPlainWindow(const char* window, int64_t width) {
   auto last = static_cast<size_t>(width - 1);
   if (window[last] == kBlank) {
     // A blank in the line's last column ends the line.
@@ -397,8 +395,7 @@ struct PlainCut {
 // last 15 bytes and the byte behind it: a word is rarely longer than 14
 // bytes, so the last blank lies among them and the three choices are
 // read off one mask; a longer word takes the general way.
-[[gnu::always_inline]] inline PlainCut cutWideWindow(const char* window,
-                                                     int64_t width) {
+[[gnu::always_inline]] inline PlainCut cutWideWindow(const char* window, int64_t width) {
   constexpr uint32_t kBehind = 1u << 15;
   constexpr uint32_t kLast = 1u << 14;
   uint32_t blanks = blankMask16(window + width - 15);
@@ -428,7 +425,8 @@ class LineOutput {
   LineOutput(TextWriter& document, std::string_view body, int64_t width)
       : document_(document),
         bodyEnd_(body.data() + body.size()),
-        copyLength_((static_cast<size_t>(width) + kCopyStep - 1) / kCopyStep * kCopyStep) {}
+        copyLength_((static_cast<size_t>(width) + kCopyStep - 1) / kCopyStep *
+                    kCopyStep) {}
   LineOutput(const LineOutput&) = delete;
   LineOutput& operator=(const LineOutput&) = delete;
 
@@ -513,16 +511,15 @@ class LineOutput {
 
 }  // namespace
 
-std::string_view fillLine(std::string_view body, int32_t width,
-                          int32_t tabWidth, int32_t& remaining,
-                          std::string& scratch) {
+std::string_view fillLine(std::string_view body, int32_t width, int32_t tabWidth,
+                          int32_t& remaining, std::string& scratch) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
   int64_t start = lineStart(body, remaining);
   if (start < 0) return {};
   // A single line looks no further than its window.
-  size_t windowEnd =
-      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), start + width));
+  size_t windowEnd = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(body.size()), start + width));
   int64_t runEnd = static_cast<int64_t>(
       firstRunEnd(body.data(), static_cast<size_t>(start), windowEnd));
   return fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
@@ -534,8 +531,8 @@ namespace {
 // gives: compiled once as it stands and, where the processor may have
 // them, once more for 32-byte vectors, which halve the steps of both.
 template <typename Scan>
-[[gnu::always_inline]] inline int32_t fillWholeBody(std::string_view body,
-                                                    int32_t width, int32_t tabWidth,
+[[gnu::always_inline]] inline int32_t fillWholeBody(std::string_view body, int32_t width,
+                                                    int32_t tabWidth,
                                                     std::string& scratch,
                                                     TextWriter& document) {
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
@@ -636,8 +633,8 @@ struct WideCopyStep {
 
 struct WideScan {
   using Step = WideCopyStep;
-  [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes,
-                                                    size_t from, size_t to) {
+  [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes, size_t from,
+                                                    size_t to) {
     return firstRunEndWide(bytes, from, to);
   }
 };
@@ -652,9 +649,8 @@ struct WideScan {
 
 }  // namespace
 
-int32_t writeFilledLines(std::string_view body, int32_t width,
-                         int32_t tabWidth, std::string& scratch,
-                         TextWriter& document) {
+int32_t writeFilledLines(std::string_view body, int32_t width, int32_t tabWidth,
+                         std::string& scratch, TextWriter& document) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
 #if defined(KESTRON_WIDE_SCAN)
@@ -665,18 +661,16 @@ int32_t writeFilledLines(std::string_view body, int32_t width,
   return fillNarrow(body, width, tabWidth, scratch, document);
 }
 
-int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
-                               int32_t tabWidth, std::string& scratch,
-                               TextWriter& document) {
+int32_t writeFilledLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
+                               std::string& scratch, TextWriter& document) {
   return fillNarrow(body, usableWidth(width), usableTabWidth(tabWidth), scratch,
                     document);
 }
 
-FilledLines::FilledLines(std::string_view body, int32_t width,
-                         int32_t tabWidth, std::string& scratch)
-    : body_(body.substr(0, std::min<size_t>(
-                               body.size(),
-                               std::numeric_limits<int32_t>::max()))),
+FilledLines::FilledLines(std::string_view body, int32_t width, int32_t tabWidth,
+                         std::string& scratch)
+    : body_(body.substr(
+          0, std::min<size_t>(body.size(), std::numeric_limits<int32_t>::max()))),
       width_(usableWidth(width)),
       tabWidth_(usableTabWidth(tabWidth)),
       remaining_(static_cast<int32_t>(body_.size())),
@@ -702,12 +696,12 @@ size_t FilledLines::next(FilledLine* lines, size_t capacity) {
   while (count < capacity && remaining > 0) {
     int64_t start = size - remaining;
     if (start > runEnd) {
-      runEnd = static_cast<int64_t>(firstRunEnd(
-          bodyStart, static_cast<size_t>(start), static_cast<size_t>(size)));
+      runEnd = static_cast<int64_t>(
+          firstRunEnd(bodyStart, static_cast<size_t>(start), static_cast<size_t>(size)));
     }
     int32_t before = remaining;
-    std::string_view line = fillAt(body_, width_, tabWidth_, start, runEnd,
-                                   remaining, scratch_);
+    std::string_view line =
+        fillAt(body_, width_, tabWidth_, start, runEnd, remaining, scratch_);
     // The filler uses at least one byte per line while any remain; this
     // only guards the loop.
     if (remaining >= before) remaining = 0;
@@ -779,15 +773,16 @@ struct NarrowExactCopy {
 
 #if defined(KESTRON_WIDE_SCAN)
 struct WideExactCopy {
-  [[gnu::target("avx2")]] static void copy(char* to, const char* from,
-                                           size_t n) {
+  [[gnu::target("avx2")]] static void copy(char* to, const char* from, size_t n) {
     if (n >= 32) {
       for (size_t k = 0; k + 32 < n; k += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(to + k),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
       }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(to + n - 32),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
       return;
     }
     NarrowExactCopy::copy(to, from, n);
@@ -813,7 +808,8 @@ inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     auto printable = static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), above)));
-    if (printable != 0xFFFF) return at + static_cast<size_t>(std::countr_zero(~printable));
+    if (printable != 0xFFFF)
+      return at + static_cast<size_t>(std::countr_zero(~printable));
   }
 #endif
   for (; at < to; ++at) {
@@ -823,7 +819,8 @@ inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
 }
 
 #if defined(KESTRON_WIDE_SCAN)
-[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(const char* from) {
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(
+    const char* from) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   return static_cast<uint32_t>(_mm256_movemask_epi8(
       _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(32))));
@@ -834,13 +831,17 @@ inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
   size_t at = from;
   for (; at + 64 <= to; at += 64) {
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    const __m256i v1 =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
     // The bytewise minimum of v0 + 1 and v1 + 1 is above 32 where both are.
     const __m256i one = _mm256_set1_epi8(1);
-    const __m256i least = _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
-    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1) continue;
+    const __m256i least =
+        _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1)
+      continue;
     uint32_t printable = printableBytes32(bytes + at);
-    if (printable != 0xFFFFFFFFu) return at + static_cast<size_t>(std::countr_zero(~printable));
+    if (printable != 0xFFFFFFFFu)
+      return at + static_cast<size_t>(std::countr_zero(~printable));
     printable = printableBytes32(bytes + at + 32);
     return at + 32 + static_cast<size_t>(std::countr_zero(~printable));
   }
@@ -856,7 +857,8 @@ struct FlowedNarrowScan {
 
 #if defined(KESTRON_WIDE_SCAN)
 struct FlowedWideScan {
-  [[gnu::target("avx2")]] static size_t firstStop(const char* bytes, size_t from, size_t to) {
+  [[gnu::target("avx2")]] static size_t firstStop(const char* bytes, size_t from,
+                                                  size_t to) {
     return firstUnprintableWide(bytes, from, to);
   }
 };
@@ -1023,7 +1025,8 @@ template <typename Scan, typename Copy, bool kCrLf>
     if (plain < width && runEnd < size && bytes[runEnd] == kLineFeed) {
       // The line ends at the LF, which is used up with it.
       out.keepRoom();
-      out.endedLine(bytes + start, trimmedLength(bytes + start, static_cast<size_t>(plain)),
+      out.endedLine(bytes + start,
+                    trimmedLength(bytes + start, static_cast<size_t>(plain)),
                     static_cast<size_t>(plain));
       start = runEnd + 1;
       // The empty lines between paragraphs: an LF right behind an LF.
@@ -1035,7 +1038,8 @@ template <typename Scan, typename Copy, bool kCrLf>
       continue;
     }
     auto remaining = static_cast<int32_t>(size - start);
-    std::string_view line = fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
+    std::string_view line =
+        fillAt(body, width, tabWidth, start, runEnd, remaining, scratch);
     const int64_t end = std::min<int64_t>(size, size - remaining);
     // Bytes behind the run's end that the line used were not searched.
     if (end > runEnd + 1 &&
@@ -1054,10 +1058,11 @@ template <typename Scan, typename Copy, bool kCrLf>
 
 template <bool kCrLf>
 [[gnu::flatten]] std::optional<size_t> flowedNarrow(std::string_view body, int32_t width,
-                                                    int32_t tabWidth, std::string& scratch,
+                                                    int32_t tabWidth,
+                                                    std::string& scratch,
                                                     std::string& room, size_t at) {
-  return fillFlowedBody<FlowedNarrowScan, NarrowExactCopy, kCrLf>(body, width, tabWidth, scratch,
-                                                            room, at);
+  return fillFlowedBody<FlowedNarrowScan, NarrowExactCopy, kCrLf>(body, width, tabWidth,
+                                                                  scratch, room, at);
 }
 
 #if defined(KESTRON_WIDE_SCAN)
@@ -1065,15 +1070,16 @@ template <bool kCrLf>
 [[gnu::target("avx2"), gnu::flatten]] std::optional<size_t> flowedWide(
     std::string_view body, int32_t width, int32_t tabWidth, std::string& scratch,
     std::string& room, size_t at) {
-  return fillFlowedBody<FlowedWideScan, WideExactCopy, kCrLf>(body, width, tabWidth, scratch, room,
-                                                        at);
+  return fillFlowedBody<FlowedWideScan, WideExactCopy, kCrLf>(body, width, tabWidth,
+                                                              scratch, room, at);
 }
 #endif
 
 }  // namespace
 
-std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth,
-                          std::string& scratch, std::string& room, size_t at, bool crLf) {
+std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width,
+                                         int32_t tabWidth, std::string& scratch,
+                                         std::string& room, size_t at, bool crLf) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
 #if defined(KESTRON_WIDE_SCAN)
@@ -1086,9 +1092,9 @@ std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width, i
               : flowedNarrow<false>(body, width, tabWidth, scratch, room, at);
 }
 
-std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
-                                std::string& scratch, std::string& room, size_t at,
-                                bool crLf) {
+std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width,
+                                               int32_t tabWidth, std::string& scratch,
+                                               std::string& room, size_t at, bool crLf) {
   width = usableWidth(width);
   tabWidth = usableTabWidth(tabWidth);
   return crLf ? flowedNarrow<true>(body, width, tabWidth, scratch, room, at)

@@ -32,9 +32,8 @@ std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
 // run of body bytes (no TAB and no NUL marker in its window) is a view into
 // `body`; any other line is built in `scratch` and viewed there. The view
 // lasts until `body` or `scratch` changes.
-std::string_view fillLine(std::string_view body, int32_t width,
-                          int32_t tabWidth, int32_t& remaining,
-                          std::string& scratch);
+std::string_view fillLine(std::string_view body, int32_t width, int32_t tabWidth,
+                          int32_t& remaining, std::string& scratch);
 
 // One line of a body, and the body bytes not yet used behind it (as
 // fillLine counts them in `remaining`).
@@ -77,15 +76,13 @@ class FilledLines {
 // body's length. Returns what is left of `remaining` at the end (0 or
 // -1). A body's bytes are searched for NUL markers, TABs and LFs once,
 // not once per line.
-int32_t writeFilledLines(std::string_view body, int32_t width,
-                         int32_t tabWidth, std::string& scratch,
-                         TextWriter& document);
+int32_t writeFilledLines(std::string_view body, int32_t width, int32_t tabWidth,
+                         std::string& scratch, TextWriter& document);
 // The same lines found with the 16-byte search alone, where
 // writeFilledLines uses 32-byte vectors on a processor that has them: for
 // the tests, which compare both.
-int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
-                               int32_t tabWidth, std::string& scratch,
-                               TextWriter& document);
+int32_t writeFilledLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
+                               std::string& scratch, TextWriter& document);
 
 // The lines of a whole body, as writeFilledLines finds them, written into
 // `room` from position `at` on as flowed text (format=flowed, DelSp=yes),
@@ -99,13 +96,13 @@ int32_t writeFilledLinesNarrow(std::string_view body, int32_t width,
 // byte none is returned, and what was written from `at` on has no
 // meaning. `room` grows when a line needs it and never shrinks; of its
 // bytes only those of the lines are written.
-std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width, int32_t tabWidth,
-                          std::string& scratch, std::string& room, size_t at,
-                          bool crLf);
+std::optional<size_t> putFlowedBodyLines(std::string_view body, int32_t width,
+                                         int32_t tabWidth, std::string& scratch,
+                                         std::string& room, size_t at, bool crLf);
 // The same with the 16-byte search and copies alone: for the tests.
-std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width, int32_t tabWidth,
-                                std::string& scratch, std::string& room, size_t at,
-                                bool crLf);
+std::optional<size_t> putFlowedBodyLinesNarrow(std::string_view body, int32_t width,
+                                               int32_t tabWidth, std::string& scratch,
+                                               std::string& room, size_t at, bool crLf);
 
 }  // namespace kestron
 

@@ -46,8 +46,7 @@ void applyMarkupCodes(char* chunk, size_t length, ItemType itemType,
         // Removed when at most one byte of the chunk follows the code
         // (that byte is not examined) or when the byte behind it is a
         // control byte; otherwise "@b" is ordinary text.
-        bool removed = at + 3 >= length ||
-                       static_cast<unsigned char>(chunk[at + 2]) < 32;
+        bool removed = at + 3 >= length || static_cast<unsigned char>(chunk[at + 2]) < 32;
         if (removed) {
           mark(chunk, at, changes);
           mark(chunk, at + 1, changes);
@@ -69,8 +68,7 @@ void applyMarkupCodes(char* chunk, size_t length, ItemType itemType,
   }
 }
 
-void applyMarkupCodes(std::string& chunk, ItemType itemType,
-                      int16_t& currentWidth) {
+void applyMarkupCodes(std::string& chunk, ItemType itemType, int16_t& currentWidth) {
   applyMarkupCodes(chunk.data(), chunk.size(), itemType, currentWidth, nullptr);
 }
 
@@ -92,7 +90,8 @@ ResolvedBody resolveMarkupCodesInPlace(char* body, size_t size,
   // The seam repair moves the first chunk's last 3 bytes, as resolved, to
   // the front of the second; here the second chunk just begins earlier.
   size_t seam = chunk;
-  if (std::memchr(body + chunk - kSeamBytes, '@', kSeamBytes) != nullptr) seam -= kSeamBytes;
+  if (std::memchr(body + chunk - kSeamBytes, '@', kSeamBytes) != nullptr)
+    seam -= kSeamBytes;
   size_t noted = changes != nullptr ? changes->size() : 0;
   applyMarkupCodes(body + seam, size - seam, settings.itemType, currentWidth, changes);
   if (changes != nullptr) {

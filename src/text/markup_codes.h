@@ -24,8 +24,7 @@ inline constexpr int16_t kMarkupWidth = 80;
 
 // Resolves the codes of one chunk in place (its length is chunk.size())
 // and sets `currentWidth` to 80 for "@l" and for a display article.
-void applyMarkupCodes(std::string& chunk, ItemType itemType,
-                      int16_t& currentWidth);
+void applyMarkupCodes(std::string& chunk, ItemType itemType, int16_t& currentWidth);
 
 // A byte the markup step made a NUL marker, and what it was.
 struct MarkupChange {

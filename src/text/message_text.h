@@ -49,8 +49,7 @@ void writeMessageText(std::string body, const TextSettings& settings,
 // messages of a thread cost no allocation each.
 class MessageTextWriter {
  public:
-  explicit MessageTextWriter(const TextSettings& settings)
-      : settings_(settings) {}
+  explicit MessageTextWriter(const TextSettings& settings) : settings_(settings) {}
   // Writes the lines of `body`. The markup step resolves the body in
   // place, so it comes back changed; its storage stays the caller's, to be
   // filled with the next body.

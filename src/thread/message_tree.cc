@@ -168,8 +168,8 @@ void TreeBuilder::placeRepliesOf(int32_t root) {
     if (slot < 0) return;
     size_t s = static_cast<size_t>(slot);
     int32_t parent = slotEntry_[s];
-    if (openReplies_[s] <= 0 ||
-        firstOpenReply(parent, root + 1) == replyBegin_[static_cast<size_t>(parent) + 1]) {
+    if (openReplies_[s] <= 0 || firstOpenReply(parent, root + 1) ==
+                                    replyBegin_[static_cast<size_t>(parent) + 1]) {
       candidate_[s] = slot - 1;
       continue;
     }
@@ -204,10 +204,9 @@ MessageTree buildMessageTree(const ThreadTable& table) {
 }
 
 void applyTreeOrder(ThreadTable& table, const MessageTree& tree) {
-  size_t count = std::min({tree.size(), table.messageNumber.size(),
-                           table.parentNumber.size(),
-                           table.recordPosition.size(),
-                           table.replyCount.size()});
+  size_t count =
+      std::min({tree.size(), table.messageNumber.size(), table.parentNumber.size(),
+                table.recordPosition.size(), table.replyCount.size()});
   for (size_t k = 0; k < count; ++k) {
     table.messageNumber[k] = tree[k].messageNumber;
     table.parentNumber[k] = tree[k].parentNumber;
@@ -216,8 +215,7 @@ void applyTreeOrder(ThreadTable& table, const MessageTree& tree) {
   }
 }
 
-void writeMessageTree(ThreadTable& table, TextWriter& document,
-                      bool treeOrder) {
+void writeMessageTree(ThreadTable& table, TextWriter& document, bool treeOrder) {
   MessageTree tree = buildMessageTree(table);
   drawMessageTree(tree, document);
   if (treeOrder) applyTreeOrder(table, tree);

@@ -38,8 +38,7 @@ void applyTreeOrder(ThreadTable& table, const MessageTree& tree);
 
 // `table` is sorted, with parents resolved and replies counted. Writes the
 // drawing and, under `treeOrder`, puts the table into tree order.
-void writeMessageTree(ThreadTable& table, TextWriter& document,
-                      bool treeOrder);
+void writeMessageTree(ThreadTable& table, TextWriter& document, bool treeOrder);
 
 }  // namespace kestron
 

@@ -100,10 +100,12 @@ void drawMessageTree(const MessageTree& tree, TextWriter& document) {
     size_t depth = static_cast<size_t>(tree[g].depth);
     if (depth == 0) {
       // A root starts a new range: nothing above it draws a bar below it.
-      std::fill(openAtDepth.begin(), openAtDepth.begin() + static_cast<std::ptrdiff_t>(deepest) + 1, 0);
+      std::fill(openAtDepth.begin(),
+                openAtDepth.begin() + static_cast<std::ptrdiff_t>(deepest) + 1, 0);
       // Bars stand at depths up to `deepest` only.
       std::fill(bars.begin(),
-                bars.begin() + static_cast<std::ptrdiff_t>(std::min(bars.size(), 2 * deepest + 1)),
+                bars.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(bars.size(), 2 * deepest + 1)),
                 ' ');
       deepest = 0;
     }

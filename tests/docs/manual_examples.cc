@@ -114,8 +114,8 @@ std::optional<Block> parseBlockHeader(std::string_view rest) {
   std::string comma, which, lines;
   size_t count = 0;
   if (!(words >> comma >> which >> count >> lines) || comma != "," ||
-      (which != "first" && which != "last") ||
-      (lines != "lines" && lines != "line") || count == 0) {
+      (which != "first" && which != "last") || (lines != "lines" && lines != "line") ||
+      count == 0) {
     return std::nullopt;
   }
   block.part = which == "first" ? Part::First : Part::Last;
@@ -184,10 +184,9 @@ struct RunResult {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-std::optional<RunResult> runExample(const Example& example,
-                                    const fs::path& kestron,
-                                    const fs::path& samples,
-                                    const fs::path& scratch, size_t number) {
+std::optional<RunResult> runExample(const Example& example, const fs::path& kestron,
+                                    const fs::path& samples, const fs::path& scratch,
+                                    size_t number) {
   fs::path work = scratch / ("example" + std::to_string(number));
   fs::path directory = work / "files";
   fs::create_directories(directory);
@@ -204,11 +203,10 @@ std::optional<RunResult> runExample(const Example& example,
       std::ofstream typed(inputPath, std::ios::binary);
       for (const std::string& line : example.typed[c]) typed << line << '\n';
     }
-    std::string shell = "cd " + quoted(directory) + " && PATH=" +
-                        quoted(kestron.parent_path()) +
-                        ":\"$PATH\" && export PATH && { " + example.commands[c] +
-                        "\n} <" + quoted(inputPath) + " >>" +
-                        quoted(consolePath) + " 2>>" + quoted(errorPath);
+    std::string shell =
+        "cd " + quoted(directory) + " && PATH=" + quoted(kestron.parent_path()) +
+        ":\"$PATH\" && export PATH && { " + example.commands[c] + "\n} <" +
+        quoted(inputPath) + " >>" + quoted(consolePath) + " 2>>" + quoted(errorPath);
     if (std::system(shell.c_str()) == -1) return std::nullopt;
   }
   return RunResult{readFile(consolePath), readFile(errorPath), directory};
@@ -283,7 +281,8 @@ int run(bool update, const fs::path& manualPath, const fs::path& kestron,
     }
     if (!result->errors.empty()) {
       std::cout << "line " << example.firstLine + 1 << ": `" << example.commands[0]
-                << "` wrote to standard error:\n" << result->errors;
+                << "` wrote to standard error:\n"
+                << result->errors;
       ++failures;
     }
     for (const Block& block : example.blocks) {
@@ -321,12 +320,11 @@ int run(bool update, const fs::path& manualPath, const fs::path& kestron,
     while (copied < manual.size()) output.push_back(manual[copied++]);
     std::ofstream out(newManual, std::ios::binary);
     for (const std::string& line : output) out << line << "\r\n";
-    std::cout << examples.size() << " examples, " << failures
-              << " differed; written " << newManual.string() << "\n";
+    std::cout << examples.size() << " examples, " << failures << " differed; written "
+              << newManual.string() << "\n";
     return out ? 0 : 1;
   }
-  std::cout << examples.size() << " examples checked, " << failures
-            << " differences\n";
+  std::cout << examples.size() << " examples checked, " << failures << " differences\n";
   return failures == 0 ? 0 : 1;
 }
 

@@ -40,7 +40,8 @@ bool isPlainBody(std::string_view body) {
 bool fillerTakesAsPlain(std::string_view body) {
   std::string scratch, wide, narrow;
   bool byWide = putFlowedBodyLines(body, 40, 5, scratch, wide, 0, false).has_value();
-  bool byNarrow = putFlowedBodyLinesNarrow(body, 40, 5, scratch, narrow, 0, false).has_value();
+  bool byNarrow =
+      putFlowedBodyLinesNarrow(body, 40, 5, scratch, narrow, 0, false).has_value();
   EXPECT_EQ(byWide, byNarrow) << "[" << body << "]";
   return byWide;
 }
@@ -54,12 +55,14 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
   const Case cases[] = {
       {"plain text", "plain text", "plain text"},
       {"M\x81ller", "M\xC3\xBCller", "M\xC3\xBCller"},
-      {"a\tb", "a\xE2\x97\x8B" "b", "a\tb"},
+      {"a\tb",
+       "a\xE2\x97\x8B"
+       "b",
+       "a\tb"},
       {std::string("\0\x1b[\x7f", 4), "\xE2\x90\x80\xE2\x86\x90[\xE2\x8C\x82",
        "\xE2\x90\x80\xE2\x86\x90[\xE2\x8C\x82"},
       {"\r\n", "\xE2\x99\xAA\xE2\x97\x99", "\xE2\x99\xAA\xE2\x97\x99"},
-      {"0123456789abcdef\xff", "0123456789abcdef\xC2\xA0",
-       "0123456789abcdef\xC2\xA0"},
+      {"0123456789abcdef\xff", "0123456789abcdef\xC2\xA0", "0123456789abcdef\xC2\xA0"},
   };
   for (const Case& c : cases) {
     std::string header, body;
@@ -81,16 +84,16 @@ TEST(MailText, EveryByteBecomesTheCharacterTheScreenShowed) {
 TEST(MailText, APlainBodyIsFoundWhereverItsOddByteIs) {
   const size_t lengths[] = {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200};
   for (size_t length : lengths) {
-    const size_t places[] = {0, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128,
-                             length - 1};
+    const size_t places[] = {0,  15, 16,  31,  32,  33,        63,
+                             64, 65, 100, 127, 128, length - 1};
     EXPECT_TRUE(fillerTakesAsPlain(std::string(length, 'a')));
     for (size_t place : places) {
       if (place >= length) continue;
       for (int value = 0; value < 256; ++value) {
         std::string body(length, 'a');
         body[place] = static_cast<char>(value);
-        const bool plain = (value >= 32 && value < 127) || value == 0 ||
-                           value == '\t' || value == '\n';
+        const bool plain =
+            (value >= 32 && value < 127) || value == 0 || value == '\t' || value == '\n';
         ASSERT_EQ(fillerTakesAsPlain(body), plain)
             << "byte " << value << " at " << place << " of " << length;
       }
@@ -102,8 +105,7 @@ TEST(MailText, APlainBodyIsFoundWhereverItsOddByteIs) {
 // other line is written as its characters. Every length around the steps
 // of the pass, with the odd byte at each end and in the middle.
 TEST(MailText, ALineIsCopiedAndCheckedInOnePass) {
-  const std::string odd[] = {"\x82", "\r", std::string(1, '\0'), "\t", "\x7f",
-                             "\x1f"};
+  const std::string odd[] = {"\x82", "\r", std::string(1, '\0'), "\t", "\x7f", "\x1f"};
   for (size_t length = 0; length <= 40; ++length) {
     const std::string plain(length, 'a');
     std::string copy(length, '-');
@@ -119,8 +121,8 @@ TEST(MailText, ALineIsCopiedAndCheckedInOnePass) {
         std::string expected;
         appendBodyText(line, expected);
         std::string written(kLongestCharacter * length, '-');
-        written.resize(static_cast<size_t>(
-            putBodyText(line, written.data()) - written.data()));
+        written.resize(
+            static_cast<size_t>(putBodyText(line, written.data()) - written.data()));
         EXPECT_EQ(written, expected) << length << at;
       }
     }
@@ -130,8 +132,8 @@ TEST(MailText, ALineIsCopiedAndCheckedInOnePass) {
   std::string expected;
   appendBodyText(every, expected);
   std::string written(kLongestCharacter * every.size(), '-');
-  written.resize(static_cast<size_t>(putBodyText(every, written.data()) -
-                                     written.data()));
+  written.resize(
+      static_cast<size_t>(putBodyText(every, written.data()) - written.data()));
   EXPECT_EQ(written, expected);
 }
 
@@ -175,13 +177,11 @@ TEST(MailHeaders, FieldsFoldAtSpacesAndEncodeWhatCannotStand) {
       {"=?utf-8?B?QQ==?=", "Subject: =?utf-8?B?PT91dGYtOD9CP1FRPT0/PQ==?=\n"},
       {" lead", "Subject: =?utf-8?B?IGxlYWQ=?=\n"},
       {"two  spaces", "Subject: =?utf-8?B?dHdvICBzcGFjZXM=?=\n"},
-      {std::string(30, 'a') + " " + std::string(30, 'b') + " " +
-           std::string(30, 'c'),
-       "Subject: " + std::string(30, 'a') + " " + std::string(30, 'b') +
-           "\n " + std::string(30, 'c') + "\n"},
+      {std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(30, 'c'),
+       "Subject: " + std::string(30, 'a') + " " + std::string(30, 'b') + "\n " +
+           std::string(30, 'c') + "\n"},
       // A word longer than a line stands alone on its line.
-      {std::string(90, 'x') + " y",
-       "Subject: " + std::string(90, 'x') + "\n y\n"},
+      {std::string(90, 'x') + " y", "Subject: " + std::string(90, 'x') + "\n y\n"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -201,8 +201,7 @@ TEST(MailAddresses, EveryNameAndAddressMapsToAMailboxThatParses) {
       {"Ann Lee", "ann@example.com", "From: Ann Lee <ann@example.com>\n"},
       {"", "A100", "From: A100@kestron.invalid\n"},
       {"", "", "From: \"\"@kestron.invalid\n"},
-      {"Lee, Ann", "76543,210",
-       "From: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\n"},
+      {"Lee, Ann", "76543,210", "From: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\n"},
       {"Ann \"Rose\" Lee", "a\"b\\c",
        "From: \"Ann \\\"Rose\\\" Lee\" <\"a\\\"b\\\\c\"@kestron.invalid>\n"},
       {"<x@y>;", "a;b<c>", "From: \"<x@y>;\" <\"a;b<c>\"@kestron.invalid>\n"},
@@ -226,10 +225,9 @@ TEST(MailAddresses, EveryNameAndAddressMapsToAMailboxThatParses) {
 
 TEST(MailDates, RealDatesStandAndOthersGiveWayToTheFallback) {
   auto stamp = [](int s, int mi, int h, int d, int mo, int y) {
-    return StoreTimestamp{static_cast<uint8_t>(s), static_cast<uint8_t>(mi),
-                          static_cast<uint8_t>(h), static_cast<uint8_t>(d),
-                          static_cast<uint8_t>(mo),
-                          static_cast<uint8_t>(y - 1970)};
+    return StoreTimestamp{static_cast<uint8_t>(s),  static_cast<uint8_t>(mi),
+                          static_cast<uint8_t>(h),  static_cast<uint8_t>(d),
+                          static_cast<uint8_t>(mo), static_cast<uint8_t>(y - 1970)};
   };
   struct Case {
     StoreTimestamp stamp;
@@ -266,8 +264,8 @@ TEST(MailDates, RealDatesStandAndOthersGiveWayToTheFallback) {
     int year;
     std::string digits;
   };
-  const YearCase years[] = {{999, "0999"}, {1000, "1000"}, {9999, "9999"},
-                            {10000, "10000"}, {7, "0007"}};
+  const YearCase years[] = {
+      {999, "0999"}, {1000, "1000"}, {9999, "9999"}, {10000, "10000"}, {7, "0007"}};
   for (const YearCase& c : years) {
     MailDate date{c.year, 6, 15, 8, 9, 10};
     std::string field, envelope;
@@ -291,14 +289,17 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       {"The quick brown fox jumps over the lazy dog", 32,
        "The quick brown fox jumps over  \nthe lazy dog\n"},
       // A word cut at the line's end joins whole again.
-      {std::string(40, 'w'), 32, std::string(32, 'w') + " \n" + std::string(8, 'w') + "\n"},
+      {std::string(40, 'w'), 32,
+       std::string(32, 'w') + " \n" + std::string(8, 'w') + "\n"},
       // Stored line ends, trailing blanks of a stored line, an empty line.
       {"abc   \n\ndef\n", 32, "abc\n\ndef\n"},
       // Lines beginning with a blank, ">" or "From " are stuffed.
       {" indent\n>quote\nFrom here\nFromage", 32,
        "  indent\n >quote\n From here\nFromage\n"},
       // A CR of a CR LF belongs to the line end; a lone CR shows.
-      {"a\r\nb\rc", 32, "a\nb\xE2\x99\xAA" "c\n"},
+      {"a\r\nb\rc", 32,
+       "a\nb\xE2\x99\xAA"
+       "c\n"},
       // The signature mark keeps its space.
       {"text\n-- \nAnn", 32, "text\n-- \nAnn\n"},
       {"caf\x82 ol\x82", 32, "caf\xC3\xA9 ol\xC3\xA9\n"},
@@ -345,7 +346,8 @@ void expectFlowedBodyLinesAsOneAtATime(const std::string& body, int width) {
     // Whichever way putFlowedLines takes, its lines are these.
     std::string scratch, room;
     size_t made = putFlowedLines(body, width, 5, scratch, room, 0, lineEnd);
-    ASSERT_EQ(room.substr(0, made), expected) << "width " << width << " body [" << body << "]";
+    ASSERT_EQ(room.substr(0, made), expected)
+        << "width " << width << " body [" << body << "]";
     for (bool narrow : {false, true}) {
       auto put = narrow ? putFlowedBodyLinesNarrow : putFlowedBodyLines;
       // Kept room, large enough: nothing outside the lines is written.
@@ -356,8 +358,8 @@ void expectFlowedBodyLinesAsOneAtATime(const std::string& body, int width) {
           << "width " << width << (narrow ? " narrow" : "") << " body [" << body << "]";
       if (!end) continue;
       ASSERT_EQ(kept.substr(7, *end - 7), expected)
-          << "width " << width << (crLf ? " CR LF" : " LF")
-          << (narrow ? " narrow" : "") << " body [" << body << "]";
+          << "width " << width << (crLf ? " CR LF" : " LF") << (narrow ? " narrow" : "")
+          << " body [" << body << "]";
       EXPECT_EQ(kept.find_first_not_of('#'), size_t{7});
       EXPECT_EQ(kept.find_first_not_of('#', *end), std::string::npos);
       EXPECT_EQ(kept.size(), 7 + 6 * body.size() + 400);
@@ -377,8 +379,10 @@ TEST(FlowedLines, BodiesFilledWholeAreTheLinesMadeOneAtATime) {
   const std::string run = "The quick brown fox jumps over the lazy dog. ";
   std::string paragraphs;
   for (int k = 0; k < 300; ++k) {
-    paragraphs += std::string(static_cast<size_t>(k % 23 + 1), 'p') +
-                  (k % 17 == 0 ? "\n" : k % 29 == 0 ? "\n\n" : "  ");
+    paragraphs +=
+        std::string(static_cast<size_t>(k % 23 + 1), 'p') + (k % 17 == 0   ? "\n"
+                                                             : k % 29 == 0 ? "\n\n"
+                                                                           : "  ");
   }
   const std::string cases[] = {
       "",
@@ -420,8 +424,8 @@ TEST(FlowedLines, BodiesFilledWholeAreTheLinesMadeOneAtATime) {
       paragraphs + "\xff",
       "\x1a",
   };
-  const int widths[] = {1, 2, 3, 4, 5, 7, 15, 16, 17, 31, 32, 33,
-                        40, 63, 64, 65, 79, 80, 132, 300};
+  const int widths[] = {1,  2,  3,  4,  5,  7,  15, 16, 17,  31,
+                        32, 33, 40, 63, 64, 65, 79, 80, 132, 300};
   for (const std::string& body : cases) {
     for (int width : widths) expectFlowedBodyLinesAsOneAtATime(body, width);
   }
@@ -429,10 +433,9 @@ TEST(FlowedLines, BodiesFilledWholeAreTheLinesMadeOneAtATime) {
 
 TEST(FlowedLines, GeneratedBodiesFilledWholeAreTheLinesMadeOneAtATime) {
   // Pieces that matter to the lines, put together in a fixed sequence.
-  const std::string pieces[] = {"a", "word", "longerword", " ", "  ", "\n",
-                                "\n\n", "\t", std::string(1, '\0'), ">",
-                                "From ", "From", "-- ", "--", "-", "F",
-                                std::string(37, 'x'), std::string(70, ' '),
+  const std::string pieces[] = {"a", "word", "longerword", " ", "  ", "\n", "\n\n", "\t",
+                                std::string(1, '\0'), ">", "From ", "From", "-- ", "--",
+                                "-", "F", std::string(37, 'x'), std::string(70, ' '),
                                 // Rarely, a byte that is not plain.
                                 "\x82", "\r"};
   std::mt19937 choose(17);
@@ -442,7 +445,7 @@ TEST(FlowedLines, GeneratedBodiesFilledWholeAreTheLinesMadeOneAtATime) {
     for (int k = 0; k < count; ++k) {
       // Words and single blanks most of the time, as typed text has them.
       const auto pick = static_cast<size_t>(choose() % 40);
-      body += pick < 22                         ? pieces[pick % 3] + " "
+      body += pick < 22                            ? pieces[pick % 3] + " "
               : pick + 2 < 40 || choose() % 8 == 0 ? pieces[pick % std::size(pieces)]
                                                    : std::string("y");
     }
@@ -455,8 +458,7 @@ TEST(FlowedLines, GeneratedBodiesFilledWholeAreTheLinesMadeOneAtATime) {
 // the markup step does to it, and comes back byte for byte as it was; the
 // renderer goes on from body to body either way.
 std::string renderedBodies(const std::vector<std::string>& bodies,
-                           const TextSettings& settings, MailFraming framing,
-                           bool lent) {
+                           const TextSettings& settings, MailFraming framing, bool lent) {
   MemoryHost host;
   {
     TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
@@ -489,7 +491,8 @@ std::string renderedBodies(const std::vector<std::string>& bodies,
 TEST(MailBody, ALentBodyGivesTheLinesOfACopyAndComesBackAsItWas) {
   const std::string run = "The quick brown fox jumps over the lazy dog. ";
   std::string longText;
-  while (longText.size() < 70000) longText += run + (longText.size() % 7 == 0 ? "\n" : "");
+  while (longText.size() < 70000)
+    longText += run + (longText.size() % 7 == 0 ? "\n" : "");
   // An "@" among the last three bytes of the first chunk.
   std::string seam = longText.substr(0, 32765) + "@l" + longText.substr(0, 2000);
   const std::vector<std::string> bodies = {
@@ -546,8 +549,7 @@ TEST(QuotedPrintable, LinesStayWithin76AndDecodeBack) {
       {std::string(80, 'x') + "\n",
        std::string(75, 'x') + "=\n" + std::string(5, 'x') + "\n"},
       {std::string(76, 'x') + "\n", std::string(76, 'x') + "\n"},
-      {std::string(74, 'x') + "==\n",
-       std::string(74, 'x') + "=\n=3D=3D\n"},
+      {std::string(74, 'x') + "==\n", std::string(74, 'x') + "=\n=3D=3D\n"},
       {"\n", "\n"},
   };
   for (const Case& c : cases) {
@@ -573,8 +575,7 @@ std::string framed(MailFraming framing, std::string_view lines) {
 // The lines of `body` filled at `width` and written by a mail writer of
 // `framing` with its line ends, behind an open line already in the
 // channel's buffer.
-std::string writtenFlowed(MailFraming framing, std::string_view body,
-                          int width) {
+std::string writtenFlowed(MailFraming framing, std::string_view body, int width) {
   MemoryHost host;
   {
     TextWriter out(ChannelKind::CreatedFile, host.createFile("OUT").file);
@@ -595,8 +596,8 @@ TEST(MailWriter, FlowedLinesMadeWithTheFramingsLineEndsAreTheLinesFramed) {
   };
   std::string paragraphs;
   for (int k = 0; k < 4000; ++k) {
-    paragraphs += std::string(static_cast<size_t>(k % 97), 'p') +
-                  (k % 5 == 0 ? "\n" : " ");
+    paragraphs +=
+        std::string(static_cast<size_t>(k % 97), 'p') + (k % 5 == 0 ? "\n" : " ");
   }
   // Control bytes take three bytes each: one line needs more room than the
   // channel's whole buffer, and more than most bodies are given at once.
@@ -620,7 +621,8 @@ TEST(MailWriter, FlowedLinesMadeWithTheFramingsLineEndsAreTheLinesFramed) {
     std::string scratch, lines;
     appendFlowedLines(c.body, c.width, 5, scratch, lines);
     std::string crlf;
-    for (char byte : lines) crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    for (char byte : lines)
+      crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     EXPECT_EQ(writtenFlowed(MailFraming::Mailbox, c.body, c.width),
               "open " + lines + "after")
         << c.body.substr(0, 60);
@@ -644,8 +646,7 @@ TEST(MailWriter, MboxLinesAreQuotedAndMessageFilesEndInCrLf) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(framed(MailFraming::Mailbox, c.lines),
-              "From A100@kestron.invalid Tue Mar  5 14:07:00 1996\n" + c.mbox +
-                  "\n");
+              "From A100@kestron.invalid Tue Mar  5 14:07:00 1996\n" + c.mbox + "\n");
   }
   EXPECT_EQ(framed(MailFraming::MessageFile, "From x\nb\n"), "From x\r\nb\r\n");
   // Many lines, longer together than the part the writer frames at a

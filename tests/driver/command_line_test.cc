@@ -43,15 +43,37 @@ TEST(ReadOptionValue, ReadsNumbersTheWayTheCommandLineWritesThem) {
     std::optional<int16_t> value;
   };
   const Case cases[] = {
-      {"65", 65},       {"65X", 65},     {"65.5", 66},    {"64.5", 64},
-      {"132.5", 132},   {"1E2", 100},    {"1D2", 100},    {"1E", 1},
-      {"1E+", 1},       {"5E-1", 0},     {".5", 0},       {"1.5", 2},
-      {"5.", 5},        {"", 0},         {"X", 0},        {"-", 0},
-      {"-5", -5},       {"+7", 7},       {"&H40", 64},    {"&HFF", 255},
-      {"&HFFFF", std::nullopt},          {"&O17", 15},    {"&17", 15},
-      {"&19", 1},       {"&H", 0},       {"-&H10", 0},    {"32767", 32767},
-      {"32768", std::nullopt},           {"-32768", -32768},
-      {"-32769", std::nullopt},          {"1E999999999", std::nullopt},
+      {"65", 65},
+      {"65X", 65},
+      {"65.5", 66},
+      {"64.5", 64},
+      {"132.5", 132},
+      {"1E2", 100},
+      {"1D2", 100},
+      {"1E", 1},
+      {"1E+", 1},
+      {"5E-1", 0},
+      {".5", 0},
+      {"1.5", 2},
+      {"5.", 5},
+      {"", 0},
+      {"X", 0},
+      {"-", 0},
+      {"-5", -5},
+      {"+7", 7},
+      {"&H40", 64},
+      {"&HFF", 255},
+      {"&HFFFF", std::nullopt},
+      {"&O17", 15},
+      {"&17", 15},
+      {"&19", 1},
+      {"&H", 0},
+      {"-&H10", 0},
+      {"32767", 32767},
+      {"32768", std::nullopt},
+      {"-32768", -32768},
+      {"-32769", std::nullopt},
+      {"1E999999999", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -65,8 +87,8 @@ TEST(ParseCommandLine, NamesAndFlags) {
   EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::Convert);
   EXPECT_EQ(o.inputName, "IN.DAT");
   EXPECT_EQ(o.outputName, "B.TXT");
-  EXPECT_TRUE(o.showDates && o.showTree && o.treeOrder && o.askEach &&
-              o.indexOnly && o.writeIndex);
+  EXPECT_TRUE(o.showDates && o.showTree && o.treeOrder && o.askEach && o.indexOnly &&
+              o.writeIndex);
   EXPECT_EQ(o.indexName, "INDEX.TXT");
   EXPECT_EQ(p.console, "");
 }
@@ -126,8 +148,7 @@ TEST(ParseCommandLine, CAloneFollowedByANumberMakesTheNumberAFileName) {
 }
 
 TEST(ParseCommandLine, TabWidthValues) {
-  const std::string message =
-      "/B is out of valid range; must be between 2 and";
+  const std::string message = "/B is out of valid range; must be between 2 and";
   struct Case {
     std::string_view tail;
     int16_t tab;
@@ -147,8 +168,8 @@ TEST(ParseCommandLine, TabWidthValues) {
       {"/C0 /B99999", 5, ""},
       {"/B99999", 5, message + " 65 -- set to 5\r\n"},
       {"/C20 /B65", 5,
-       "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
-           message + " 65 -- set to 5\r\n"},
+       "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" + message +
+           " 65 -- set to 5\r\n"},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.tail);
@@ -157,9 +178,9 @@ TEST(ParseCommandLine, TabWidthValues) {
   }
 }
 
-
 TEST(ParseCommandLine, JobValues) {
-  const std::string range = " is out of valid range; must be 1-64; set to one per processor\r\n";
+  const std::string range =
+      " is out of valid range; must be 1-64; set to one per processor\r\n";
   struct Case {
     std::string_view tail;
     int16_t jobs;  // 0: one per processor
@@ -189,9 +210,9 @@ TEST(ParseCommandLine, JobValues) {
 }
 
 TEST(ParseCommandLine, HelpScreen) {
-  for (std::string_view tail : {"", "   ", "/?", "IN.DAT /? /C20", "--help",
-                                "--HELP", "IN.DAT --Help /C20",
-                                "--help --version", "/? --version"}) {
+  for (std::string_view tail :
+       {"", "   ", "/?", "IN.DAT /? /C20", "--help", "--HELP", "IN.DAT --Help /C20",
+        "--help --version", "/? --version"}) {
     Parsed p = parse(tail);
     EXPECT_EQ(p.commandLine.outcome, CommandLineOutcome::HelpShown) << tail;
     EXPECT_EQ(p.console, std::string(testing::kHelpScreen)) << tail;
@@ -200,9 +221,8 @@ TEST(ParseCommandLine, HelpScreen) {
 
 TEST(ParseCommandLine, OptionsBeforeHelpAreReadAndTheTabCheckDoesNotRun) {
   Parsed p = parse("/C20 /B99 /?");
-  EXPECT_EQ(p.console,
-            "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
-                std::string(testing::kHelpScreen));
+  EXPECT_EQ(p.console, "/C20 is out of valid range; must be 0 or 32-132; set to 65\r\n" +
+                           std::string(testing::kHelpScreen));
 }
 
 TEST(ParseCommandLine, ADashAsTheOutputNameSendsTheDocumentsToStandardOutput) {
@@ -272,8 +292,7 @@ TEST(ParseCommandLine, VersionWritesTheBannerLineAlone) {
   }
   // Only the arguments that are read count: after "/?" or past the
   // fifteenth, "--VERSION" is never looked at.
-  EXPECT_EQ(parse("/? --version").commandLine.outcome,
-            CommandLineOutcome::HelpShown);
+  EXPECT_EQ(parse("/? --version").commandLine.outcome, CommandLineOutcome::HelpShown);
   std::string sixteen = "IN.DAT";
   for (int i = 0; i < 14; ++i) sixteen += " /D";
   EXPECT_EQ(parse(sixteen + " --version").commandLine.outcome,
@@ -286,14 +305,10 @@ TEST(ParseCommandLine, ArgumentsBeginningWithAHyphenAreRefusedBeforeAnythingElse
     const char* refused;  // the argument named, or null when none is refused
   };
   const Case cases[] = {
-      {"MAIL.DAT -v", "-V"},
-      {"-h", "-H"},
-      {"--versions", "--VERSIONS"},
-      {"IN.DAT --", "--"},
-      {"-x IN.DAT /C20", "-X"},
-      {"IN.DAT -v /?", "-V"},
-      {"/? -v", nullptr},
-      {"IN.DAT ./-V", nullptr},
+      {"MAIL.DAT -v", "-V"},        {"-h", "-H"},
+      {"--versions", "--VERSIONS"}, {"IN.DAT --", "--"},
+      {"-x IN.DAT /C20", "-X"},     {"IN.DAT -v /?", "-V"},
+      {"/? -v", nullptr},           {"IN.DAT ./-V", nullptr},
       {"IN.DAT -", nullptr},
   };
   for (const Case& c : cases) {

@@ -34,10 +34,9 @@ class ThreadFixture {
   }
 
   ItemResult write(bool withIndex) {
-    ItemResult result = convertItem({host_, *console_,
-                                     withIndex ? index_.get() : nullptr,
-                                     options_, inputName_, outputName_,
-                                     *reader_, header_});
+    ItemResult result =
+        convertItem({host_, *console_, withIndex ? index_.get() : nullptr, options_,
+                     inputName_, outputName_, *reader_, header_});
     console_->close();
     index_->close();
     return result;
@@ -77,8 +76,7 @@ TEST(ThreadConversion, ReturnsTheMessageCount) {
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(result.messageCount, 3);
   EXPECT_EQ(fixture.host().file("CONSOLE"), "Total messages: 3 \r\n");
-  EXPECT_EQ(fixture.host().file("INDEX"),
-            "T.DAT;Forum thread;F;S;Sub;   3\r\n");
+  EXPECT_EQ(fixture.host().file("INDEX"), "T.DAT;Forum thread;F;S;Sub;   3\r\n");
   EXPECT_TRUE(fixture.host().hasFile("T.TXT"));
 }
 
@@ -90,8 +88,7 @@ TEST(ThreadConversion, IndexOnlyWritesTheIndexLineAlone) {
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(result.messageCount, 3);
   EXPECT_EQ(fixture.host().file("CONSOLE"), "");
-  EXPECT_EQ(fixture.host().file("INDEX"),
-            "T.DAT;Forum thread;F;S;Sub;   3\r\n");
+  EXPECT_EQ(fixture.host().file("INDEX"), "T.DAT;Forum thread;F;S;Sub;   3\r\n");
   EXPECT_FALSE(fixture.host().hasFile("T.TXT"));
 
   ThreadFixture withoutIndex(threadOf(3), options);
@@ -118,8 +115,7 @@ TEST(ThreadConversion, TooManyMessagesGivesUpBeforeAnyOutput) {
 TEST(ThreadConversion, TooManyMessagesNamesTheInputAsASecondItem) {
   // The console width rule moves a name that does not fit behind the
   // 63 characters of the message to a line of its own.
-  ThreadFixture fixture(threadOf(3001), ConversionOptions{},
-                        "ARCHIVE\\THREAD01.DAT");
+  ThreadFixture fixture(threadOf(3001), ConversionOptions{}, "ARCHIVE\\THREAD01.DAT");
   fixture.write(false);
   EXPECT_EQ(fixture.host().file("CONSOLE"),
             "**ERROR** Thread has more than 3000 messages -- cannot "

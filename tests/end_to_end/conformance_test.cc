@@ -22,24 +22,19 @@ std::string blanks(size_t count) { return std::string(count, ' '); }
 std::string article(std::string_view subject) { return datedArticle(subject); }
 
 std::string articleDocument(std::string_view subject) {
-  return "Display article   Subject: " + std::string(subject) +
-         "\r\n\r\nBody.\r\n";
+  return "Display article   Subject: " + std::string(subject) + "\r\n\r\nBody.\r\n";
 }
 
-std::string articleIdentification(std::string_view input,
-                                  std::string_view output) {
+std::string articleIdentification(std::string_view input, std::string_view output) {
   return datedArticleIdentification(input, output);
 }
 
 std::string articleIndexLine(std::string_view input, std::string_view subject) {
-  return std::string(input) + ";Display article;;;" + std::string(subject) +
-         ";   1\r\n";
+  return std::string(input) + ";Display article;;;" + std::string(subject) + ";   1\r\n";
 }
 
-const char kWidthMessage[] =
-    " is out of valid range; must be 0 or 32-132; set to 65\r\n";
-const char kTooMany[] =
-    "**ERROR** Too many parameters; at most 15 can be given\r\n";
+const char kWidthMessage[] = " is out of valid range; must be 0 or 32-132; set to 65\r\n";
+const char kTooMany[] = "**ERROR** Too many parameters; at most 15 can be given\r\n";
 
 // ---------------------------------------------------------------------------
 // Help screen and arguments
@@ -61,8 +56,7 @@ TEST(HelpAndArguments, TheHelpScreenEndsTheRunBeforeAnythingIsOpened) {
   for (const Case& c : cases) {
     MemoryHost host;
     host.addFile("A.DAT", article("a"));
-    EXPECT_EQ(runInMemory(host, c.tail), std::string(kBanner) + c.console)
-        << c.tail;
+    EXPECT_EQ(runInMemory(host, c.tail), std::string(kBanner) + c.console) << c.tail;
     EXPECT_FALSE(host.hasFile("A.TXT")) << c.tail;
     EXPECT_FALSE(host.hasFile("IDX")) << c.tail;
   }
@@ -95,10 +89,8 @@ TEST(HelpAndArguments, SixteenArgumentsAreRefusedWhenTheSixteenthIsReached) {
       {"/LIDX A.DAT" + thirteenDates + " /?", kTooMany, false},
       {"/LIDX A.DAT" + thirteenDates + " /D /D /D", kTooMany, false},
       // Fifteen, the file name last; many blanks make no arguments.
-      {"/D" + thirteenDates + " A.DAT",
-       articleIdentification("A.DAT", "A.TXT"), true},
-      {"  A.DAT  " + spreadDates + "   ",
-       articleIdentification("A.DAT", "A.TXT"), true},
+      {"/D" + thirteenDates + " A.DAT", articleIdentification("A.DAT", "A.TXT"), true},
+      {"  A.DAT  " + spreadDates + "   ", articleIdentification("A.DAT", "A.TXT"), true},
   };
   for (const Case& c : cases) {
     MemoryHost host;
@@ -120,8 +112,7 @@ TEST(HelpAndArguments, SixteenArgumentsAreRefusedWhenTheSixteenthIsReached) {
 TEST(HelpAndArguments, TheWholeTailIsUpperCasedAndTheSecondNameIsTheOutput) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
-  EXPECT_EQ(run(host, "a.dat /lidx c.txt"),
-            articleIdentification("A.DAT", "C.TXT"));
+  EXPECT_EQ(run(host, "a.dat /lidx c.txt"), articleIdentification("A.DAT", "C.TXT"));
   EXPECT_EQ(host.file("C.TXT"), articleDocument("a"));
   EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a"));
 }
@@ -134,8 +125,7 @@ TEST(HelpAndArguments, ABlankAfterCMakesTheNumberAName) {
 }
 
 TEST(HelpAndArguments, RangeMessagesComeFirstAndTheRunGoesOn) {
-  const std::string tabMessage =
-      "/B is out of valid range; must be between 2 and";
+  const std::string tabMessage = "/B is out of valid range; must be between 2 and";
   struct Case {
     std::string tail;
     std::string before;
@@ -156,8 +146,7 @@ TEST(HelpAndArguments, RangeMessagesComeFirstAndTheRunGoesOn) {
   for (const Case& c : cases) {
     MemoryHost host;
     host.addFile("A.DAT", article("a"));
-    EXPECT_EQ(run(host, c.tail),
-              c.before + articleIdentification("A.DAT", "A.TXT"))
+    EXPECT_EQ(run(host, c.tail), c.before + articleIdentification("A.DAT", "A.TXT"))
         << c.tail;
     EXPECT_EQ(host.file("A.TXT"), articleDocument("a")) << c.tail;
   }
@@ -176,20 +165,20 @@ TEST(ProceedQuestion, AnswerLines) {
     std::string console;  // after the identification lines
   };
   const Case cases[] = {
-      {"\r\n", true, asked},                       // CR before LF is dropped
-      {"\ry\ny\n", true, asked + asked},           // a CR elsewhere is kept
-      {"y\r\r\nn\n", false, asked + asked},        // "y" and a CR: asked again
-      {"y\r", false, asked + asked},               // no LF: the CR stays
-      {"y\t\n", false, asked + asked},             // tabs are not blanks
-      {" \t y  \n", true, asked},                  // leading tabs skipped
+      {"\r\n", true, asked},                 // CR before LF is dropped
+      {"\ry\ny\n", true, asked + asked},     // a CR elsewhere is kept
+      {"y\r\r\nn\n", false, asked + asked},  // "y" and a CR: asked again
+      {"y\r", false, asked + asked},         // no LF: the CR stays
+      {"y\t\n", false, asked + asked},       // tabs are not blanks
+      {" \t y  \n", true, asked},            // leading tabs skipped
       {"\tY\n", true, asked},
-      {"\" y\"\ny\n", true, asked + asked},        // quoted blanks stay
-      {"\"\"\n", true, asked},                     // quoted empty answer
-      {"\"y\"   \n", true, asked},                 // blanks after the quote
-      {"\"y\"\t\ny\n", true, redo + asked},        // a tab after the quote
-      {"\"y,n\"\nn\n", false, asked + asked},      // a quoted comma
-      {"\"y  \nn\n", false, asked + asked},        // open quote keeps blanks
-      {"y,\ny\n", true, redo + asked},             // a comma, nothing after
+      {"\" y\"\ny\n", true, asked + asked},    // quoted blanks stay
+      {"\"\"\n", true, asked},                 // quoted empty answer
+      {"\"y\"   \n", true, asked},             // blanks after the quote
+      {"\"y\"\t\ny\n", true, redo + asked},    // a tab after the quote
+      {"\"y,n\"\nn\n", false, asked + asked},  // a quoted comma
+      {"\"y  \nn\n", false, asked + asked},    // open quote keeps blanks
+      {"y,\ny\n", true, redo + asked},         // a comma, nothing after
       {",y\nn\n", false, redo + asked},
       {"yes\nno\nN\n", false, asked + asked + asked},
   };
@@ -201,8 +190,7 @@ TEST(ProceedQuestion, AnswerLines) {
               articleIdentification("A.DAT", "A.TXT") + c.console)
         << c.input;
     EXPECT_EQ(host.hasFile("A.TXT"), c.converted) << c.input;
-    EXPECT_EQ(host.file("IDX"),
-              c.converted ? articleIndexLine("A.DAT", "a") : "")
+    EXPECT_EQ(host.file("IDX"), c.converted ? articleIndexLine("A.DAT", "a") : "")
         << c.input;
   }
 }
@@ -232,8 +220,7 @@ const char kTotalsOfOne[] =
 const char kTotalsOfTwo[] =
     "Total files processed: 2   Total messages processed: 2 \r\n"
     "Display articles: 2   Total messages: 2 \r\n";
-const char kZeroTotals[] =
-    "Total files processed: 0   Total messages processed: 0 \r\n";
+const char kZeroTotals[] = "Total files processed: 0   Total messages processed: 0 \r\n";
 
 TEST(WildcardRun, TheExplicitOutputNameServesTheFirstFileOnlyEvenWhenItFails) {
   MemoryHost host;
@@ -250,9 +237,9 @@ TEST(WildcardRun, AnExplicitOutputNamedLikeTheIndexRefusesTheFirstFileOnly) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
   host.addFile("B.DAT", article("b"));
-  EXPECT_EQ(run(host, "*.DAT IDX /LIDX"),
-            "**ERROR** Attempt to process Index File\r\n" +
-                articleIdentification("B.DAT", "B.TXT") + kTotalsOfOne);
+  EXPECT_EQ(run(host, "*.DAT IDX /LIDX"), "**ERROR** Attempt to process Index File\r\n" +
+                                              articleIdentification("B.DAT", "B.TXT") +
+                                              kTotalsOfOne);
   EXPECT_EQ(host.file("IDX"), articleIndexLine("B.DAT", "b"));
   EXPECT_FALSE(host.hasFile("A.TXT"));
 }
@@ -301,9 +288,9 @@ TEST(WildcardRun, AnOutputCreatedDuringTheRunIsNotAMatch) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
   host.addFile("B.DAT", article("b"));
-  EXPECT_EQ(run(host, "*.DAT ZZ.DAT"),
-            articleIdentification("A.DAT", "ZZ.DAT") +
-                articleIdentification("B.DAT", "B.TXT") + kTotalsOfTwo);
+  EXPECT_EQ(run(host, "*.DAT ZZ.DAT"), articleIdentification("A.DAT", "ZZ.DAT") +
+                                           articleIdentification("B.DAT", "B.TXT") +
+                                           kTotalsOfTwo);
   EXPECT_EQ(host.file("ZZ.DAT"), articleDocument("a"));
   EXPECT_EQ(host.file("B.TXT"), articleDocument("b"));
 }
@@ -326,9 +313,9 @@ TEST(WildcardRun, MatchesInAnotherDirectoryWithAnExplicitOutputName) {
   MemoryHost host;
   host.addFile("SUB/A.DAT", article("a"));
   host.addFile("SUB/B.DAT", article("b"));
-  EXPECT_EQ(run(host, "SUB/*.DAT ONE.TXT"),
-            articleIdentification("A.DAT", "ONE.TXT") +
-                articleIdentification("B.DAT", "B.TXT") + kTotalsOfTwo);
+  EXPECT_EQ(run(host, "SUB/*.DAT ONE.TXT"), articleIdentification("A.DAT", "ONE.TXT") +
+                                                articleIdentification("B.DAT", "B.TXT") +
+                                                kTotalsOfTwo);
   EXPECT_EQ(host.file("ONE.TXT"), articleDocument("a"));
   EXPECT_EQ(host.file("B.TXT"), articleDocument("b"));
 }
@@ -353,8 +340,7 @@ TEST(ConsoleWidth, IdentificationLineOfExactlyEightyColumns) {
   for (const Case& c : cases) {
     MemoryHost host;
     host.addFile(c.name, article("a"));
-    EXPECT_EQ(run(host, c.name + " X"),
-              c.firstLines + "Last updated: 01/02/97\r\n");
+    EXPECT_EQ(run(host, c.name + " X"), c.firstLines + "Last updated: 01/02/97\r\n");
     EXPECT_EQ(host.file("X"), articleDocument("a"));
   }
 }
@@ -364,10 +350,10 @@ TEST(ConsoleWidth, AnEmptyOutputNameAtColumnEightyStaysOnTheLine) {
   const std::string name = "." + std::string(31, 'N');
   MemoryHost host;
   host.addFile(name, article("a"));
-  EXPECT_EQ(run(host, name + " *"),
-            "Display article;  input file = " + name + "   output file = \r\n"
-            "Last updated: 01/02/97\r\n"
-            "**ERROR** Cannot create output file \r\n");
+  EXPECT_EQ(run(host, name + " *"), "Display article;  input file = " + name +
+                                        "   output file = \r\n"
+                                        "Last updated: 01/02/97\r\n"
+                                        "**ERROR** Cannot create output file \r\n");
 }
 
 TEST(ConsoleWidth, ErrorLineWithTheInputName) {
@@ -394,7 +380,8 @@ TEST(ConsoleWidth, ThreadLineBreaksBeforeTheSectionName) {
   // 60 + 9 + 9 columns; "SEC" does not fit in the two left.
   EXPECT_EQ(run(host, "T.DAT"),
             "Forum thread;  input file = T.DAT   output file = T.TXT\r\n" +
-                std::string(60, 'F') + " Forum   Section: \r\n"
+                std::string(60, 'F') +
+                " Forum   Section: \r\n"
                 "SEC   Subject: S\r\n"
                 "Last updated: 12/31/99\r\n"
                 "Total messages: 0 \r\n");
@@ -486,11 +473,17 @@ TEST(EmailDocument, WorkedExampleWithDatesAndIndex) {
             "Last updated: 04/07/96\r\n");
   EXPECT_EQ(host.file("MAIL.TXT"),
             "E-mail message   Subject: Hello   03/05/96   14:07:05\r\n"
-            "From: Ann Lee" + blanks(16) + "A100\r\n"
-            "To:   Bob" + blanks(20) + "B200\r\n"
-            "\r\n"
-            "CC:   Cy" + blanks(21) + "C300\r\n"
-            "See you.\r\n");
+            "From: Ann Lee" +
+                blanks(16) +
+                "A100\r\n"
+                "To:   Bob" +
+                blanks(20) +
+                "B200\r\n"
+                "\r\n"
+                "CC:   Cy" +
+                blanks(21) +
+                "C300\r\n"
+                "See you.\r\n");
   EXPECT_EQ(host.file("IDX"), "MAIL.DAT;E-mail message;Inbox;Mail;Hello;   1\r\n");
 }
 
@@ -498,11 +491,11 @@ TEST(EmailDocument, ColumnMoveCornerCases) {
   Email email = workedExample();
   email.senderName = std::string(23, 'n');  // "From: " and 23: column 29
   email.to = {
-      {"ab\rcd", "R1"},          // a CR restarts the column: 2 before the move
-      {"ab\ncd", "L2"},          // an LF does not count
-      {"a\tb", "T3"},            // nor does a tab
-      {"\xe9t\xe9", "H4"},       // bytes above 127 count one each
-      {"abc\r", "C5"},           // column 0 at the move
+      {"ab\rcd", "R1"},              // a CR restarts the column: 2 before the move
+      {"ab\ncd", "L2"},              // an LF does not count
+      {"a\tb", "T3"},                // nor does a tab
+      {"\xe9t\xe9", "H4"},           // bytes above 127 count one each
+      {"abc\r", "C5"},               // column 0 at the move
       {std::string(25, 'w'), "W6"},  // past column 30
   };
   email.cc = {};
@@ -512,26 +505,41 @@ TEST(EmailDocument, ColumnMoveCornerCases) {
   run(host, "MAIL.DAT");
   EXPECT_EQ(host.file("MAIL.TXT"),
             "E-mail message   Subject: Hello\r\n"
-            "From: " + std::string(23, 'n') + "A100\r\n"
-            "To:   ab\rcd" + blanks(27) + "R1\r\n"
-            "      ab\ncd" + blanks(19) + "L2\r\n"
-            "      a\tb" + blanks(21) + "T3\r\n"
-            "      \xe9t\xe9" + blanks(20) + "H4\r\n"
-            "      abc\r" + blanks(29) + "C5\r\n"
-            "      " + std::string(25, 'w') + "\r\n" + blanks(29) + "W6\r\n"
-            "\r\n");
+            "From: " +
+                std::string(23, 'n') +
+                "A100\r\n"
+                "To:   ab\rcd" +
+                blanks(27) +
+                "R1\r\n"
+                "      ab\ncd" +
+                blanks(19) +
+                "L2\r\n"
+                "      a\tb" +
+                blanks(21) +
+                "T3\r\n"
+                "      \xe9t\xe9" +
+                blanks(20) +
+                "H4\r\n"
+                "      abc\r" +
+                blanks(29) +
+                "C5\r\n"
+                "      " +
+                std::string(25, 'w') + "\r\n" + blanks(29) +
+                "W6\r\n"
+                "\r\n");
   email.senderName = std::string(24, 'n');
   email.to = {};
   host.addFile("MAIL.DAT", buildEmail(email));
   run(host, "MAIL.DAT");
   EXPECT_EQ(host.file("MAIL.TXT"),
             "E-mail message   Subject: Hello\r\n"
-            "From: " + std::string(24, 'n') + "\r\n" + blanks(29) + "A100\r\n"
-            "\r\n");
+            "From: " +
+                std::string(24, 'n') + "\r\n" + blanks(29) +
+                "A100\r\n"
+                "\r\n");
 }
 
-void appendEntry(ByteBuilder& out, std::string_view name,
-                 std::string_view address) {
+void appendEntry(ByteBuilder& out, std::string_view name, std::string_view address) {
   out.counted(name).counted(address).i32(0);
 }
 
@@ -545,17 +553,17 @@ TEST(EmailDocument, CountsOfZeroOrLessReadNoEntries) {
   out.u8(1);
   appendEntry(out, "To one", "T1");
   out.i16(0);
-  out.i16(-1);       // further To count
+  out.i16(-1);  // further To count
   out.i16(0).u8(0);
-  out.u8(0);         // CC count
-  out.u8(1);         // BC count
+  out.u8(0);  // CC count
+  out.u8(1);  // BC count
   appendEntry(out, "Bc one", "B1");
   out.counted("").i32(0).u8(0).zeros(12).counted("");
-  out.u8(1);         // one part of kind 0, 3 bytes
+  out.u8(1);  // one part of kind 0, 3 bytes
   out.u8(0).i32(3).counted("").counted("").u8(0).i32(0).counted("");
   out.u8(0);
-  out.i16(-5);       // further CC count
-  out.i16(1);        // further BC count
+  out.i16(-5);  // further CC count
+  out.i16(1);   // further BC count
   appendEntry(out, "Bc two", "B2");
   out.raw("abc");
   MemoryHost host;
@@ -563,12 +571,20 @@ TEST(EmailDocument, CountsOfZeroOrLessReadNoEntries) {
   run(host, "MAIL.DAT");
   EXPECT_EQ(host.file("MAIL.TXT"),
             "E-mail message   Subject: Subj\r\n"
-            "From: Sender" + blanks(17) + "S1\r\n"
-            "To:   To one" + blanks(17) + "T1\r\n"
-            "\r\n"
-            "BC:   Bc one" + blanks(17) + "B1\r\n"
-            "BC:   Bc two" + blanks(17) + "B2\r\n"
-            "abc\r\n");
+            "From: Sender" +
+                blanks(17) +
+                "S1\r\n"
+                "To:   To one" +
+                blanks(17) +
+                "T1\r\n"
+                "\r\n"
+                "BC:   Bc one" +
+                blanks(17) +
+                "B1\r\n"
+                "BC:   Bc two" +
+                blanks(17) +
+                "B2\r\n"
+                "abc\r\n");
 }
 
 TEST(EmailDocument, FirstListCountsAndThePartCountAreUnsignedBytes) {
@@ -589,8 +605,11 @@ TEST(EmailDocument, FirstListCountsAndThePartCountAreUnsignedBytes) {
   run(host, "MAIL.DAT");
   EXPECT_EQ(host.file("MAIL.TXT"),
             "E-mail message   Subject: Hello\r\n"
-            "From: Ann Lee" + blanks(16) + "A100\r\n"
-            "\r\n" + expectedCc + "end\r\n");
+            "From: Ann Lee" +
+                blanks(16) +
+                "A100\r\n"
+                "\r\n" +
+                expectedCc + "end\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -724,8 +743,8 @@ const char kOneOfEachTotals[] =
 TEST(IndexOnly, OutputsThatCouldNotBeCreatedDoNotMatter) {
   MemoryHost host;
   addOneOfEach(host);
-  for (const char* name : {"1MAIL.TXT", "2FORUM.TXT", "3THREAD.TXT",
-                           "5ARTICLE.TXT", "6STORY.TXT"}) {
+  for (const char* name :
+       {"1MAIL.TXT", "2FORUM.TXT", "3THREAD.TXT", "5ARTICLE.TXT", "6STORY.TXT"}) {
     host.unwritable.insert(name);
   }
   EXPECT_EQ(run(host, "*.DAT /X /A /D /T /LIDX"), kOneOfEachTotals);
@@ -813,8 +832,8 @@ TEST(IndexEndMark, CutOnceWhenTheFirstLineIsWritten) {
   host.addFile("C.DAT", article("c"));
   host.addFile("IDX", "OLD\x1a");
   run(host, "*.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"), "OLD\r\n" + articleIndexLine("B.DAT", "b") +
-                                  articleIndexLine("C.DAT", "c"));
+  EXPECT_EQ(host.file("IDX"),
+            "OLD\r\n" + articleIndexLine("B.DAT", "b") + articleIndexLine("C.DAT", "c"));
 }
 
 TEST(IndexEndMark, AnIndexThatReceivesNoLineKeepsItsMark) {
@@ -823,11 +842,10 @@ TEST(IndexEndMark, AnIndexThatReceivesNoLineKeepsItsMark) {
     std::string_view input;
   };
   const Case cases[] = {
-      {"NONE.DAT /LIDX", ""},
-      {"A.DAT /LIDX", ""},                       // rejected
-      {"B.DAT /A /LIDX", "n\n"},                 // declined
-      {"B.DAT /LIDX /X /?", ""},                 // help screen
-      {"*.DAT /LIDX", ""},                       // only A.DAT, rejected
+      {"NONE.DAT /LIDX", ""},    {"A.DAT /LIDX", ""},  // rejected
+      {"B.DAT /A /LIDX", "n\n"},                       // declined
+      {"B.DAT /LIDX /X /?", ""},                       // help screen
+      {"*.DAT /LIDX", ""},                             // only A.DAT, rejected
   };
   for (const Case& c : cases) {
     MemoryHost host;
@@ -845,12 +863,17 @@ TEST(IndexEndMark, AMarkInsideAnEarlierLineIsKept) {
   // A subject holding byte 26 reaches the index unchanged; the next run
   // must not take it for an end-of-file mark and cut that line.
   MemoryHost host;
-  host.addFile("A.DAT", article("a\x1a" "b"));
+  host.addFile("A.DAT", article("a\x1a"
+                                "b"));
   host.addFile("B.DAT", article("c"));
   run(host, "A.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a\x1a" "b"));
+  EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT",
+                                               "a\x1a"
+                                               "b"));
   run(host, "B.DAT /LIDX");
-  EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT", "a\x1a" "b") +
+  EXPECT_EQ(host.file("IDX"), articleIndexLine("A.DAT",
+                                               "a\x1a"
+                                               "b") +
                                   articleIndexLine("B.DAT", "c"));
 }
 

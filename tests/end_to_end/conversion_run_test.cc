@@ -221,8 +221,9 @@ TEST(ConversionRun, OutputThatCannotBeCreated) {
                 "Display articles: 1   Total messages: 1 \r\n");
   EXPECT_EQ(host.file("IDX"), "B.DAT;Display article;;;b;   1\r\n");
   // An output pattern that leaves a "*" in the name.
-  EXPECT_EQ(run(host, "A.DAT X*Y*Z"), identification("A.DAT", "XAY*Z") +
-                                          "**ERROR** Cannot create output file XAY*Z\r\n");
+  EXPECT_EQ(
+      run(host, "A.DAT X*Y*Z"),
+      identification("A.DAT", "XAY*Z") + "**ERROR** Cannot create output file XAY*Z\r\n");
 }
 
 TEST(ConversionRun, AnExistingStoreFileIsNeverReplacedByAnOutput) {
@@ -258,7 +259,8 @@ TEST(ConversionRun, RunWithoutWildcardWritesNoTotals) {
   MemoryHost host;
   host.addFile("A.DAT", article("a"));
   EXPECT_EQ(run(host, "A.DAT"), identification("A.DAT", "A.TXT"));
-  EXPECT_EQ(run(host, "NONE.DAT"), "**ERROR** Input file NONE.DAT is empty or does not exist\r\n");
+  EXPECT_EQ(run(host, "NONE.DAT"),
+            "**ERROR** Input file NONE.DAT is empty or does not exist\r\n");
 }
 
 TEST(ProceedQuestion, Answers) {
@@ -280,9 +282,9 @@ TEST(ProceedQuestion, Answers) {
       {"maybe\nYES\ny\n", true, prompt + "\r\n" + prompt + "\r\n" + prompt + "\r\n"},
       {"y,n\ny\n", true, prompt + redo + prompt + "\r\n"},
       {"\"y\" x\nn\n", false, prompt + redo + prompt + "\r\n"},
-      {"", false, prompt + "\r\n"},             // input ended: no
+      {"", false, prompt + "\r\n"},  // input ended: no
       {"maybe\n", false, prompt + "\r\n" + prompt + "\r\n"},
-      {"y", true, prompt + "\r\n"},             // a last line without LF
+      {"y", true, prompt + "\r\n"},  // a last line without LF
   };
   for (const Case& c : cases) {
     MemoryHost host;

@@ -48,8 +48,7 @@ TEST(DiskRun, AnAbsoluteOutputNameAndADerivedNameAreOneName) {
     DiskHost host;
     EXPECT_EQ(runProgram(host, "*.DAT " + (dir / "B.TXT")), 1);
   }
-  EXPECT_EQ(readFile(dir / "B.TXT"),
-            "Display article   Subject: first\r\n\r\nText.\r\n");
+  EXPECT_EQ(readFile(dir / "B.TXT"), "Display article   Subject: first\r\n\r\nText.\r\n");
 }
 
 TEST(DiskRun, UpperCaseNamesFindFilesWhateverTheirCase) {
@@ -85,8 +84,8 @@ TEST(DiskRun, TheSameFileUnderAnotherNameIsNeverReplaced) {
   std::filesystem::create_hard_link(dir / "in.dat", dir / "link.txt");
   CurrentDirectory here(dir.path());
   DiskHost host;
-  for (std::string_view tail : {"IN.DAT ./IN.DAT", "IN.DAT LINK.TXT",
-                                "IN.DAT in.dat", "./IN.DAT /LIN.DAT"}) {
+  for (std::string_view tail :
+       {"IN.DAT ./IN.DAT", "IN.DAT LINK.TXT", "IN.DAT in.dat", "./IN.DAT /LIN.DAT"}) {
     EXPECT_EQ(runProgram(host, tail), 1) << tail;  // refused with an error line
     EXPECT_EQ(readFile(dir / "in.dat"), article("keep")) << tail;
   }

@@ -43,8 +43,8 @@ const char kQuotePattern[] = "quote a wildcard pattern, as in '*.DAT'";
 TEST(FileSafety, MoreThanTwoFileNamesAreRefusedBeforeAnythingIsConverted) {
   // What the shell makes of an unquoted *.DAT among FORUM.DAT, MAIL.DAT and
   // a text file ZNOTES.DAT, and other lists of names.
-  const std::string refusal = std::string("**ERROR** More than two file names given; ") +
-                              kQuotePattern + "\r\n";
+  const std::string refusal =
+      std::string("**ERROR** More than two file names given; ") + kQuotePattern + "\r\n";
   const char* const tails[] = {
       "FORUM.DAT MAIL.DAT ZNOTES.DAT",
       "FORUM.DAT MAIL.DAT ZNOTES.DAT /LIDX",
@@ -75,7 +75,8 @@ TEST(FileSafety, AStoreFileNamedAsTheSecondNameIsRefusedWithAHintToQuote) {
   EXPECT_EQ(run(host, "FORUM.DAT MAIL.DAT"),
             datedArticleIdentification("FORUM.DAT", "MAIL.DAT") +
                 "**ERROR** Output file MAIL.DAT is a message store file; it is not "
-                "replaced; \r\n" + kQuotePattern + "\r\n");
+                "replaced; \r\n" +
+                kQuotePattern + "\r\n");
   EXPECT_EQ(host.file("MAIL.DAT"), datedArticle("mail"));
   // A derived output name that is a store file keeps the plain refusal.
   host.addFile("PLAIN.DAT", datedArticle("plain"));
@@ -128,15 +129,14 @@ TEST(FileSafety, ALaterInputOfTheSameOutputNameIsRefusedAndTheFirstDocumentStays
             datedArticleIdentification("MAIL.DAT", "MAIL.TXT") +
                 "**ERROR** MAIL.OLD.DAT not converted: MAIL.TXT already written "
                 "from MAIL.DAT\r\n" +
-                datedArticleIdentification("OTHER.DAT", "OTHER.TXT") +
-                articleTotals(2));
+                datedArticleIdentification("OTHER.DAT", "OTHER.TXT") + articleTotals(2));
   EXPECT_EQ(host.file("MAIL.TXT"), document("first"));
-  EXPECT_EQ(host.file("IDX"), indexLine("MAIL.DAT", "first") + indexLine("OTHER.DAT", "other"));
+  EXPECT_EQ(host.file("IDX"),
+            indexLine("MAIL.DAT", "first") + indexLine("OTHER.DAT", "other"));
   // The output name given for the first file counts as written too.
   host.files.erase("IDX");
   EXPECT_EQ(run(host, "O*.DAT MAIL.TXT"),
-            datedArticleIdentification("OTHER.DAT", "MAIL.TXT") +
-                articleTotals(1));
+            datedArticleIdentification("OTHER.DAT", "MAIL.TXT") + articleTotals(1));
   EXPECT_EQ(run(host, "*.DAT OTHER.TXT"),
             datedArticleIdentification("MAIL.DAT", "OTHER.TXT") +
                 datedArticleIdentification("MAIL.OLD.DAT", "MAIL.TXT") +
@@ -181,8 +181,9 @@ TEST(FileSafety, AClosedConsoleNeitherStopsNorDamagesTheRun) {
   EXPECT_EQ(runProgram(closed, "*.DAT /LIX.LST"), 0);
   EXPECT_EQ(closed.consoleOutput, console.substr(0, 10));
   EXPECT_EQ(closed.files, sound.files);
-  EXPECT_EQ(closed.file("IX.LST"),
-            indexLine("A.DAT", "A.DAT") + indexLine("B.DAT", "B.DAT") + indexLine("C.DAT", "C.DAT"));
+  EXPECT_EQ(closed.file("IX.LST"), indexLine("A.DAT", "A.DAT") +
+                                       indexLine("B.DAT", "B.DAT") +
+                                       indexLine("C.DAT", "C.DAT"));
 }
 
 // --- Control bytes -------------------------------------------------------------
@@ -225,8 +226,7 @@ TEST(FileSafety, AnAbsolutePathWhoseDirectoryExistsIsAFileName) {
       {"/HOME/X/MAIL.DAT /TMP/OUT.TXT",
        datedArticleIdentification("/HOME/X/MAIL.DAT", "/TMP/OUT.TXT")},
       {"/home/x/*.dat",
-       datedArticleIdentification("MAIL.DAT", "MAIL.TXT") +
-           articleTotals(1)},
+       datedArticleIdentification("MAIL.DAT", "MAIL.TXT") + articleTotals(1)},
       // No such directory: an unknown option, ignored.
       {"/NODIR/MAIL.DAT", "**ERROR** Input file not found\r\n"},
       // Options stay options, also with a "/" inside: the index of /L.
@@ -262,8 +262,7 @@ TEST(FileSafety, NamesDifferingOnlyInCaseSayWhichOneWasConverted) {
                 datedArticleIdentification("MAIL.DAT", "MAIL.TXT") +
                 "**ERROR** NOTE.dat converted, note.dat left: same name but for "
                 "case\r\n" +
-                datedArticleIdentification("NOTE.DAT", "NOTE.TXT") +
-                articleTotals(2));
+                datedArticleIdentification("NOTE.DAT", "NOTE.TXT") + articleTotals(2));
   EXPECT_EQ(host.file("MAIL.TXT"), document("upper"));
   EXPECT_EQ(host.file("NOTE.TXT"), document("NOTE"));
 }
@@ -277,21 +276,21 @@ TEST(ExitStatus, ZeroWhenEveryFileWasConvertedOrDeclinedElseOne) {
     int status;
   };
   const Case cases[] = {
-      {"", "", 0},                          // the help screen
+      {"", "", 0},  // the help screen
       {"/?", "", 0},
       {"A.DAT", "", 0},
       {"?.DAT /LIDX", "", 0},
-      {"A.DAT /A", "n\n", 0},               // declined: no failure
-      {"A.DAT /A", "", 0},                  // no answer counts as no
-      {"A.DAT /C20 /B99", "", 0},           // range messages are no errors
+      {"A.DAT /A", "n\n", 0},      // declined: no failure
+      {"A.DAT /A", "", 0},         // no answer counts as no
+      {"A.DAT /C20 /B99", "", 0},  // range messages are no errors
       {"MISSING.DAT", "", 1},
       {"NONE*.DAT", "", 1},
-      {"/D", "", 1},                        // no input name
-      {"A.DAT /L", "", 1},                  // no index name
-      {"A.DAT /LNODIR/IDX", "", 1},         // index not opened
+      {"/D", "", 1},                 // no input name
+      {"A.DAT /L", "", 1},           // no index name
+      {"A.DAT /LNODIR/IDX", "", 1},  // index not opened
       {"A B C D E F G H I J K L M N O P", "", 1},
       {"A.DAT B.DAT C.DAT", "", 1},
-      {"*.DAT NOTES.DAT", "", 1},           // one of the files refused
+      {"*.DAT NOTES.DAT", "", 1},  // one of the files refused
       {"A.DAT A.DAT", "", 1},
   };
   for (const Case& c : cases) {

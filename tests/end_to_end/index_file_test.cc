@@ -125,8 +125,14 @@ TEST(IndexFile, AnEndOfFileMarkNearTheEndIsReplaced) {
       {old + "\x1a" + "tail", old},
       // A byte 26 inside a complete line is text; only the one behind the
       // last line end marks the end.
-      {"OLD;a\x1a" "b;;;   1\r\n", "OLD;a\x1a" "b;;;   1\r\n"},
-      {"OLD;a\x1a" "b;;;   1\r\n\x1a\x1a", "OLD;a\x1a" "b;;;   1\r\n"},
+      {"OLD;a\x1a"
+       "b;;;   1\r\n",
+       "OLD;a\x1a"
+       "b;;;   1\r\n"},
+      {"OLD;a\x1a"
+       "b;;;   1\r\n\x1a\x1a",
+       "OLD;a\x1a"
+       "b;;;   1\r\n"},
       // A last line without its line end gets one before the new line.
       {"OLD\x1a\r\nnext\x1a", "OLD\x1a\r\nnext\r\n"},
       {"OLD\x1a\r\nnext", "OLD\x1a\r\nnext\r\n"},
@@ -183,7 +189,7 @@ TEST(IndexFile, AFailingFileInAWildcardRunLeavesExactlyTheConvertedLines) {
   addOneOfEach(host);
   host.addFile("INDEX.LST", "EARLIER.DAT;ENS story;a;b;c;   1\r\n");
   host.addFile("2FORUM.DAT", "VIS truncated and broken");  // rejected
-  host.unwritable.insert("5ARTICLE.TXT");                    // cannot be created
+  host.unwritable.insert("5ARTICLE.TXT");                  // cannot be created
   runInMemory(host, "*.DAT /LINDEX.LST");
   EXPECT_EQ(host.file("INDEX.LST"),
             "EARLIER.DAT;ENS story;a;b;c;   1\r\n"

@@ -130,12 +130,13 @@ TEST(MailOutput, AThreadBecomesAnMboxOfItsMessages) {
   MemoryHost host;
   host.addFile("THREAD.DAT", pruningThread());
   std::string console = consoleAfterBanner(runInMemory(host, "THREAD.DAT /M"));
-  EXPECT_EQ(console, crlfLines({
-                         "Forum thread;  input file = THREAD.DAT   output file = THREAD.MBX",
-                         "Gardening Forum   Section: Roses   Subject: Pruning",
-                         "Last updated: 03/06/96",
-                         "Total messages: 2 ",
-                     }));
+  EXPECT_EQ(console,
+            crlfLines({
+                "Forum thread;  input file = THREAD.DAT   output file = THREAD.MBX",
+                "Gardening Forum   Section: Roses   Subject: Pruning",
+                "Last updated: 03/06/96",
+                "Total messages: 2 ",
+            }));
   EXPECT_EQ(host.files["THREAD.MBX"], kPruningMailbox);
   EXPECT_EQ(host.files.count("THREAD.TXT"), 0u);
 }
@@ -179,8 +180,9 @@ TEST(Mailbox, EveryItemsMessagesAreAppendedBehindWhatTheMailboxHeld) {
   host.addFile("THREAD.DAT", pruningThread());
   host.addFile("BOX", "From x Thu Jan  1 00:00:00 1970\nSubject: old\n\nno line end");
   std::string console = consoleAfterBanner(runInMemory(host, "*.DAT /MBOX /LIDX"));
-  EXPECT_NE(console.find("E-mail message;  input file = MAIL.DAT   output file = BOX\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      console.find("E-mail message;  input file = MAIL.DAT   output file = BOX\r\n"),
+      std::string::npos);
   std::string message = kHelloMessage;
   for (size_t at = message.find("\r\n"); at != std::string::npos;
        at = message.find("\r\n", at)) {
@@ -202,8 +204,10 @@ TEST(Mailbox, IsNeverAStoreFileAnInputOrTheIndex) {
     const char* error;
   };
   const Case cases[] = {
-      {"THREAD.DAT /MIDX /LIDX", "**ERROR** Mailbox file IDX is the index file; it is not used"},
-      {"THREAD.DAT /MOTHER.DAT", "**ERROR** Mailbox file OTHER.DAT is a message store file; it is not used"},
+      {"THREAD.DAT /MIDX /LIDX",
+       "**ERROR** Mailbox file IDX is the index file; it is not used"},
+      {"THREAD.DAT /MOTHER.DAT",
+       "**ERROR** Mailbox file OTHER.DAT is a message store file; it is not used"},
       {"THREAD.DAT /MTHREAD.DAT",
        "**ERROR** Input and output filenames identical; cannot continue"},
   };
@@ -214,7 +218,8 @@ TEST(Mailbox, IsNeverAStoreFileAnInputOrTheIndex) {
     host.addFile("IDX", "old\r\n");
     std::string console = consoleAfterBanner(runInMemory(host, c.tail));
     EXPECT_NE(console.find(std::string(c.error) + "\r\n"), std::string::npos)
-        << c.tail << "\n" << console;
+        << c.tail << "\n"
+        << console;
     EXPECT_EQ(host.files["THREAD.DAT"], pruningThread()) << c.tail;
     EXPECT_EQ(host.files["OTHER.DAT"], pruningThread()) << c.tail;
     EXPECT_EQ(host.files["IDX"], "old\r\n") << c.tail;
@@ -229,8 +234,9 @@ TEST(Mailbox, AnItemThatCannotBeStoredWholeLeavesTheMailboxAsItWas) {
   // Room for the e-mail's message but not for the thread's two.
   host.faults["BOX"].writeLimit = 1200;
   std::string console = consoleAfterBanner(runInMemory(host, "*.DAT /MBOX /LIDX"));
-  EXPECT_NE(console.find("**ERROR** Cannot write output file BOX: No space left on device\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      console.find("**ERROR** Cannot write output file BOX: No space left on device\r\n"),
+      std::string::npos)
       << console;
   EXPECT_TRUE(host.files["BOX"].starts_with("From A100@kestron.invalid Mon Mar  4"));
   EXPECT_EQ(host.files["BOX"].find("Pruning"), std::string::npos);

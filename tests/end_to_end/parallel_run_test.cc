@@ -41,10 +41,15 @@ const std::vector<std::string> kJobOptions = {"/J2", "/J4", "/J8", ""};
 // file or a thread's mailbox per input; /MALL.MBX appends every item's
 // messages to one new mailbox, /MOLD.MBX to one the directory holds,
 // which "*" also finds as an input.
-const std::vector<std::string> kOptionSets = {
-    "/LINDEX.TXT /T", "/TO /D /C40 /LINDEX.TXT", "/X /LINDEX.TXT",
-    "Z*.OUT /LINDEX.TXT", "/U /C0", "/Q /LINDEX.TXT", "/M /LINDEX.TXT /T",
-    "/MALL.MBX /LINDEX.TXT /D", "/MOLD.MBX /TO /Q"};
+const std::vector<std::string> kOptionSets = {"/LINDEX.TXT /T",
+                                              "/TO /D /C40 /LINDEX.TXT",
+                                              "/X /LINDEX.TXT",
+                                              "Z*.OUT /LINDEX.TXT",
+                                              "/U /C0",
+                                              "/Q /LINDEX.TXT",
+                                              "/M /LINDEX.TXT /T",
+                                              "/MALL.MBX /LINDEX.TXT /D",
+                                              "/MOLD.MBX /TO /Q"};
 
 std::string thread(Random& random, const std::string& subject, int messages,
                    size_t bytes) {
@@ -148,8 +153,9 @@ Files mixedDirectory(uint32_t seed) {
   // The index ends with an end-of-file byte, which the first line replaces.
   files["INDEX.TXT"] = "OLD.DAT;Display article;;;Old;   1\r\n\x1a";
   // A mailbox whose last message lacks its empty line.
-  files["OLD.MBX"] = "From old@example.org Mon Jan  1 00:00:00 1996\n"
-                     "Subject: Old\n\nAn old message.\n";
+  files["OLD.MBX"] =
+      "From old@example.org Mon Jan  1 00:00:00 1996\n"
+      "Subject: Old\n\nAn old message.\n";
   return files;
 }
 
@@ -224,8 +230,8 @@ RunResult runOnDisk(const Files& files, const std::string& options) {
   TempDirectory dir;
   std::filesystem::create_directory(dir / "in");
   for (const auto& [name, bytes] : files) writeFile(dir / ("in/" + name), bytes);
-  std::string command = "cd '" + dir.path() + "/in' && '" + binary() +
-                        "' '*' " + options + " > ../console 2>&1";
+  std::string command = "cd '" + dir.path() + "/in' && '" + binary() + "' '*' " +
+                        options + " > ../console 2>&1";
   RunResult result;
   int status = std::system(command.c_str());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -338,7 +344,8 @@ TEST(ParallelRun, QuestionsComeOneFileAtATime) {
   // Each answer follows its own file's identification.
   EXPECT_NE(console.find("input file = Q1.DAT   output file = Q1.TXT\r\n"
                          "Last updated: 01/01/96\r\nProceed? [Ynaq]: \r\n"),
-            std::string::npos) << console;
+            std::string::npos)
+      << console;
 }
 
 // Standard output takes one document after the other: a run with "-"
@@ -361,7 +368,8 @@ TEST(ParallelRun, DocumentsToStandardOutputComeOneAfterTheOther) {
 
 TEST(ParallelRun, StressVariedDirectories) {
   double seconds = 1;
-  if (const char* given = std::getenv("KESTRON_STRESS_SECONDS")) seconds = std::atof(given);
+  if (const char* given = std::getenv("KESTRON_STRESS_SECONDS"))
+    seconds = std::atof(given);
   auto end = std::chrono::steady_clock::now() +
              std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   int rounds = 0;

@@ -47,7 +47,8 @@ TEST(ProceedAnswers, AllAndQuitOverAWildcardRun) {
       {"Y\nQ\n", "A", a + kPrompt + b + kPrompt},
       {"n\nn\nn\nq\n", "", a + kPrompt + b + kPrompt + c + kPrompt + d + kPrompt},
       // Other words ask again; blanks and quotes are read as for Y and N.
-      {"aa\nall\nquit\n a  \n", "ABCD", a + kPrompt + kPrompt + kPrompt + kPrompt + b + c + d},
+      {"aa\nall\nquit\n a  \n", "ABCD",
+       a + kPrompt + kPrompt + kPrompt + kPrompt + b + c + d},
       {"\"q\"\n", "", a + kPrompt},
       {"a,q\nq\n", "", a + kRedo + kPrompt},
       {"\"a\" q\ny\nq\n", "A", a + kRedo + kPrompt + b + kPrompt},
@@ -57,12 +58,13 @@ TEST(ProceedAnswers, AllAndQuitOverAWildcardRun) {
   };
   for (const Case& t : cases) {
     MemoryHost host;
-    for (const std::string& stem : kStems) host.addFile(stem + ".DAT", datedArticle(stem));
+    for (const std::string& stem : kStems)
+      host.addFile(stem + ".DAT", datedArticle(stem));
     host.standardInput = t.input;
     StreamedRun run = runStreamed(host, "*.DAT /A /LIDX");
     EXPECT_EQ(run.status, 0) << t.input;
-    EXPECT_EQ(run.standardOutput,
-              std::string(kBanner) + t.console + totals(static_cast<int>(t.converted.size())))
+    EXPECT_EQ(run.standardOutput, std::string(kBanner) + t.console +
+                                      totals(static_cast<int>(t.converted.size())))
         << t.input;
     std::string index;
     for (const std::string& stem : kStems) {
@@ -111,9 +113,9 @@ TEST(ProceedAnswers, ASingleFileTakesAAsYesAndQAsNo) {
     StreamedRun run = runStreamed(host, "A.DAT /A /LIDX");
     bool all = answer[0] == 'a';
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.standardOutput, std::string(kBanner) +
-                                      datedArticleIdentification("A.DAT", "A.TXT") +
-                                      kPrompt);
+    EXPECT_EQ(
+        run.standardOutput,
+        std::string(kBanner) + datedArticleIdentification("A.DAT", "A.TXT") + kPrompt);
     EXPECT_EQ(host.hasFile("A.TXT"), all) << answer;
     EXPECT_EQ(host.file("IDX").empty(), !all) << answer;
   }

@@ -163,7 +163,8 @@ TEST(ProcessSafety, AnInterruptedDocumentLeavesTheOldFileAndNoTemporaryFile) {
       if (!interrupt(pid, signalNumber)) continue;  // it was done before
       interrupted = true;
       EXPECT_EQ(readFile(dir / "BIG.TXT"), "an older document\r\n") << signalNumber;
-      EXPECT_EQ(entriesStartingWith(dir.path(), "."), (std::vector<std::string>{".", ".."}))
+      EXPECT_EQ(entriesStartingWith(dir.path(), "."),
+                (std::vector<std::string>{".", ".."}))
           << signalNumber;
       EXPECT_EQ(readFile(dir / "IDX"), "OLD\r\n") << signalNumber;
     }
@@ -207,7 +208,8 @@ TEST(ProcessSafety, AnInterruptedParallelRunLeavesNoTemporaryFile) {
       if (!interrupt(pid, signalNumber)) continue;  // it was done before
       interrupted = true;
       EXPECT_EQ(entriesStartingWith(dir.path(), "."),
-                (std::vector<std::string>{".", ".."})) << signalNumber;
+                (std::vector<std::string>{".", ".."}))
+          << signalNumber;
       std::string index = readFile(dir / "IDX");
       std::string complete = readFile(whole / "IDX");
       EXPECT_EQ(complete.substr(0, index.size()), index) << signalNumber;
@@ -300,9 +302,10 @@ TEST(ProcessSafety, AConsolePipeClosedByHeadStopsNothing) {
     expectedIndex += name + ";Display article;;;" + name + ";   1\r\n";
   }
   // Through a shell, as the user types it.
-  std::string command = "cd '" + dir.path() + "' && { '" + binary() +
-                        "' '*.DAT' /LIX.LST < /dev/null; echo $? > status; } | head -c 10 > "
-                        "head.out";
+  std::string command =
+      "cd '" + dir.path() + "' && { '" + binary() +
+      "' '*.DAT' /LIX.LST < /dev/null; echo $? > status; } | head -c 10 > "
+      "head.out";
   ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
   EXPECT_EQ(readFile(dir / "head.out"), "KESTRON Ve");
   EXPECT_EQ(readFile(dir / "status"), "0\n");
@@ -368,8 +371,9 @@ TEST(ProcessSafety, AReadOnlyDocumentIsNotReplaced) {
   ASSERT_GE(console, 0);
   if (asRoot) {
     for (const std::string& name : {std::string(), std::string("a.dat"),
-                                     std::string("A.TXT"), std::string("console.txt")}) {
-      ASSERT_EQ(::chown((name.empty() ? dir.path() : dir / name).c_str(), kNobody, kNobody), 0);
+                                    std::string("A.TXT"), std::string("console.txt")}) {
+      ASSERT_EQ(
+          ::chown((name.empty() ? dir.path() : dir / name).c_str(), kNobody, kNobody), 0);
     }
   }
   std::string program = binary();
@@ -428,9 +432,10 @@ TEST(ProcessSafety, AFullFileSystemKeepsTheOldDocumentAndNoTemporaryFile) {
                                .c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::string console = readFile(dir / "console.txt");
-  EXPECT_NE(console.find("**ERROR** Cannot write output file SMALL/BIG.TXT: No space left "
-                         "on device\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      console.find("**ERROR** Cannot write output file SMALL/BIG.TXT: No space left "
+                   "on device\r\n"),
+      std::string::npos)
       << console;
   EXPECT_EQ(readFile(dir / "small/BIG.TXT"), "an older document\r\n");
   EXPECT_EQ(readFile(dir / "small/IDX"), "");

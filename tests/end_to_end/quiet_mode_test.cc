@@ -51,16 +51,11 @@ void addFiles(MemoryHost& host) {
 
 TEST(QuietMode, OnlyTheErrorLinesOfTheSameRunRemain) {
   const char* tails[] = {
-      "*.DAT /LIDX",
-      "*.DAT /T /D /LIDX /C20 /B99",
-      "A.DAT",
-      "D.DAT /TO OUT.TXT",
-      "NONE.DAT",
-      "*.NONE",
-      "*.DAT /X /LIDX",
-      "A.DAT A.DAT",
-      "/LB.DAT *.DAT",
-      "A.DAT B.DAT C.DAT",
+      "*.DAT /LIDX",    "*.DAT /T /D /LIDX /C20 /B99",
+      "A.DAT",          "D.DAT /TO OUT.TXT",
+      "NONE.DAT",       "*.NONE",
+      "*.DAT /X /LIDX", "A.DAT A.DAT",
+      "/LB.DAT *.DAT",  "A.DAT B.DAT C.DAT",
       "*.DAT /U /LIDX",
   };
   for (const char* tail : tails) {

@@ -35,20 +35,20 @@ TEST(EmailDocument, WorkedExample) {
   MemoryHost host;
   host.addFile("MAIL.DAT", buildEmail(workedExampleEmail()));
   std::string console = consoleAfterBanner(runInMemory(host, "mail.dat"));
-  EXPECT_EQ(console, crlfLines({
-                         "E-mail message;  input file = MAIL.DAT   output file = MAIL.TXT",
-                         "Last updated: 04/07/96",
-                     }));
-  EXPECT_EQ(host.file("MAIL.TXT"),
+  EXPECT_EQ(console,
             crlfLines({
-                "E-mail message   Subject: Hello",
-                "From: Ann Lee                A100",
-                "To:   Bob                    B200",
-                "",
-                "CC:   Cy                     C300",
-                "Hi Bob,",
-                "see you soon.",
+                "E-mail message;  input file = MAIL.DAT   output file = MAIL.TXT",
+                "Last updated: 04/07/96",
             }));
+  EXPECT_EQ(host.file("MAIL.TXT"), crlfLines({
+                                       "E-mail message   Subject: Hello",
+                                       "From: Ann Lee                A100",
+                                       "To:   Bob                    B200",
+                                       "",
+                                       "CC:   Cy                     C300",
+                                       "Hi Bob,",
+                                       "see you soon.",
+                                   }));
 }
 
 TEST(EmailDocument, DatesRecipientListsAndParts) {
@@ -92,15 +92,14 @@ TEST(EmailDocument, AddressColumnFollowsTheColumnMove) {
   MemoryHost host;
   host.addFile("MAIL.DAT", buildEmail(email));
   runInMemory(host, "MAIL.DAT");
-  EXPECT_EQ(host.file("MAIL.TXT"),
-            crlfLines({
-                "E-mail message   Subject: Hello",
-                column30("From: Ann Lee", "A100"),
-                "To:   " + std::string(23, 'n') + "AT29",
-                "      " + std::string(24, 'm'),
-                std::string(29, ' ') + "AT30",
-                "",
-            }));
+  EXPECT_EQ(host.file("MAIL.TXT"), crlfLines({
+                                       "E-mail message   Subject: Hello",
+                                       column30("From: Ann Lee", "A100"),
+                                       "To:   " + std::string(23, 'n') + "AT29",
+                                       "      " + std::string(24, 'm'),
+                                       std::string(29, ' ') + "AT30",
+                                       "",
+                                   }));
 }
 
 TEST(ForumMessageDocument, PrivateMessage) {
@@ -116,12 +115,12 @@ TEST(ForumMessageDocument, PrivateMessage) {
   message.text = "Prune in March.";
   MemoryHost host;
   host.addFile("FORUM.DAT", buildForumMessage(message));
-  std::string console =
-      consoleAfterBanner(runInMemory(host, "FORUM.DAT /D /LINDEX.IDX"));
-  EXPECT_EQ(console, crlfLines({
-                         "Forum message;  input file = FORUM.DAT   output file = FORUM.TXT",
-                         "Last updated: 01/01/100",
-                     }));
+  std::string console = consoleAfterBanner(runInMemory(host, "FORUM.DAT /D /LINDEX.IDX"));
+  EXPECT_EQ(console,
+            crlfLines({
+                "Forum message;  input file = FORUM.DAT   output file = FORUM.TXT",
+                "Last updated: 01/01/100",
+            }));
   EXPECT_EQ(host.file("FORUM.TXT"),
             crlfLines({
                 "Forum message   Subject: Roses   03/02/96   09:00:00",
@@ -146,8 +145,7 @@ TEST(ForumMessageDocument, FlagsWithoutThePrivateBit) {
     host.addFile("F.DAT", buildForumMessage(message));
     runInMemory(host, "F.DAT");
     EXPECT_EQ(host.file("F.TXT"),
-              crlfLines({"Forum message   Subject: S", column30("From: ", ""),
-                         "", "t"}))
+              crlfLines({"Forum message   Subject: S", column30("From: ", ""), "", "t"}))
         << flags;
   }
 }
@@ -168,8 +166,7 @@ TEST(DisplayArticleDocument, FilledAtEightyColumnsWithTheDateOnItsOwnLine) {
     host.addFile("ART.DAT", buildDisplayArticle(sampleArticle()));
     runInMemory(host, std::string("ART.DAT /D") + std::string(width));
     EXPECT_EQ(host.file("ART.TXT"),
-              crlfLines({"Display article   Subject: News",
-                         "   05/06/95   07:08:09", "",
+              crlfLines({"Display article   Subject: News", "   05/06/95   07:08:09", "",
                          std::string(70, 'a') + " " + std::string(5, 'b')}))
         << width;
   }
@@ -189,9 +186,9 @@ TEST(EnsStoryDocument, NoEmptyLineBeforeTheText) {
             crlfLines({"ENS story   Subject: Storm", "Wind today."}));
   EXPECT_EQ(host.file("IDX"), "STORY.DAT;ENS story;ENS;Weather;Coast;   1\r\n");
   runInMemory(host, "STORY.DAT /D");
-  EXPECT_EQ(host.file("STORY.TXT"),
-            crlfLines({"ENS story   Subject: Storm   03/04/96   08:30:00",
-                       "Wind today."}));
+  EXPECT_EQ(
+      host.file("STORY.TXT"),
+      crlfLines({"ENS story   Subject: Storm   03/04/96   08:30:00", "Wind today."}));
 }
 
 TEST(SingleItemDocuments, TruncatedFilesConvertWhatWasRead) {

@@ -67,8 +67,9 @@ TEST(StandardOutputProcess, DocumentsGoToStandardOutputAndTheConsoleToStandardEr
     writeFile(*dir / "C.DAT", article("c"));
   }
   ASSERT_EQ(shell(files.path(), "KESTRON '*.DAT' /T /LIDX > console.out"), 0);
-  ASSERT_EQ(shell(streamed.path(), "KESTRON '*.dat' - /T /LIDX > documents.out 2> console.err"),
-            0);
+  ASSERT_EQ(
+      shell(streamed.path(), "KESTRON '*.dat' - /T /LIDX > documents.out 2> console.err"),
+      0);
   std::string documents;
   for (const std::string& stem : stems) {
     documents += readFile(files / (stem + ".TXT"));
@@ -80,7 +81,8 @@ TEST(StandardOutputProcess, DocumentsGoToStandardOutputAndTheConsoleToStandardEr
             namingStandardOutput(readFile(files / "console.out"), stems));
   EXPECT_EQ(readFile(streamed / "IDX"), readFile(files / "IDX"));
   // Quiet, a sound run shows nothing at all.
-  ASSERT_EQ(shell(streamed.path(), "KESTRON '*.DAT' - /T /Q > quiet.out 2> quiet.err"), 0);
+  ASSERT_EQ(shell(streamed.path(), "KESTRON '*.DAT' - /T /Q > quiet.out 2> quiet.err"),
+            0);
   EXPECT_TRUE(readFile(streamed / "quiet.out") == documents);
   EXPECT_EQ(readFile(streamed / "quiet.err"), "");
 }
@@ -112,7 +114,8 @@ TEST(StandardOutputProcess, AReaderThatStopsEarlyLosesNoIndexLineOfADocumentWrit
   int failures = 0;
   for (const std::string& input : inputs) {
     std::string line = input + ";Forum thread;;;" + input + ";  30\r\n";
-    std::string error = "**ERROR** Cannot write " + input + " to standard output: Broken pipe\r\n";
+    std::string error =
+        "**ERROR** Cannot write " + input + " to standard output: Broken pipe\r\n";
     bool indexed = index.find(line) != std::string::npos;
     bool failed = console.find(error) != std::string::npos;
     EXPECT_NE(indexed, failed) << input << "\n" << console;

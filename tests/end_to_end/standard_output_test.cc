@@ -81,8 +81,7 @@ FileRun runIntoFiles(const std::vector<Item>& items, const std::string& tail) {
 }
 
 // The same console with "-" named as every output file.
-std::string namingStandardOutput(std::string console,
-                                 const std::vector<Item>& items) {
+std::string namingStandardOutput(std::string console, const std::vector<Item>& items) {
   for (const Item& item : items) {
     std::string named = "output file = " + outputOf(item.input);
     size_t at = console.find(named);
@@ -200,7 +199,8 @@ TEST(StandardOutput, AClosedStandardOutputFailsTheDocumentThatMetItAndEveryLater
     s.host.consoleLimit = c.limit;
     StreamedRun run = runStreamed(s.host, "*.DAT - /LIDX");
     EXPECT_EQ(run.status, 1) << c.limit;
-    EXPECT_EQ(run.standardOutput, expected.documents.substr(0, static_cast<size_t>(c.limit)));
+    EXPECT_EQ(run.standardOutput,
+              expected.documents.substr(0, static_cast<size_t>(c.limit)));
     std::vector<std::string> written;
     for (size_t i = 0; i < c.whole; ++i) written.push_back(items[i].input);
     EXPECT_EQ(s.host.file("IDX"), linesOf(expected.index, written)) << c.limit;
@@ -270,7 +270,8 @@ TEST(StandardOutput, AThreadThatFailsWhileItIsWrittenIsSaidToBeCutShort) {
   EXPECT_EQ(run.status, 1);
   ASSERT_FALSE(run.standardOutput.empty());
   EXPECT_LT(run.standardOutput.size(), whole.standardOutput.size());
-  EXPECT_EQ(whole.standardOutput.substr(0, run.standardOutput.size()), run.standardOutput);
+  EXPECT_EQ(whole.standardOutput.substr(0, run.standardOutput.size()),
+            run.standardOutput);
   EXPECT_EQ(run.standardError,
             whole.standardError + readError("BIG.DAT") +
                 "**ERROR** Standard output holds only part of BIG.DAT\r\n");

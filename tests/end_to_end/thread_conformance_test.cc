@@ -46,8 +46,7 @@ ThreadMessage message(int32_t number, int32_t parent, uint8_t flags = 0) {
   return m;
 }
 
-std::string convert(MemoryHost& host, const std::string& file,
-                    std::string_view options) {
+std::string convert(MemoryHost& host, const std::string& file, std::string_view options) {
   host.addFile("THREAD.DAT", file);
   std::string tail = "THREAD.DAT";
   if (!options.empty()) tail += " " + std::string(options);
@@ -83,7 +82,7 @@ std::string messageBlock(const std::string& headerLine, int32_t number) {
 std::string signedThread() {
   Thread thread;
   thread.header = gardening();
-  thread.messages = {message(41, 40), message(8, 2),  message(2, -5, 4),
+  thread.messages = {message(41, 40), message(8, 2),         message(2, -5, 4),
                      message(3, -3),  message(-5, 0, 4 | 2), message(7, 2),
                      message(-3, -5), message(40, 6)};
   return buildThread(thread);
@@ -129,8 +128,7 @@ TEST(ThreadConformance, TreeOrderWithoutDates) {
   MemoryHost host;
   convert(host, signedThread(), "/TO");
   EXPECT_EQ(host.file("THREAD.TXT"),
-            headerLines("8") + kSignedTree +
-                messageBlock("#-5 [P]   2 Replies", -5) +
+            headerLines("8") + kSignedTree + messageBlock("#-5 [P]   2 Replies", -5) +
                 messageBlock("#-3   Reply to #-5   1 Reply", -3) +
                 messageBlock("#3   Reply to #-3", 3) +
                 messageBlock("#2 [P]   Reply to #-5   2 Replies", 2) +
@@ -149,13 +147,12 @@ TEST(ThreadConformance, EveryParentOutsideTheThread) {
   MemoryHost host;
   std::string console = convert(host, buildThread(thread), "/TO");
   EXPECT_EQ(console, identification("Total messages: 3 "));
-  EXPECT_EQ(host.file("THREAD.TXT"),
-            headerLines("3") +
-                crlfLines({"Message tree", "------------", "", "10", "11 ",
-                           "13 ", "", ""}) +
-                messageBlock("#10   Reply to #5", 10) +
-                messageBlock("#11   Reply to #99", 11) +
-                messageBlock("#13   Reply to #12", 13));
+  EXPECT_EQ(
+      host.file("THREAD.TXT"),
+      headerLines("3") +
+          crlfLines({"Message tree", "------------", "", "10", "11 ", "13 ", "", ""}) +
+          messageBlock("#10   Reply to #5", 10) + messageBlock("#11   Reply to #99", 11) +
+          messageBlock("#13   Reply to #12", 13));
 }
 
 TEST(ThreadConformance, TenRepliesAndAMessageNumberedZero) {
@@ -166,15 +163,15 @@ TEST(ThreadConformance, TenRepliesAndAMessageNumberedZero) {
   for (int32_t k = 2; k <= 11; ++k) thread.messages.push_back(message(k, 1));
   MemoryHost host;
   convert(host, buildThread(thread), "/T");
-  std::vector<std::string> tree = {"Message tree", "------------", "", "0",
-                                   "1 "};
+  std::vector<std::string> tree = {"Message tree", "------------", "", "0", "1 "};
   for (int32_t k = 2; k <= 10; ++k) tree.push_back(kTee + std::to_string(k) + " ");
   tree.push_back(kCorner + "11 ");
   std::string expected = headerLines("12");
   for (const std::string& line : tree) expected += line + "\r\n";
   expected += "\r\n\r\n";
   expected += messageBlock("#0", 0) + messageBlock("#1   10 Replies", 1);
-  for (int32_t k = 2; k <= 11; ++k) expected += messageBlock("#" + std::to_string(k) + "   Reply to #1", k);
+  for (int32_t k = 2; k <= 11; ++k)
+    expected += messageBlock("#" + std::to_string(k) + "   Reply to #1", k);
   EXPECT_EQ(host.file("THREAD.TXT"), expected);
 }
 
@@ -185,14 +182,11 @@ TEST(ThreadConformance, RuleAsLongAsTheSubjectLineForTheLongestSubject) {
   for (int32_t k = 1; k <= 12; ++k) thread.messages.push_back(message(k, 0));
   MemoryHost host;
   std::string console = convert(host, buildThread(thread), "");
-  EXPECT_NE(console.find("\r\nTotal messages: 12 \r\n"), std::string::npos)
-      << console;
-  std::string subjectLine =
-      "Subject: " + std::string(255, 's') + "   Total messages: 12";
+  EXPECT_NE(console.find("\r\nTotal messages: 12 \r\n"), std::string::npos) << console;
+  std::string subjectLine = "Subject: " + std::string(255, 's') + "   Total messages: 12";
   ASSERT_EQ(subjectLine.size(), 285u);
-  std::string start = "Gardening Forum   Section: Roses\r\n" + subjectLine +
-                      "\r\n" + std::string(285, '=') + "\r\n\r\n" +
-                      messageBlock("#1", 1);
+  std::string start = "Gardening Forum   Section: Roses\r\n" + subjectLine + "\r\n" +
+                      std::string(285, '=') + "\r\n\r\n" + messageBlock("#1", 1);
   EXPECT_EQ(host.file("THREAD.TXT").substr(0, start.size()), start);
 }
 
@@ -235,21 +229,20 @@ TEST(ThreadConformance, WalkEndsUnlessTwoBytesFollowTheRecord) {
     std::string count;
     std::string messages;
   };
-  for (const Case& c : std::vector<Case>{
-           {"length 167", 9, "", "1", recordBlock(9)},
-           {"length 168", 9, "\x41", "1", recordBlock(9)},
-           {"length 169", 9, std::string("\x05\x00", 2), "2",
-            kZeroRecordBlock + recordBlock(9)},
-           {"length 169 after a message 0", 0, std::string("\x05\x00", 2), "1",
-            recordBlock(0)}}) {
+  for (const Case& c :
+       std::vector<Case>{{"length 167", 9, "", "1", recordBlock(9)},
+                         {"length 168", 9, "\x41", "1", recordBlock(9)},
+                         {"length 169", 9, std::string("\x05\x00", 2), "2",
+                          kZeroRecordBlock + recordBlock(9)},
+                         {"length 169 after a message 0", 0, std::string("\x05\x00", 2),
+                          "1", recordBlock(0)}}) {
     MemoryHost host;
     std::string console = convert(host, recordAtHundred(c.number, c.behind), "/T");
-    EXPECT_EQ(console, identification("Total messages: " + c.count + " "))
-        << c.name;
+    EXPECT_EQ(console, identification("Total messages: " + c.count + " ")) << c.name;
     std::string tree =
-        c.count == "2" ? crlfLines({"Message tree", "------------", "", "0",
-                                    "9 ", "", ""})
-                       : "";
+        c.count == "2"
+            ? crlfLines({"Message tree", "------------", "", "0", "9 ", "", ""})
+            : "";
     EXPECT_EQ(host.file("THREAD.TXT"), headerLines(c.count) + tree + c.messages)
         << c.name;
   }
@@ -275,11 +268,10 @@ TEST(ThreadConformance, DocumentReadsTheFieldsInSequence) {
   MemoryHost host;
   std::string console = convert(host, out.bytes(), "");
   EXPECT_EQ(console, identification("Total messages: 2 "));
-  EXPECT_EQ(host.file("THREAD.TXT"),
-            headerLines("2") +
-                crlfLines({"#1   1 Reply", "From: , ", "To:   ", "",
-                           "ab\x04wxyz", "", ""}) +
-                messageBlock("#2   Reply to #1", 2));
+  EXPECT_EQ(host.file("THREAD.TXT"), headerLines("2") +
+                                         crlfLines({"#1   1 Reply", "From: , ",
+                                                    "To:   ", "", "ab\x04wxyz", "", ""}) +
+                                         messageBlock("#2   Reply to #1", 2));
 }
 
 // The tree steps taken literally, entries and slots numbered from 1, for
@@ -351,8 +343,7 @@ ModelTree modelTree(std::vector<std::pair<int32_t, int32_t>> links) {
   // Drawing.
   for (int k = 1; k <= n; ++k) open[k] = t.slotReplies[k];
   std::string& out = t.drawing;
-  out = "Message tree\r\n------------\r\n\r\n" +
-        std::to_string(t.slotNumber[1]) + "\r\n";
+  out = "Message tree\r\n------------\r\n\r\n" + std::to_string(t.slotNumber[1]) + "\r\n";
   int lastRoot = 1;
   std::string connector;
   for (int g = 2; g <= n; ++g) {
@@ -378,14 +369,19 @@ ModelTree modelTree(std::vector<std::pair<int32_t, int32_t>> links) {
 }
 
 TEST(ThreadConformance, ModelTreeGivesTheWorkedExample) {
-  ModelTree t = modelTree({{501, 0}, {502, 501}, {503, 501}, {504, 502},
-                           {505, 504}, {506, 502}, {507, 480}, {508, 507}});
-  EXPECT_EQ(t.drawing,
-            crlfLines({"Message tree", "------------", "", "501", kTee + "502 ",
-                       kBar + " " + kTee + "504 ",
-                       kBar + " " + kBar + " " + kCorner + "505 ",
-                       kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
-                       kCorner + "508 ", "", ""}));
+  ModelTree t = modelTree({{501, 0},
+                           {502, 501},
+                           {503, 501},
+                           {504, 502},
+                           {505, 504},
+                           {506, 502},
+                           {507, 480},
+                           {508, 507}});
+  EXPECT_EQ(t.drawing, crlfLines({"Message tree", "------------", "", "501",
+                                  kTee + "502 ", kBar + " " + kTee + "504 ",
+                                  kBar + " " + kBar + " " + kCorner + "505 ",
+                                  kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
+                                  kCorner + "508 ", "", ""}));
 }
 
 // Random threads of up to 40 messages: the drawing, and under /TO the order
@@ -470,8 +466,8 @@ std::vector<std::string> modelWalk(const std::string& bytes, int64_t start) {
     int64_t at = p + 31;
     std::string fromName = file.counted(at);
     std::string fromAddress = file.counted(at);
-    shown.push_back("#" + std::to_string(number) + " / From: " + fromName +
-                    ", " + fromAddress);
+    shown.push_back("#" + std::to_string(number) + " / From: " + fromName + ", " +
+                    fromAddress);
   }
   return shown;
 }
@@ -519,14 +515,15 @@ TEST(ThreadConformance, RecordWalkAgreesWithTheModel) {
     }
     std::string bytes = out.bytes();
     if (random() % 3 == 0) {
-      bytes.resize(static_cast<size_t>(start) + random() % (bytes.size() - static_cast<size_t>(start) + 1));
+      bytes.resize(static_cast<size_t>(start) +
+                   random() % (bytes.size() - static_cast<size_t>(start) + 1));
     }
     std::vector<std::string> expected = modelWalk(bytes, start);
     MemoryHost host;
     std::string console = convert(host, bytes, "");
-    ASSERT_NE(console.find("Total messages: " + std::to_string(expected.size()) +
-                           " \r\n"),
-              std::string::npos)
+    ASSERT_NE(
+        console.find("Total messages: " + std::to_string(expected.size()) + " \r\n"),
+        std::string::npos)
         << "round " << round << console;
     std::string document = host.file("THREAD.TXT");
     std::vector<std::string> shown;

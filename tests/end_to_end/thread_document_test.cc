@@ -59,8 +59,7 @@ std::string threadConsole(std::string_view totalLine) {
   });
 }
 
-std::string convert(MemoryHost& host, const Thread& thread,
-                    std::string_view options) {
+std::string convert(MemoryHost& host, const Thread& thread, std::string_view options) {
   host.addFile("THREAD.DAT", buildThread(thread));
   std::string tail = "THREAD.DAT";
   if (!options.empty()) tail += " " + std::string(options);
@@ -71,27 +70,26 @@ TEST(ThreadDocument, WorkedExample) {
   MemoryHost host;
   std::string console = convert(host, workedExample(), "");
   EXPECT_EQ(console, threadConsole("Total messages: 2 "));
-  EXPECT_EQ(host.file("THREAD.TXT"),
-            crlfLines({
-                "Gardening Forum   Section: Roses",
-                "Subject: Pruning   Total messages: 2",
-                std::string(36, '='),
-                "",
-                "#501   1 Reply",
-                "From: Ann Lee, A100",
-                "To:   All",
-                "",
-                "Cut them back in March.",
-                "",
-                "",
-                "#502 [P]   Reply to #501",
-                "From: Bob Roe, B200",
-                "To:   Ann Lee, A100",
-                "",
-                "Thanks, I will.",
-                "",
-                "",
-            }));
+  EXPECT_EQ(host.file("THREAD.TXT"), crlfLines({
+                                         "Gardening Forum   Section: Roses",
+                                         "Subject: Pruning   Total messages: 2",
+                                         std::string(36, '='),
+                                         "",
+                                         "#501   1 Reply",
+                                         "From: Ann Lee, A100",
+                                         "To:   All",
+                                         "",
+                                         "Cut them back in March.",
+                                         "",
+                                         "",
+                                         "#502 [P]   Reply to #501",
+                                         "From: Bob Roe, B200",
+                                         "To:   Ann Lee, A100",
+                                         "",
+                                         "Thanks, I will.",
+                                         "",
+                                         "",
+                                     }));
 }
 
 TEST(ThreadDocument, DatesFollowTheReplyCount) {
@@ -102,9 +100,8 @@ TEST(ThreadDocument, DatesFollowTheReplyCount) {
   std::string document = host.file("THREAD.TXT");
   EXPECT_NE(document.find("\r\n#501   1 Reply   12/30/101   08:05:09\r\n"),
             std::string::npos);
-  EXPECT_NE(
-      document.find("\r\n#502 [P]   Reply to #501   03/05/96   10:15:00\r\n"),
-      std::string::npos);
+  EXPECT_NE(document.find("\r\n#502 [P]   Reply to #501   03/05/96   10:15:00\r\n"),
+            std::string::npos);
 }
 
 TEST(ThreadDocument, MessageHeaderLines) {
@@ -112,17 +109,15 @@ TEST(ThreadDocument, MessageHeaderLines) {
   // -4 is negative and private.
   Thread thread;
   thread.header = gardening();
-  thread.messages = {message(10, 0, "a"),  message(20, 10, "b"),
-                     message(21, 20, "c"), message(22, 20, "d"),
-                     message(30, 99, "e"), message(-4, -8, "f")};
+  thread.messages = {message(10, 0, "a"),  message(20, 10, "b"), message(21, 20, "c"),
+                     message(22, 20, "d"), message(30, 99, "e"), message(-4, -8, "f")};
   thread.messages.back().flags = 4 | 1;
   MemoryHost host;
   convert(host, thread, "");
   std::string document = host.file("THREAD.TXT");
-  for (std::string line :
-       {"#-4 [P]   Reply to #-8\r\n", "#10   1 Reply\r\n",
-        "#20   Reply to #10   2 Replies\r\n", "#21   Reply to #20\r\n",
-        "#30   Reply to #99\r\n"}) {
+  for (std::string line : {"#-4 [P]   Reply to #-8\r\n", "#10   1 Reply\r\n",
+                           "#20   Reply to #10   2 Replies\r\n", "#21   Reply to #20\r\n",
+                           "#30   Reply to #99\r\n"}) {
     EXPECT_NE(document.find("\r\n" + line), std::string::npos) << line;
   }
   // Number order, the negative number first.
@@ -158,10 +153,9 @@ TEST(ThreadDocument, ThreadWithoutMessages) {
   MemoryHost host;
   std::string console = convert(host, thread, "/TO");
   EXPECT_EQ(console, threadConsole("Total messages: 0 "));
-  EXPECT_EQ(host.file("THREAD.TXT"),
-            crlfLines({"Gardening Forum   Section: Roses",
-                       "Subject: Pruning   Total messages: 0",
-                       std::string(36, '='), ""}));
+  EXPECT_EQ(host.file("THREAD.TXT"), crlfLines({"Gardening Forum   Section: Roses",
+                                                "Subject: Pruning   Total messages: 0",
+                                                std::string(36, '='), ""}));
 }
 
 TEST(ThreadDocument, OneMessageHasNoTreeEvenUnderTreeOrder) {
@@ -172,37 +166,32 @@ TEST(ThreadDocument, OneMessageHasNoTreeEvenUnderTreeOrder) {
   convert(host, thread, "/TO");
   EXPECT_EQ(host.file("THREAD.TXT"),
             crlfLines({"Gardening Forum   Section: Roses",
-                       "Subject: Pruning   Total messages: 1",
-                       std::string(36, '='), "", "#3   Reply to #2",
-                       "From: Ann Lee, A100", "To:   All", "", "only", "",
-                       ""}));
+                       "Subject: Pruning   Total messages: 1", std::string(36, '='), "",
+                       "#3   Reply to #2", "From: Ann Lee, A100", "To:   All", "", "only",
+                       "", ""}));
 }
 
 // 507 answers 480, which is not in the thread: a second root.
 Thread treeExample() {
   Thread thread;
   thread.header = gardening();
-  std::vector<std::pair<int32_t, int32_t>> links = {
-      {508, 507}, {501, 0},   {502, 501}, {503, 501},
-      {504, 502}, {505, 504}, {506, 502}, {507, 480}};
+  std::vector<std::pair<int32_t, int32_t>> links = {{508, 507}, {501, 0},   {502, 501},
+                                                    {503, 501}, {504, 502}, {505, 504},
+                                                    {506, 502}, {507, 480}};
   for (const auto& [number, parent] : links) {
-    thread.messages.push_back(
-        message(number, parent, "Text " + std::to_string(number)));
+    thread.messages.push_back(message(number, parent, "Text " + std::to_string(number)));
   }
   return thread;
 }
 
-const std::string kTreeSection =
-    crlfLines({"Message tree", "------------", "", "501", kTee + "502 ",
-               kBar + " " + kTee + "504 ",
-               kBar + " " + kBar + " " + kCorner + "505 ",
-               kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
-               kCorner + "508 ", "", ""});
+const std::string kTreeSection = crlfLines(
+    {"Message tree", "------------", "", "501", kTee + "502 ", kBar + " " + kTee + "504 ",
+     kBar + " " + kBar + " " + kCorner + "505 ", kBar + " " + kCorner + "506 ",
+     kCorner + "503 ", "507 ", kCorner + "508 ", "", ""});
 
 std::string headerLines(int count) {
   return crlfLines({"Gardening Forum   Section: Roses",
-                    "Subject: Pruning   Total messages: " +
-                        std::to_string(count),
+                    "Subject: Pruning   Total messages: " + std::to_string(count),
                     std::string(36, '='), ""});
 }
 
@@ -225,8 +214,7 @@ TEST(ThreadDocument, TreeBeforeMessagesInNumberOrder) {
   std::string document = host.file("THREAD.TXT");
   std::string start = headerLines(8) + kTreeSection;
   ASSERT_EQ(document.substr(0, start.size()), start);
-  EXPECT_EQ(document.substr(start.size(), 34),
-            "#501   2 Replies\r\nFrom: Ann Lee, A");
+  EXPECT_EQ(document.substr(start.size(), 34), "#501   2 Replies\r\nFrom: Ann Lee, A");
   EXPECT_EQ(messageLines(document),
             (std::vector<std::string>{
                 "#501   2 Replies", "#502   Reply to #501   2 Replies",
@@ -258,18 +246,16 @@ TEST(ThreadDocument, TreeOrder) {
 TEST(ThreadDocument, TreeOrderWritesUnreachedMessagesAtTheEnd) {
   Thread thread;
   thread.header = gardening();
-  thread.messages = {message(5, 0, "a"), message(6, 5, "b"),
-                     message(3, 6, "c"), message(9, 9, "d")};
+  thread.messages = {message(5, 0, "a"), message(6, 5, "b"), message(3, 6, "c"),
+                     message(9, 9, "d")};
   MemoryHost host;
   convert(host, thread, "/TO");
   std::string document = host.file("THREAD.TXT");
-  std::string tree =
-      crlfLines({"Message tree", "------------", "", "5", kCorner + "6 ",
-                 "3 ", "9 ", "", ""});
+  std::string tree = crlfLines(
+      {"Message tree", "------------", "", "5", kCorner + "6 ", "3 ", "9 ", "", ""});
   EXPECT_EQ(document.substr(headerLines(4).size(), tree.size()), tree);
   EXPECT_EQ(messageLines(document),
-            (std::vector<std::string>{"#5   1 Reply",
-                                      "#6   Reply to #5   1 Reply",
+            (std::vector<std::string>{"#5   1 Reply", "#6   Reply to #5   1 Reply",
                                       "#3   Reply to #6", "#9   Reply to #9   1 Reply"}));
 }
 
@@ -287,8 +273,9 @@ TEST(ThreadDocument, NegativeTextLengthEndsTheThreadAfterItsRecord) {
   std::string document = host.file("THREAD.TXT");
   EXPECT_EQ(messageLines(document),
             (std::vector<std::string>{"#1   1 Reply", "#2   Reply to #1"}));
-  std::string last = "#2   Reply to #1\r\nFrom: Ann Lee, A100\r\nTo:   All"
-                     "\r\n\r\n\r\n\r\n\r\n";
+  std::string last =
+      "#2   Reply to #1\r\nFrom: Ann Lee, A100\r\nTo:   All"
+      "\r\n\r\n\r\n\r\n\r\n";
   EXPECT_EQ(document.substr(document.size() - last.size()), last);
 }
 
@@ -335,8 +322,7 @@ TEST(ThreadDocument, MoreThanThreeThousandMessagesIsNotConverted) {
   MemoryHost host;
   host.addFile("BIG.DAT", buildThread(numberedThread(3001)));
   host.addFile("SMALL.DAT", buildThread(workedExample()));
-  std::string console =
-      consoleAfterBanner(runInMemory(host, "*.DAT /LINDEX.IDX"));
+  std::string console = consoleAfterBanner(runInMemory(host, "*.DAT /LINDEX.IDX"));
   EXPECT_FALSE(host.hasFile("BIG.TXT"));
   EXPECT_TRUE(host.hasFile("SMALL.TXT"));
   EXPECT_EQ(host.file("INDEX.IDX"),

@@ -17,16 +17,26 @@ namespace {
 // page 437; the literals are split where a letter would continue a \x
 // escape.
 const std::string kCafe = "Caf\x82";
-const std::string kCremes = "Cr\x8A" "mes";
-const std::string kCremeBrulee = "Cr\x8A" "me br\x96l\x82" "e";
+const std::string kCremes =
+    "Cr\x8A"
+    "mes";
+const std::string kCremeBrulee =
+    "Cr\x8A"
+    "me br\x96l\x82"
+    "e";
 const std::string kAndre = "Andr\x82 Dupr\x82";
 const std::string kZoe = "Zo\x89";
 
 ThreadMessage message(int32_t number, int32_t parent, std::string from,
                       std::string text) {
-  return {.number = number, .parent = parent, .fromName = std::move(from),
-          .fromAddress = "F1", .toName = "All", .toAddress = {},
-          .text = std::move(text), .headerLengthOverride = {},
+  return {.number = number,
+          .parent = parent,
+          .fromName = std::move(from),
+          .fromAddress = "F1",
+          .toName = "All",
+          .toAddress = {},
+          .text = std::move(text),
+          .headerLengthOverride = {},
           .textLengthOverride = {}};
 }
 
@@ -37,9 +47,12 @@ Thread dessertThread() {
   thread.header.subject = kCremeBrulee;
   thread.messages = {
       message(1, 0, kAndre,
-              "La cr\x8A" "me doit \x88tre froide; le sucre est br\x96l\x82 "
+              "La cr\x8A"
+              "me doit \x88tre froide; le sucre est br\x96l\x82 "
               "au dernier moment."),
-      message(2, 1, kZoe, "\x80" "a marche \x85 No\x89l aussi."),
+      message(2, 1, kZoe,
+              "\x80"
+              "a marche \x85 No\x89l aussi."),
       message(3, 1, kZoe, "Merci!"),
       message(4, 2, kAndre, "\x90videmment."),
   };
@@ -49,13 +62,12 @@ Thread dessertThread() {
 TEST(Utf8Output, ThreadWithTreeAndAccentsByteForByte) {
   MemoryHost host;
   host.addFile("DESSERT.DAT", buildThread(dessertThread()));
-  std::string console = consoleAfterBanner(
-      runInMemory(host, "DESSERT.DAT /U /T /C32 /LINDEX.TXT"));
-  EXPECT_EQ(console,
-            crlfLines({"Forum thread;  input file = DESSERT.DAT   output file "
-                       "= DESSERT.TXT",
-                       "Café Forum   Section: Crèmes   Subject: Crème brûlée",
-                       "Last updated: 01/01/96", "Total messages: 4 "}));
+  std::string console =
+      consoleAfterBanner(runInMemory(host, "DESSERT.DAT /U /T /C32 /LINDEX.TXT"));
+  EXPECT_EQ(console, crlfLines({"Forum thread;  input file = DESSERT.DAT   output file "
+                                "= DESSERT.TXT",
+                                "Café Forum   Section: Crèmes   Subject: Crème brûlée",
+                                "Last updated: 01/01/96", "Total messages: 4 "}));
   EXPECT_EQ(host.file("INDEX.TXT"),
             "DESSERT.DAT;Forum thread;Café;Crèmes;Crème brûlée;   4\r\n");
   EXPECT_EQ(host.file("DESSERT.TXT"),
@@ -110,10 +122,21 @@ TEST(Utf8Output, ThreadWithTreeAndAccentsByteForByte) {
 // and line feeds among them, so lines are filled and broken around them.
 std::string accentedText(size_t words) {
   const std::string vocabulary[] = {
-      "\x82t\x82",       "gar\x87on",   "\xE1\xE2\xE3",  "na\x8Bve",
-      "\xC9\xCD\xBB",    "50\xF8",      "\x9B\x9C\x9D",  "\xB0\xB1\xB2\xDB",
-      "cr\x88pe",        "\xF1\xFD",    "a\tb",          "\xFF\x80\xFE",
-      "\x8E\x99\x9A\xE1", "\n",          "longerwordwith\x84\x94\x81tail",
+      "\x82t\x82",
+      "gar\x87on",
+      "\xE1\xE2\xE3",
+      "na\x8Bve",
+      "\xC9\xCD\xBB",
+      "50\xF8",
+      "\x9B\x9C\x9D",
+      "\xB0\xB1\xB2\xDB",
+      "cr\x88pe",
+      "\xF1\xFD",
+      "a\tb",
+      "\xFF\x80\xFE",
+      "\x8E\x99\x9A\xE1",
+      "\n",
+      "longerwordwith\x84\x94\x81tail",
   };
   std::string text;
   for (size_t i = 0; i < words; ++i) {
@@ -233,8 +256,7 @@ TEST(Utf8Output, EveryLineKeepsItsBreaksAndItsCharacterCount) {
                     s.name + ": index");
     for (const std::string& name : s.documents) {
       ASSERT_NE(plainHost.file(name), utf8Host.file(name)) << s.name;
-      expectSameLines(plainHost.file(name), utf8Host.file(name),
-                      s.name + ": " + name);
+      expectSameLines(plainHost.file(name), utf8Host.file(name), s.name + ": " + name);
     }
   }
 }
@@ -243,19 +265,20 @@ TEST(Utf8Output, WithoutUTheBytesAreTheStoreFilesOwn) {
   MemoryHost host;
   host.addFile("DESSERT.DAT", buildThread(dessertThread()));
   runInMemory(host, "DESSERT.DAT /T /LINDEX.TXT");
-  EXPECT_EQ(host.file("INDEX.TXT"),
-            "DESSERT.DAT;Forum thread;" + kCafe + ";" + kCremes + ";" +
-                kCremeBrulee + ";   4\r\n");
-  EXPECT_NE(host.file("DESSERT.TXT").find("\r\n1\r\n\xC3\xC4" "2 \r\n\xB3 \xC0\xC4"
-                                          "4 \r\n\xC0\xC4" "3 \r\n"),
+  EXPECT_EQ(host.file("INDEX.TXT"), "DESSERT.DAT;Forum thread;" + kCafe + ";" + kCremes +
+                                        ";" + kCremeBrulee + ";   4\r\n");
+  EXPECT_NE(host.file("DESSERT.TXT")
+                .find("\r\n1\r\n\xC3\xC4"
+                      "2 \r\n\xB3 \xC0\xC4"
+                      "4 \r\n\xC0\xC4"
+                      "3 \r\n"),
             std::string::npos);
 }
 
 // /U acts on the whole run wherever it stands, even on a /C message
 // written before it was read; not on what follows "/?", which is not read.
 TEST(Utf8Output, TheConsoleIsUtf8FromTheFirstLine) {
-  const std::string range =
-      " is out of valid range; must be 0 or 32-132; set to 65\r\n";
+  const std::string range = " is out of valid range; must be 0 or 32-132; set to 65\r\n";
   const std::string kNotFound = "**ERROR** Input file not found\r\n";
   struct Case {
     std::string tail;
@@ -270,8 +293,7 @@ TEST(Utf8Output, TheConsoleIsUtf8FromTheFirstLine) {
   };
   for (const Case& c : cases) {
     MemoryHost host;
-    EXPECT_EQ(consoleAfterBanner(runInMemory(host, c.tail)), c.console)
-        << c.tail;
+    EXPECT_EQ(consoleAfterBanner(runInMemory(host, c.tail)), c.console) << c.tail;
   }
 }
 

@@ -53,9 +53,10 @@ Process start(const std::string& directory, const std::string& arguments,
               HANDLE out = nullptr) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                              nullptr);
-  if (out != nullptr) ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                              0, nullptr);
+  if (out != nullptr)
+    ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -66,8 +67,8 @@ Process start(const std::string& directory, const std::string& arguments,
   std::wstring commandLine = L"\"" + program + L"\" " + wideText(arguments);
   PROCESS_INFORMATION started{};
   std::wstring workingDirectory = wideText(directory);
-  BOOL ok = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                             nullptr, workingDirectory.c_str(), &startup, &started);
+  BOOL ok = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                             0, nullptr, workingDirectory.c_str(), &startup, &started);
   ::CloseHandle(null);
   if (!ok) return {};
   ::CloseHandle(started.hThread);
@@ -115,8 +116,8 @@ TEST(WindowsProcess, ADocumentNamedNulIsWrittenAwayAndTheIndexStaysWhole) {
   for (const auto& [arguments, input] : devices) {
     Finished finished = run(dir.path(), arguments);
     EXPECT_EQ(finished.status, 1u) << arguments;
-    EXPECT_NE(finished.console.find(std::string("**ERROR** Cannot open input file ") + input +
-                                    ": not a regular file\r\n"),
+    EXPECT_NE(finished.console.find(std::string("**ERROR** Cannot open input file ") +
+                                    input + ": not a regular file\r\n"),
               std::string::npos)
         << finished.console;
   }
@@ -156,13 +157,13 @@ TEST(WindowsProcess, AReadOnlyDocumentIsNotReplaced) {
   TempDirectory dir;
   put(dir / "a.dat", article("a"));
   put(dir / "A.TXT", "old");
-  ASSERT_TRUE(::SetFileAttributesW(systemPath(dir / "A.TXT")->c_str(),
-                                   FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(systemPath(dir / "A.TXT")->c_str(), FILE_ATTRIBUTE_READONLY));
   Finished finished = run(dir.path(), "A.DAT");
   EXPECT_EQ(finished.status, 1u);
-  EXPECT_NE(
-      finished.console.find("**ERROR** Cannot create output file A.TXT: Permission denied\r\n"),
-      std::string::npos)
+  EXPECT_NE(finished.console.find(
+                "**ERROR** Cannot create output file A.TXT: Permission denied\r\n"),
+            std::string::npos)
       << finished.console;
   EXPECT_EQ(stored(dir / "A.TXT"), "old");
   ::SetFileAttributesW(systemPath(dir / "A.TXT")->c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -174,8 +175,8 @@ TEST(WindowsProcess, ADocumentHeldOpenForAMomentIsReplacedOnceItIsFree) {
   put(dir / "a.dat", article("a"));
   put(dir / "A.TXT", "old");
   // Held as a virus scanner or an indexer holds it: shared with nobody.
-  HANDLE held = ::CreateFileW(systemPath(dir / "A.TXT")->c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE held = ::CreateFileW(systemPath(dir / "A.TXT")->c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::thread release([held] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -226,7 +227,8 @@ TEST(WindowsProcess, TwoRunsAppendingToOneIndexLoseNoLine) {
 
 TEST(WindowsProcess, NamesOutsideTheCodePageArriveFromTheCommandLine) {
   TempDirectory dir;
-  // A folder "Brief" with a middle dot and an omega, holding "\xC3\x84rger\xE2\x82\xAC.dat".
+  // A folder "Brief" with a middle dot and an omega, holding
+  // "\xC3\x84rger\xE2\x82\xAC.dat".
   const std::string folder = "Brief\xC2\xB7\xCE\xA9";
   const std::string typed = "\xC3\x84RGER\xE2\x82\xAC";  // as typed: ASCII upper-cased
   ASSERT_TRUE(::CreateDirectoryW(systemPath(dir / folder)->c_str(), nullptr));

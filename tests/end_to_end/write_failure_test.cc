@@ -20,8 +20,8 @@ namespace {
 struct Item {
   std::string stem;  // the name without ".DAT"
   std::string bytes;
-  std::string type;          // its item type's display name
-  std::string headerLine;    // the thread's line between the two others
+  std::string type;        // its item type's display name
+  std::string headerLine;  // the thread's line between the two others
   std::string input() const { return stem + ".DAT"; }
   std::string output() const { return stem + ".TXT"; }
   // The console lines that identify the input, written before its output
@@ -109,8 +109,8 @@ std::string withoutFile(std::string console, const std::string& type, int32_t me
                   "Total files processed: " + std::to_string(allFiles - 1) +
                       "   Total messages processed: " +
                       std::to_string(allMessages - messages) + " \r\n");
-  std::string typeTotals = type + "s: 1   Total messages: " + std::to_string(messages) +
-                           " \r\n";
+  std::string typeTotals =
+      type + "s: 1   Total messages: " + std::to_string(messages) + " \r\n";
   console.erase(console.find(typeTotals), typeTotals.size());
   return console;
 }
@@ -138,7 +138,8 @@ TEST(WriteFailure, ADocumentThatStopsStoringLeavesTheOldOneAndGetsNoIndexLine) {
         // Every console line as before, then the error.
         EXPECT_EQ(failed.console, sound.console + writeError(item.output())) << label;
         // The earlier document, or none; no temporary file is left.
-        EXPECT_EQ(fileOf(failed, item.output()), old ? "an earlier document\r\n" : "(none)")
+        EXPECT_EQ(fileOf(failed, item.output()),
+                  old ? "an earlier document\r\n" : "(none)")
             << label;
         EXPECT_EQ(failed.files.size(), old ? 3u : 2u) << label;
         EXPECT_EQ(fileOf(failed, "IDX"), "") << label;
@@ -190,8 +191,9 @@ TEST(WriteFailure, ADocumentThatCannotBeCreatedGetsNoIndexLineAndIsNotCounted) {
     Outcome failed = runOn({item}, item.input() + " /LIDX", [&](MemoryHost& host) {
       host.faults[item.output()].refuseCreate = true;
     });
-    EXPECT_EQ(failed.console, item.identification() + "**ERROR** Cannot create output file " +
-                                  item.output() + ": Permission denied\r\n")
+    EXPECT_EQ(failed.console, item.identification() +
+                                  "**ERROR** Cannot create output file " + item.output() +
+                                  ": Permission denied\r\n")
         << item.stem;
     EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
     EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
@@ -202,8 +204,9 @@ TEST(WriteFailure, ADocumentThatCannotBeCreatedGetsNoIndexLineAndIsNotCounted) {
     host.faults["5ARTICLE.TXT"].refuseCreate = true;
   });
   std::string expected = withoutFile(sound.console, "Display article", 1, 5, 7);
-  expected.insert(expected.find(items[4].identification()),
-                  "**ERROR** Cannot create output file 5ARTICLE.TXT: Permission denied\r\n");
+  expected.insert(
+      expected.find(items[4].identification()),
+      "**ERROR** Cannot create output file 5ARTICLE.TXT: Permission denied\r\n");
   EXPECT_EQ(failed.console, expected);
   EXPECT_EQ(fileOf(failed, "IDX"), withoutLine(fileOf(sound, "IDX"), "5ARTICLE.DAT"));
 }
@@ -257,8 +260,7 @@ TEST(WriteFailure, AnIndexThatCannotBeOpenedEndsTheRunBeforeTheFirstFile) {
 }
 
 std::string indexError(const std::string& input, const std::string& reason) {
-  return "**ERROR** " + input + " not converted: index file IDX: " + reason +
-         "\r\n";
+  return "**ERROR** " + input + " not converted: index file IDX: " + reason + "\r\n";
 }
 
 // The lines of an index, each with its line end.
@@ -277,8 +279,8 @@ std::vector<std::string> linesOf(const std::string& index) {
 // by whole lines only, in file order.
 TEST(IndexFailure, AFileWhoseLineFindsNoRoomKeepsItsOldDocumentAndIsNamed) {
   std::vector<Item> items = oneOfEach();
-  for (const char* tail : {"*.DAT /LIDX", "*.DAT /X /LIDX", "1MAIL.DAT /LIDX",
-                           "3THREAD.DAT /X /LIDX"}) {
+  for (const char* tail :
+       {"*.DAT /LIDX", "*.DAT /X /LIDX", "1MAIL.DAT /LIDX", "3THREAD.DAT /X /LIDX"}) {
     auto setup = [&](MemoryHost& host) {
       host.addFile("IDX", "OLD\r\n");
       for (const Item& item : items) host.addFile(item.output(), "old");
@@ -306,13 +308,16 @@ TEST(IndexFailure, AFileWhoseLineFindsNoRoomKeepsItsOldDocumentAndIsNamed) {
         EXPECT_EQ(failed.console.find(indexError(input, "No space left on device")) !=
                       std::string::npos,
                   !fits)
-            << label << " " << input << "\n" << failed.console;
+            << label << " " << input << "\n"
+            << failed.console;
       }
       EXPECT_EQ(fileOf(failed, "IDX"), index) << label;
       if (std::string(tail).find('*') != std::string::npos) {
-        EXPECT_NE(failed.console.find("Total files processed: " + std::to_string(kept) + " "),
-                  std::string::npos)
-            << label << "\n" << failed.console;
+        EXPECT_NE(
+            failed.console.find("Total files processed: " + std::to_string(kept) + " "),
+            std::string::npos)
+            << label << "\n"
+            << failed.console;
       }
       EXPECT_EQ(failed.files.size(), sound.files.size()) << label;  // no temporary file
     }
@@ -323,9 +328,8 @@ TEST(IndexFailure, AFileWhoseLineFindsNoRoomKeepsItsOldDocumentAndIsNamed) {
 // the end mark cut for that line comes back.
 TEST(IndexFailure, ALineWhoseDocumentCannotTakeItsNameIsTakenBack) {
   std::vector<Item> items = oneOfEach();
-  Outcome sound = runOn(items, "*.DAT /LIDX", [](MemoryHost& host) {
-    host.addFile("IDX", "OLD\r\n\x1A");
-  });
+  Outcome sound = runOn(items, "*.DAT /LIDX",
+                        [](MemoryHost& host) { host.addFile("IDX", "OLD\r\n\x1A"); });
   for (size_t failing = 0; failing < items.size(); ++failing) {
     const Item& item = items[failing];
     Outcome failed = runOn(items, "*.DAT /LIDX", [&](MemoryHost& host) {
@@ -335,8 +339,8 @@ TEST(IndexFailure, ALineWhoseDocumentCannotTakeItsNameIsTakenBack) {
     });
     int32_t messages = item.stem == "3THREAD" ? 3 : 1;
     std::string expected = withoutFile(sound.console, item.type, messages, 5, 7);
-    std::string error =
-        "**ERROR** Cannot write output file " + item.output() + ": Input/output error\r\n";
+    std::string error = "**ERROR** Cannot write output file " + item.output() +
+                        ": Input/output error\r\n";
     if (failing + 1 < items.size()) {
       expected.insert(expected.find(items[failing + 1].identification()), error);
     } else {
@@ -442,10 +446,10 @@ TEST(ReadFailure, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
     EXPECT_EQ(fileOf(failed, "IDX"), fileOf(withoutIt, "IDX"));
   }
   // A directory named as the input.
-  Outcome directory = runOn(items, "SUB /LIDX", [](MemoryHost& host) {
-    host.addFile("SUB/X.DAT", "x");
-  });
-  EXPECT_EQ(directory.console, "**ERROR** Cannot open input file SUB: Is a directory\r\n");
+  Outcome directory =
+      runOn(items, "SUB /LIDX", [](MemoryHost& host) { host.addFile("SUB/X.DAT", "x"); });
+  EXPECT_EQ(directory.console,
+            "**ERROR** Cannot open input file SUB: Is a directory\r\n");
 }
 
 // A length that cannot be told after the reading is a read error, not a
@@ -487,16 +491,15 @@ TEST(ReadFailure, AReadErrorAnywhereEndsTheFileWithoutDocumentOrIndexLine) {
     std::string tail = item.input() + " /D /T /LIDX";
     for (bool indexOnly : {false, true}) {
       std::string run = tail + (indexOnly ? " /X" : "");
-      Outcome sound = runOn({item}, run, [&](MemoryHost& host) {
-        host.addFile(item.output(), "old");
-      });
+      Outcome sound = runOn(
+          {item}, run, [&](MemoryHost& host) { host.addFile(item.output(), "old"); });
       for (size_t errorAt = 31; errorAt < item.bytes.size(); ++errorAt) {
         Outcome failed = runOn({item}, run, [&](MemoryHost& host) {
           host.addFile(item.output(), "old");
           host.faults[item.input()].readErrorAt = static_cast<int64_t>(errorAt);
         });
-        std::string label = item.stem + " at " + std::to_string(errorAt) +
-                            (indexOnly ? " /X" : "");
+        std::string label =
+            item.stem + " at " + std::to_string(errorAt) + (indexOnly ? " /X" : "");
         if (indexOnly && failed.console.find("**ERROR**") == std::string::npos) {
           // Behind the index point nothing is read under /X.
           EXPECT_EQ(failed.files, sound.files) << label;
@@ -527,8 +530,9 @@ TEST(ReadFailure, AnInputWhoseSizeChangedWhileItWasReadIsNotConverted) {
       Outcome changed = runOn({item}, tail, [&](MemoryHost& host) {
         host.faults[item.input()].sizeChangesTo = size;
       });
-      EXPECT_EQ(changed.console, sound.console + "**ERROR** Input file " + item.input() +
-                                     " changed while it was read; it is not converted\r\n")
+      EXPECT_EQ(changed.console,
+                sound.console + "**ERROR** Input file " + item.input() +
+                    " changed while it was read; it is not converted\r\n")
           << item.stem << " " << size;
       EXPECT_EQ(fileOf(changed, item.output()), "(none)") << item.stem;
       EXPECT_EQ(fileOf(changed, "IDX"), "") << item.stem;

@@ -14,8 +14,8 @@
  * "name count" line each, so a sweep learns how many calls there are to
  * try. With KESTRON_FAULT_NO_TMPFILE=1 every open of an unnamed file
  * (O_TMPFILE) fails as on a file system without them, so that the named
- * temporary files are swept too. Written in C: the wrappers must match the C library's own
- * declarations exactly. */
+ * temporary files are swept too. Written in C: the wrappers must match the C library's
+ * own declarations exactly. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -30,11 +30,22 @@
 #include <time.h>
 #include <unistd.h>
 
-enum Call { kOpen, kOpenat, kPread, kWrite, kFstat, kClose, kRename, kRenameat,
-            kFtruncate, kLinkat, kCallCount };
+enum Call {
+  kOpen,
+  kOpenat,
+  kPread,
+  kWrite,
+  kFstat,
+  kClose,
+  kRename,
+  kRenameat,
+  kFtruncate,
+  kLinkat,
+  kCallCount
+};
 static const char* const kCallNames[kCallCount] = {
-    "open", "openat", "pread", "write", "fstat", "close", "rename", "renameat",
-    "ftruncate", "linkat"};
+    "open",  "openat", "pread",    "write",     "fstat",
+    "close", "rename", "renameat", "ftruncate", "linkat"};
 
 static struct {
   int read;
@@ -63,7 +74,7 @@ static void readPlan(void) {
     const char* name;
     int error;
     int signal;
-  } faults[] = {{"EIO", EIO, 0},       {"ENOSPC", ENOSPC, 0}, {"SIGINT", 0, SIGINT},
+  } faults[] = {{"EIO", EIO, 0},         {"ENOSPC", ENOSPC, 0}, {"SIGINT", 0, SIGINT},
                 {"SIGTERM", 0, SIGTERM}, {"SIGHUP", 0, SIGHUP}, {"SIGKILL", 0, SIGKILL}};
   for (size_t i = 0; i < sizeof faults / sizeof faults[0]; ++i) {
     if (strcmp(fault, faults[i].name) == 0) {
@@ -127,24 +138,24 @@ __attribute__((destructor)) static void writeCounts(void) {
   closeFile(fd);
 }
 
-#define FAIL_BEFORE(call)       \
-  do {                          \
-    int error = before(call);   \
-    if (error != 0) {           \
-      errno = error;            \
-      return -1;                \
-    }                           \
+#define FAIL_BEFORE(call)     \
+  do {                        \
+    int error = before(call); \
+    if (error != 0) {         \
+      errno = error;          \
+      return -1;              \
+    }                         \
   } while (0)
 
 /* The mode argument of an open that may create a file. */
-#define READ_MODE(mode, flags)                  \
-  do {                                          \
-    if (takesMode(flags)) {                     \
-      va_list arguments;                        \
-      va_start(arguments, flags);               \
-      mode = (mode_t)va_arg(arguments, int);    \
-      va_end(arguments);                        \
-    }                                           \
+#define READ_MODE(mode, flags)               \
+  do {                                       \
+    if (takesMode(flags)) {                  \
+      va_list arguments;                     \
+      va_start(arguments, flags);            \
+      mode = (mode_t)va_arg(arguments, int); \
+      va_end(arguments);                     \
+    }                                        \
   } while (0)
 
 int open(const char* path, int flags, ...) {
@@ -211,9 +222,7 @@ int fstat(int fd, struct stat* info) {
   return result;
 }
 
-int fstat64(int fd, struct stat64* info) {
-  return fstat(fd, (struct stat*)info);
-}
+int fstat64(int fd, struct stat64* info) { return fstat(fd, (struct stat*)info); }
 
 int close(int fd) {
   static int (*next)(int);

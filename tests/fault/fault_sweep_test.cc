@@ -104,8 +104,10 @@ struct Outcome {
 
 // One kestron process in `directory` with `environment` added to the
 // test's own.
-Outcome runKestron(const std::string& directory, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const std::string& consolePath) {
+Outcome runKestron(const std::string& directory,
+                   const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment,
+                   const std::string& consolePath) {
   std::vector<std::string> variables = environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     variables.emplace_back(*variable);
@@ -168,7 +170,8 @@ class FaultSweep : public ::testing::TestWithParam<Scenario> {
   void prepare(const std::string& directory) {
     for (const StoreFile& file : files_) {
       writeFile(directory + "/" + file.stem + ".DAT", file.bytes);
-      if (!file.older.empty()) writeFile(directory + "/" + file.stem + ".TXT", file.older);
+      if (!file.older.empty())
+        writeFile(directory + "/" + file.stem + ".TXT", file.older);
     }
     writeFile(directory + "/IDX", kOldIndex);
   }
@@ -213,10 +216,11 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
     const std::string directory = scratch / "reference";
     makeDirectory(directory);
     prepare(directory);
-    Outcome run = runKestron(directory, scenario.arguments,
-                             withFileSystem(scenario, {"LD_PRELOAD=" + library,
-                                                       "KESTRON_FAULT_COUNTS=" + countsPath}),
-                             consolePath);
+    Outcome run = runKestron(
+        directory, scenario.arguments,
+        withFileSystem(scenario,
+                       {"LD_PRELOAD=" + library, "KESTRON_FAULT_COUNTS=" + countsPath}),
+        consolePath);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.console;
     std::string index = readFile(directory + "/IDX");
     ASSERT_EQ(index.substr(0, kOldIndex.size() - 1), "OLD LINE\r\n");
@@ -236,7 +240,8 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
   }
   ASSERT_GT(reference.calls["write"], 0) << "the library did not count the calls";
 
-  const char* const faults[] = {"EIO", "ENOSPC", "SIGINT", "SIGTERM", "SIGHUP", "SIGKILL"};
+  const char* const faults[] = {"EIO",     "ENOSPC", "SIGINT",
+                                "SIGTERM", "SIGHUP", "SIGKILL"};
   int trials = 0;
   int missedTrials = 0;
   const std::string trialCountsPath = scratch / "trial-counts";
@@ -250,14 +255,14 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
         makeDirectory(directory);
         prepare(directory);
         std::filesystem::remove(trialCountsPath);
-        Outcome run = runKestron(directory, scenario.arguments,
-                                 withFileSystem(scenario,
-                                                {"LD_PRELOAD=" + library,
-                                                 "KESTRON_FAULT_CALL=" + call,
-                                                 "KESTRON_FAULT_AT=" + std::to_string(at),
-                                                 std::string("KESTRON_FAULT=") + fault,
-                                                 "KESTRON_FAULT_COUNTS=" + trialCountsPath}),
-                                 consolePath);
+        Outcome run = runKestron(
+            directory, scenario.arguments,
+            withFileSystem(scenario,
+                           {"LD_PRELOAD=" + library, "KESTRON_FAULT_CALL=" + call,
+                            "KESTRON_FAULT_AT=" + std::to_string(at),
+                            std::string("KESTRON_FAULT=") + fault,
+                            "KESTRON_FAULT_COUNTS=" + trialCountsPath}),
+            consolePath);
         // Files converted at once make their calls in an order of their
         // own, and a run may make fewer than the reference: a signal whose
         // call never came leaves a run that ended by itself, checked as
@@ -300,11 +305,13 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
           EXPECT_EQ(index.substr(0, kOldIndex.size() - 1), "OLD LINE\r\n") << label;
           size_t next = 0;
           for (const std::string& line : linesOf(index.substr(kOldIndex.size() - 1))) {
-            while (next < reference.lineOrder.size() && reference.lineOrder[next] != line) {
+            while (next < reference.lineOrder.size() &&
+                   reference.lineOrder[next] != line) {
               ++next;
             }
             if (next == reference.lineOrder.size()) {
-              ADD_FAILURE() << label << ": a line that is no whole new line, or out of order: "
+              ADD_FAILURE() << label
+                            << ": a line that is no whole new line, or out of order: "
                             << line;
               break;
             }
@@ -328,17 +335,20 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
             if (consoleLine.rfind("**ERROR**", 0) != 0) continue;
             named = named || consoleLine.find(file.stem + ".DAT") != std::string::npos ||
                     consoleLine.find(file.stem + ".TXT") != std::string::npos;
-            runRefused = runRefused || consoleLine.find("index file IDX") != std::string::npos ||
+            runRefused = runRefused ||
+                         consoleLine.find("index file IDX") != std::string::npos ||
                          consoleLine.find("Input file not found") != std::string::npos;
           }
           EXPECT_TRUE(named || runRefused)
-              << label << ": " << file.stem << " not done and not named\n" << run.console;
+              << label << ": " << file.stem << " not done and not named\n"
+              << run.console;
         }
         if (!signalled) {
           bool indexClose = run.console.find("**ERROR** Cannot write index file IDX") !=
                             std::string::npos;
           EXPECT_EQ(WEXITSTATUS(run.status), allDone && !indexClose ? 0 : 1)
-              << label << "\n" << run.console;
+              << label << "\n"
+              << run.console;
         }
         // No temporary file; after a kill, none once the next run is done.
         if (killed) {
@@ -353,18 +363,20 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
     }
   }
   std::cout << scenario.name << ": " << trials << " trials";
-  if (missedTrials > 0) std::cout << " (" << missedTrials << " signals whose call never came)";
+  if (missedTrials > 0)
+    std::cout << " (" << missedTrials << " signals whose call never came)";
   std::cout << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FaultSweep,
-    ::testing::Values(Scenario{"plain", {"*.DAT", "/LIDX"}, false},
-                      Scenario{"treeOrderWithDates", {"*.DAT", "/TO", "/D", "/LIDX"}, false},
-                      Scenario{"indexOnly", {"*.DAT", "/X", "/LIDX"}, true},
-                      Scenario{"namedTemporaries", {"*.DAT", "/LIDX"}, false, true},
-                      Scenario{"parallel", {"*.DAT", "/J4", "/LIDX"}, false, false, true},
-                      Scenario{"parallelNamed", {"*.DAT", "/J4", "/LIDX"}, false, true, true}),
+    ::testing::Values(
+        Scenario{"plain", {"*.DAT", "/LIDX"}, false},
+        Scenario{"treeOrderWithDates", {"*.DAT", "/TO", "/D", "/LIDX"}, false},
+        Scenario{"indexOnly", {"*.DAT", "/X", "/LIDX"}, true},
+        Scenario{"namedTemporaries", {"*.DAT", "/LIDX"}, false, true},
+        Scenario{"parallel", {"*.DAT", "/J4", "/LIDX"}, false, false, true},
+        Scenario{"parallelNamed", {"*.DAT", "/J4", "/LIDX"}, false, true, true}),
     [](const ::testing::TestParamInfo<Scenario>& run) { return run.param.name; });
 
 }  // namespace

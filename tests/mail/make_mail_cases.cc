@@ -21,9 +21,9 @@
 
 namespace {
 
+using kestron::testing::DisplayArticle;
 using kestron::testing::Email;
 using kestron::testing::EnsStory;
-using kestron::testing::DisplayArticle;
 using kestron::testing::ForumMessage;
 using kestron::testing::MailPart;
 using kestron::testing::Recipient;
@@ -120,8 +120,11 @@ void writeSingles(Output& out) {
     mail.senderAddress = texts[(i + 7) % texts.size()];
     for (size_t k = 0; k < texts.size(); ++k) {
       Recipient r{texts[k], texts[(k + i) % texts.size()]};
-      (k % 4 == 0 ? mail.to : k % 4 == 1 ? mail.furtherTo
-                    : k % 4 == 2 ? mail.cc : mail.bc).push_back(r);
+      (k % 4 == 0   ? mail.to
+       : k % 4 == 1 ? mail.furtherTo
+       : k % 4 == 2 ? mail.cc
+                    : mail.bc)
+          .push_back(r);
     }
     mail.furtherCc = {{texts[i], texts[i]}};
     mail.parts = {MailPart{0, kBodyWithTraps, std::nullopt}};
@@ -136,10 +139,10 @@ void writeSingles(Output& out) {
     cc.insert(cc.end(), mail.furtherCc.begin(), mail.furtherCc.end());
     out.manifest.push_back(
         std::string("{\"name\":\"") + name + "\",\"kind\":\"email\",\"subject\":\"" +
-        hex(mail.subject) + "\",\"from\":" +
-        pairJson(mail.senderName, mail.senderAddress) + ",\"to\":" +
-        listJson(to) + ",\"cc\":" + listJson(cc) + ",\"bcc\":" +
-        listJson(mail.bc) + ",\"parts\":1,\"trap\":true}");
+        hex(mail.subject) +
+        "\",\"from\":" + pairJson(mail.senderName, mail.senderAddress) +
+        ",\"to\":" + listJson(to) + ",\"cc\":" + listJson(cc) +
+        ",\"bcc\":" + listJson(mail.bc) + ",\"parts\":1,\"trap\":true}");
   }
 
   // An e-mail of 255 parts, two of every three of them written.
@@ -157,10 +160,9 @@ void writeSingles(Output& out) {
   }
   out.write("PARTS.DAT", buildEmail(many));
   out.manifest.push_back(
-      "{\"name\":\"PARTS.DAT\",\"kind\":\"email\",\"subject\":\"" +
-      hex(many.subject) + "\",\"from\":" + pairJson("Parts", "P1") +
-      ",\"to\":[],\"cc\":[],\"bcc\":[],\"parts\":" + std::to_string(written) +
-      "}");
+      "{\"name\":\"PARTS.DAT\",\"kind\":\"email\",\"subject\":\"" + hex(many.subject) +
+      "\",\"from\":" + pairJson("Parts", "P1") +
+      ",\"to\":[],\"cc\":[],\"bcc\":[],\"parts\":" + std::to_string(written) + "}");
 
   // Empty everything.
   Email empty;
@@ -180,9 +182,8 @@ void writeSingles(Output& out) {
   forum.text = kBodyWithTraps;
   out.write("FORUM.DAT", buildForumMessage(forum));
   out.manifest.push_back(
-      "{\"name\":\"FORUM.DAT\",\"kind\":\"forum\",\"subject\":\"" +
-      hex(forum.subject) + "\",\"from\":" +
-      pairJson(forum.senderName, forum.senderAddress) + ",\"to\":" +
+      "{\"name\":\"FORUM.DAT\",\"kind\":\"forum\",\"subject\":\"" + hex(forum.subject) +
+      "\",\"from\":" + pairJson(forum.senderName, forum.senderAddress) + ",\"to\":" +
       listJson(forum.to) + ",\"cc\":[],\"bcc\":[],\"parts\":1,\"trap\":true}");
 
   DisplayArticle article;
@@ -190,9 +191,8 @@ void writeSingles(Output& out) {
   article.header.updated = stamp(0, 0, 0, 0, 13, 1996);
   article.text = std::string(3000, 'z') + "\n" + kBodyWithTraps;
   out.write("ARTICLE.DAT", buildDisplayArticle(article));
-  out.manifest.push_back(
-      "{\"name\":\"ARTICLE.DAT\",\"kind\":\"article\",\"subject\":\"" +
-      hex(article.header.subject) + "\",\"parts\":1}");
+  out.manifest.push_back("{\"name\":\"ARTICLE.DAT\",\"kind\":\"article\",\"subject\":\"" +
+                         hex(article.header.subject) + "\",\"parts\":1}");
 
   EnsStory story;
   story.header.subject = texts[9];
@@ -200,9 +200,8 @@ void writeSingles(Output& out) {
   story.secondString = texts[7];
   story.text = "Short story.";
   out.write("STORY.DAT", buildEnsStory(story));
-  out.manifest.push_back(
-      "{\"name\":\"STORY.DAT\",\"kind\":\"story\",\"subject\":\"" +
-      hex(story.header.subject) + "\",\"parts\":1}");
+  out.manifest.push_back("{\"name\":\"STORY.DAT\",\"kind\":\"story\",\"subject\":\"" +
+                         hex(story.header.subject) + "\",\"parts\":1}");
 }
 
 // The parent a reader must find: the stored parent when it is in the
@@ -210,8 +209,7 @@ void writeSingles(Output& out) {
 // replies to none (or to one not in the thread) without coming back to
 // itself; none otherwise (such a message is a root). Every reply this
 // program writes has a lower number than its parent's, or is in a cycle.
-int32_t expectedParent(const std::map<int32_t, int32_t>& parents,
-                       int32_t number) {
+int32_t expectedParent(const std::map<int32_t, int32_t>& parents, int32_t number) {
   auto present = [&parents](int32_t n) { return parents.count(n) != 0; };
   int32_t parent = parents.at(number);
   if (parent == 0 || !present(parent)) return 0;
@@ -237,8 +235,7 @@ void writeThread(Output& out, const std::string& name, const Thread& thread) {
     firstEntry = false;
     json += "{\"number\":" + std::to_string(number) +
             ",\"stored\":" + std::to_string(m->parent) +
-            ",\"parent\":" +
-            std::to_string(expectedParent(parents, number)) +
+            ",\"parent\":" + std::to_string(expectedParent(parents, number)) +
             ",\"from\":" + pairJson(m->fromName, m->fromAddress) + "}";
   }
   out.manifest.push_back(json + "]}");
@@ -264,7 +261,8 @@ void writeThreads(Output& out) {
   uint32_t seed = 12345;
   for (int32_t n = 1; n <= 3000; ++n) {
     seed = seed * 1103515245u + 12345u;
-    int32_t parent = n == 1 ? 0 : static_cast<int32_t>(1 + (seed >> 8) % static_cast<uint32_t>(n - 1));
+    int32_t parent =
+        n == 1 ? 0 : static_cast<int32_t>(1 + (seed >> 8) % static_cast<uint32_t>(n - 1));
     if (n % 97 == 0) parent = 0;
     big.messages.push_back(message(n, parent, "Message " + std::to_string(n)));
   }
@@ -284,10 +282,10 @@ void writeThreads(Output& out) {
   odd.header.sectionName = texts[4];
   odd.header.subject = texts[2];
   odd.messages = {message(10, 0, kBodyWithTraps), message(11, 11, "self"),
-                  message(12, 13, "pair a"), message(13, 12, "pair b"),
-                  message(14, 10, "to ten"), message(21, 9, "below lowest"),
-                  message(22, 25, "absent"), message(23, 22, "to absent's reply"),
-                  message(24, 10, "dup first"), message(24, 0, "dup second")};
+                  message(12, 13, "pair a"),      message(13, 12, "pair b"),
+                  message(14, 10, "to ten"),      message(21, 9, "below lowest"),
+                  message(22, 25, "absent"),      message(23, 22, "to absent's reply"),
+                  message(24, 10, "dup first"),   message(24, 0, "dup second")};
   for (size_t i = 0; i < texts.size(); ++i) {
     ThreadMessage m = message(100 + static_cast<int32_t>(i), 10, texts[i]);
     m.fromName = texts[i];

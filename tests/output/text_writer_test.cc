@@ -34,13 +34,14 @@ TEST(NumberText, SignPositionAndTrim) {
 }
 
 TEST(TextWriter, NumberItems) {
-  EXPECT_EQ(written(ChannelKind::CreatedFile, [](TextWriter& w) {
-              w.number(65);
-              w.number(0);
-              w.number(-3);
-              w.number(12345);
-              w.lineEnd();
-            }),
+  EXPECT_EQ(written(ChannelKind::CreatedFile,
+                    [](TextWriter& w) {
+                      w.number(65);
+                      w.number(0);
+                      w.number(-3);
+                      w.number(12345);
+                      w.lineEnd();
+                    }),
             " 65  0 -3  12345 \r\n");
 }
 
@@ -105,14 +106,15 @@ TEST(TextWriter, FileColumnsHoldAcrossItemsLineEndsAndFullBuffers) {
   };
   const Case cases[] = {
       {"items add up", {"ab", "cd", std::string(10, 'e')}, std::string(15, ' ')},
-      {"a CR in an earlier item", {std::string(50, 'a') + "\r", "bcd"},
+      {"a CR in an earlier item",
+       {std::string(50, 'a') + "\r", "bcd"},
        std::string(26, ' ')},
       {"a line longer than the buffer", {big}, "\r\n" + std::string(29, ' ')},
       {"a CR behind a full buffer", {big + "\rxy"}, std::string(27, ' ')},
-      {"a few bytes behind a full buffer", {std::string(65536 + 5, 'b')},
+      {"a few bytes behind a full buffer",
+       {std::string(65536 + 5, 'b')},
        "\r\n" + std::string(29, ' ')},
-      {"a line end resets", {std::string(50, 'a'), "\r\n", "abc"},
-       std::string(26, ' ')},
+      {"a line end resets", {std::string(50, 'a'), "\r\n", "abc"}, std::string(26, ' ')},
   };
   for (const Case& c : cases) {
     std::string expected;
@@ -133,16 +135,17 @@ TEST(TextWriter, FileColumnsHoldAcrossItemsLineEndsAndFullBuffers) {
 }
 
 TEST(TextWriter, TemplateLines) {
-  EXPECT_EQ(written(ChannelKind::CreatedFile,
-                    [](TextWriter& w) {
-                      w.templateLine("&&, &", {"From: ", "", "A100"});
-                      w.templateLine("&&, &", {"From: ", "Ann", ""});
-                      w.templateLine("&&&&&&&&&&####",
-                                     {"a", ";", "b", ";", "", ";", "d", ";", "e", ";"}, 7);
-                      w.templateLine("&&&&&&&&&&####",
-                                     {"a", ";", "b", ";", "c", ";", "d", ";", "e", ";"}, 3000);
-                    }),
-            "From: , A100\r\nFrom: Ann, \r\na;b;;d;e;   7\r\na;b;c;d;e;3000\r\n");
+  EXPECT_EQ(
+      written(ChannelKind::CreatedFile,
+              [](TextWriter& w) {
+                w.templateLine("&&, &", {"From: ", "", "A100"});
+                w.templateLine("&&, &", {"From: ", "Ann", ""});
+                w.templateLine("&&&&&&&&&&####",
+                               {"a", ";", "b", ";", "", ";", "d", ";", "e", ";"}, 7);
+                w.templateLine("&&&&&&&&&&####",
+                               {"a", ";", "b", ";", "c", ";", "d", ";", "e", ";"}, 3000);
+              }),
+      "From: , A100\r\nFrom: Ann, \r\na;b;;d;e;   7\r\na;b;c;d;e;3000\r\n");
 }
 
 TEST(TextWriter, TheConsoleBreaksBeforeAnItemThatDoesNotFit) {

@@ -82,7 +82,11 @@ TEST(CodePage437, BytesBelow128PassUnchangedBetweenTranslatedOnes) {
   appendUtf8(low, out);
   EXPECT_EQ(out, low);
   out.clear();
-  appendUtf8("\xC3\xC4" "502 \r\n" + std::string(1, '\0') + "\x82", out);
+  appendUtf8(
+      "\xC3\xC4"
+      "502 \r\n" +
+          std::string(1, '\0') + "\x82",
+      out);
   EXPECT_EQ(out, "├─502 \r\n" + std::string(1, '\0') + "é");
 }
 
@@ -92,8 +96,7 @@ std::string written(ChannelKind kind, OutputEncoding encoding, Write write) {
   MemoryHost host;
   std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
   {
-    TextWriter writer(kind,
-                      kind == ChannelKind::Console ? host.console() : *file,
+    TextWriter writer(kind, kind == ChannelKind::Console ? host.console() : *file,
                       encoding);
     write(writer);
   }
@@ -149,7 +152,8 @@ TEST(Utf8Channel, BytesWrittenBeforeTheSwitchKeepTheirEncoding) {
                       w.setEncoding(OutputEncoding::Utf8);
                       w.text("\x82");
                     }),
-            "\x82" "é");
+            "\x82"
+            "é");
 }
 
 }  // namespace

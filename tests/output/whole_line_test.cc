@@ -47,11 +47,16 @@ Both writeBothWays(ChannelKind kind, const std::string& lead,
 }
 
 TEST(WholeLine, GivesTheBytesOfATextItemAndALineEnd) {
-  const std::vector<std::string> lines = {
-      "", "plain words", "with a CR\rinside", "an LF\ninside", "tab\there",
-      std::string("nul\0marker", 10), "\xc3\xb3 high bytes", std::string(100, 'w')};
-  for (ChannelKind kind : {ChannelKind::CreatedFile, ChannelKind::AppendedFile,
-                           ChannelKind::Console}) {
+  const std::vector<std::string> lines = {"",
+                                          "plain words",
+                                          "with a CR\rinside",
+                                          "an LF\ninside",
+                                          "tab\there",
+                                          std::string("nul\0marker", 10),
+                                          "\xc3\xb3 high bytes",
+                                          std::string(100, 'w')};
+  for (ChannelKind kind :
+       {ChannelKind::CreatedFile, ChannelKind::AppendedFile, ChannelKind::Console}) {
     for (const std::string& lead : {std::string(), std::string("open line: ")}) {
       Both both = writeBothWays(kind, lead, lines);
       EXPECT_EQ(both.whole, both.items) << static_cast<int>(kind) << " [" << lead << "]";
@@ -65,7 +70,8 @@ TEST(WholeLine, LinesAcrossAndBeyondTheBufferArriveWholeAndInOrder) {
   std::vector<std::string> lines;
   size_t total = 0;
   for (int i = 0; total < 400000; ++i) {
-    std::string line(static_cast<size_t>(1 + (i * 37) % 131), static_cast<char>('a' + i % 26));
+    std::string line(static_cast<size_t>(1 + (i * 37) % 131),
+                     static_cast<char>('a' + i % 26));
     total += line.size() + 2;
     lines.push_back(std::move(line));
   }

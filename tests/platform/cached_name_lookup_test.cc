@@ -14,8 +14,8 @@
 namespace kestron {
 namespace {
 
-using testing::TempDirectory;
 using testing::makeDirectory;
+using testing::TempDirectory;
 using testing::writeFile;
 
 TEST(CachedNameLookup, GivesWhatResolveNameGivesWhenAskedAgain) {
@@ -25,9 +25,8 @@ TEST(CachedNameLookup, GivesWhatResolveNameGivesWhenAskedAgain) {
   writeFile(dir / "In.dat", "x");
   writeFile(dir / "in.dat", "x");
   writeFile(dir / "iN.Dat", "x");
-  const char* const typed[] = {"IN.DAT",  "in.dat",      "iN.Dat",
-                               "SUB/DATA.DAT", "SUB/NEW.TXT", "NEW.TXT",
-                               "sub/../IN.DAT", "NODIR/X"};
+  const char* const typed[] = {"IN.DAT",      "in.dat",  "iN.Dat",        "SUB/DATA.DAT",
+                               "SUB/NEW.TXT", "NEW.TXT", "sub/../IN.DAT", "NODIR/X"};
   NameLookup names;
   for (int round = 0; round < 2; ++round) {
     for (const char* name : typed) {

@@ -23,11 +23,11 @@ namespace kestron {
 namespace {
 
 using testing::CurrentDirectory;
-using testing::StandardInputFrom;
-using testing::TempDirectory;
 using testing::exists;
 using testing::makeDirectory;
 using testing::readFile;
+using testing::StandardInputFrom;
+using testing::TempDirectory;
 using testing::writeFile;
 
 class DiskHostTest : public ::testing::Test {
@@ -37,8 +37,7 @@ class DiskHostTest : public ::testing::Test {
   // Everything `input` holds, read with one positioned read.
   static std::string readAll(InputFile& input) {
     std::string bytes(static_cast<size_t>(input.size()), '\0');
-    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()),
-                             input.size());
+    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), input.size());
     bytes.resize(static_cast<size_t>(n));
     return bytes;
   }
@@ -273,14 +272,16 @@ TEST_F(DiskHostTest, ADocumentHasNoNameUntilItIsClosed) {
     ASSERT_TRUE(document->close());
     EXPECT_EQ(readFile(dir / name), "new text");
   }
-  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
+  EXPECT_EQ(testing::listNames(dir.path()),
+            (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
   // Given up after finishing, the file leaves nothing.
   Opened<OutputFile> dropped = host.createFile(dir / "OUT.TXT");
   ASSERT_TRUE(dropped);
   ASSERT_TRUE(dropped->write("dropped"));
   ASSERT_TRUE(dropped->finish());
   dropped->discard();
-  EXPECT_EQ(testing::listNames(dir.path()), (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
+  EXPECT_EQ(testing::listNames(dir.path()),
+            (std::vector<std::string>{"NEW.TXT", "OUT.TXT"}));
   EXPECT_EQ(readFile(dir / "OUT.TXT"), "new text");
 }
 
@@ -330,10 +331,10 @@ TEST_F(DiskHostTest, TheFirstDocumentInADirectoryRemovesStaleTemporaryFiles) {
   const std::string ended = std::to_string(endedProcess());
   const std::string stale = ".kestron-" + own.host + "-" + ended + "-3";
   const std::vector<std::string> kept = {
-      ".kestron-" + own.host + "-1-0",                           // a live process
+      ".kestron-" + own.host + "-1-0",                                   // a live process
       ".kestron-" + own.host + "-" + std::to_string(::getpid()) + "-9",  // this one
-      ".kestron-other" + own.host + "-" + ended + "-3",            // another host
-      ".kestron-" + own.host + "-" + ended + "-3.bak",             // not our naming
+      ".kestron-other" + own.host + "-" + ended + "-3",                  // another host
+      ".kestron-" + own.host + "-" + ended + "-3.bak",                   // not our naming
       ".kestron-" + own.host + "-" + ended,
       "kestron-" + own.host + "-" + ended + "-3",
   };
@@ -437,16 +438,15 @@ TEST_F(DiskHostSearchTest, FindsRegularVisibleFilesUpperCasedAndSorted) {
   };
   const Case cases[] = {
       {"*.DAT",
-       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
-        "READONLY.DAT"}},
+       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT", "READONLY.DAT"}},
       {"*.dat",
-       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
-        "READONLY.DAT"}},
+       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT", "READONLY.DAT"}},
       {"?.DAT", {"A.DAT", "B.DAT", "C.DAT"}},
       {"??.DAT", {"AB.DAT"}},
       {"A*", {"A.DAT", "AB.DAT"}},
-      {"*", {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT",
-             "NOTES.TXT", "READONLY.DAT"}},
+      {"*",
+       {"A.DAT", "AB.DAT", "B.DAT", "C.DAT", "DUP.DAT", "LINK.DAT", "NOTES.TXT",
+        "READONLY.DAT"}},
       {"NOTES.TXT", {"NOTES.TXT"}},
       {"SUB/*", {"Y.TXT", "Z.DAT"}},
       {"SUB\\*.DAT", {"Z.DAT"}},
@@ -470,8 +470,7 @@ TEST_F(DiskHostSearchTest, APatternWithoutDirectorySearchesTheCurrentOne) {
 
 // --- Console and answer lines ----------------------------------------------
 
-std::vector<std::optional<std::string>> answerLines(const std::string& input,
-                                                    int calls) {
+std::vector<std::optional<std::string>> answerLines(const std::string& input, int calls) {
   StandardInputFrom redirect(input);
   EXPECT_TRUE(redirect.ok());
   DiskHost host;
@@ -502,8 +501,7 @@ TEST(DiskHostAnswer, LinesLongerThanOneReadArriveWhole) {
             (Lines{longLine, "short", longLine, std::nullopt}));
   // CR and LF split between two reads.
   std::string edge(4095, 'e');
-  EXPECT_EQ(answerLines(edge + "\r\nnext\r\n", 3),
-            (Lines{edge, "next", std::nullopt}));
+  EXPECT_EQ(answerLines(edge + "\r\nnext\r\n", 3), (Lines{edge, "next", std::nullopt}));
 }
 
 TEST(DiskHostConsole, WritesToStandardOutput) {
@@ -570,7 +568,6 @@ TEST(DiskHostPlace, TheProcessorsAreThoseThisProcessMayUse) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
-
 
 // A shell's ">>" makes standard output a file, which may be the input or
 // the index: the look at it knows it as that file.

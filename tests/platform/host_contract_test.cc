@@ -136,14 +136,11 @@ template <typename World>
 class HostContract : public ::testing::Test {
  protected:
   Host& host() { return world.host(); }
-  std::string name(const std::string& relative) const {
-    return world.name(relative);
-  }
+  std::string name(const std::string& relative) const { return world.name(relative); }
   // Everything an input holds, read with one positioned read.
   static std::string readAll(InputFile& input) {
     std::string bytes(static_cast<size_t>(input.size()), '\0');
-    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()),
-                             input.size());
+    int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), input.size());
     bytes.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
     return bytes;
   }
@@ -438,8 +435,8 @@ TYPED_TEST(HostContract, DirectoriesAreFoundIgnoringCase) {
 
 TYPED_TEST(HostContract, ASearchTellsTheSpellingsOfANameThatDifferOnlyInCase) {
   if (!TypeParam::kCaseSensitive) GTEST_SKIP() << "one file on a disk that ignores case";
-  for (const char* file : {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat",
-                           "one.dat"}) {
+  for (const char* file :
+       {"mail.dat", "Mail.dat", "MAIL.DAT", "note.dat", "NOTE.dat", "one.dat"}) {
     this->world.put(file, file);
   }
   std::vector<FoundFile> found = this->host().findMatches(this->name("*.DAT"));
@@ -548,7 +545,7 @@ TYPED_TEST(HostContract, SameFileComparesTheFilesTheNamesFind) {
     bool same;
   };
   const Case cases[] = {
-      {"IN.DAT", true},      {"./IN.DAT", true},       {".\\IN.DAT", true},
+      {"IN.DAT", true},      {"./IN.DAT", true},        {".\\IN.DAT", true},
       {"in.dat", true},      {"SUB\\..\\IN.DAT", true}, {"OTHER.DAT", false},
       {"SUB/IN.DAT", false}, {"MISSING.DAT", false},
   };
@@ -563,9 +560,9 @@ TYPED_TEST(HostContract, SameFileComparesTheFilesTheNamesFind) {
 // --- Directory search -------------------------------------------------------
 
 TYPED_TEST(HostContract, FindsRegularVisibleFilesOnceUpperCasedAndSorted) {
-  for (const char* file : {"b.dat", "A.DAT", "c.Dat", "ab.dat", "low.dat",
-                           "Dup.dat", "DUP.DAT", ".hidden.dat", "notes.txt",
-                           "folder.dat/inner.dat", "Sub/z.dat", "Sub/y.txt"}) {
+  for (const char* file :
+       {"b.dat", "A.DAT", "c.Dat", "ab.dat", "low.dat", "Dup.dat", "DUP.DAT",
+        ".hidden.dat", "notes.txt", "folder.dat/inner.dat", "Sub/z.dat", "Sub/y.txt"}) {
     this->world.put(file, "x");
   }
   struct Case {
@@ -589,8 +586,7 @@ TYPED_TEST(HostContract, FindsRegularVisibleFilesOnceUpperCasedAndSorted) {
       {"NOTES.TXT/*", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(this->host().findFiles(this->name(c.pattern)), c.expected)
-        << c.pattern;
+    EXPECT_EQ(this->host().findFiles(this->name(c.pattern)), c.expected) << c.pattern;
   }
 }
 

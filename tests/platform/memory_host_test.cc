@@ -7,8 +7,7 @@ namespace {
 
 std::string readAll(InputFile& input) {
   std::string bytes(static_cast<size_t>(input.size()), '\0');
-  int64_t n =
-      input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), input.size());
+  int64_t n = input.readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), input.size());
   bytes.resize(static_cast<size_t>(n));
   return bytes;
 }
@@ -143,9 +142,8 @@ TEST(MemoryHostFaults, AWriteLimitFailsTheDocumentAndKeepsTheOldFile) {
     std::vector<bool> writes;  // the results of writing "abc", "de", "f"
   };
   const Case cases[] = {
-      {0, {false, false, false}},  {2, {false, false, false}},
-      {3, {true, false, false}},   {4, {true, false, false}},
-      {6, {true, true, true}},     {100, {true, true, true}},
+      {0, {false, false, false}}, {2, {false, false, false}}, {3, {true, false, false}},
+      {4, {true, false, false}},  {6, {true, true, true}},    {100, {true, true, true}},
   };
   for (const Case& c : cases) {
     MemoryHost host;
@@ -224,10 +222,12 @@ TEST(MemoryHostFaults, AReadErrorStopsReadsAtItsOffset) {
     int64_t result;
   };
   const Case cases[] = {
-      {0, 4, 4},  {0, 10, 4}, {2, 8, 2},    // short reads up to the error
-      {4, 1, InputFile::kReadError},       // at it and behind it: errors
+      {0, 4, 4},
+      {0, 10, 4},
+      {2, 8, 2},                      // short reads up to the error
+      {4, 1, InputFile::kReadError},  // at it and behind it: errors
       {9, 5, InputFile::kReadError},
-      {10, 5, 0},                          // the end is still the end
+      {10, 5, 0},  // the end is still the end
       {-1, 5, 0},
   };
   for (const Case& c : cases) {

@@ -14,8 +14,8 @@ namespace kestron {
 namespace {
 
 using testing::CurrentDirectory;
-using testing::TempDirectory;
 using testing::makeDirectory;
+using testing::TempDirectory;
 using testing::writeFile;
 
 // A tree with mixed-case names:
@@ -143,15 +143,11 @@ TEST_F(NameLookupTest, TellsWhatItSawOfTheResolvedEntry) {
     bool regular;  // when Present: a regular file, not a link
   };
   const Case cases[] = {
-      {"plain", State::Present, true},
-      {"In.dat", State::Present, true},
+      {"plain", State::Present, true},          {"In.dat", State::Present, true},
       {"IN.DAT", State::Unknown, false},  // found as In.dat in the listing
-      {"link", State::Present, false},
-      {"Sub", State::Present, false},
-      {"new.txt", State::Missing, false},
-      {"SUB/NEW.TXT", State::Missing, false},
-      {"nodir/new.txt", State::Unknown, false},
-      {"Sub/", State::Unknown, false},
+      {"link", State::Present, false},          {"Sub", State::Present, false},
+      {"new.txt", State::Missing, false},       {"SUB/NEW.TXT", State::Missing, false},
+      {"nodir/new.txt", State::Unknown, false}, {"Sub/", State::Unknown, false},
       {"Sub/..", State::Unknown, false},
   };
   for (const Case& c : cases) {

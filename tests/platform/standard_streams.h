@@ -54,7 +54,7 @@ class StandardInputFrom {
 
 // The standard handle a descriptor number stands for.
 inline DWORD standardHandleOf(int fd) {
-  return fd == STDERR_FILENO ? STD_ERROR_HANDLE
+  return fd == STDERR_FILENO  ? STD_ERROR_HANDLE
          : fd == STDIN_FILENO ? STD_INPUT_HANDLE
                               : STD_OUTPUT_HANDLE;
 }

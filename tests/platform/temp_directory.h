@@ -99,10 +99,11 @@ inline bool exists(const std::string& path) {
   if (!fs::exists(fs::symlink_status(whole, error))) return false;
   for (fs::path at = whole; at.has_relative_path() && at != at.root_path();
        at = at.parent_path()) {
-    if (at.filename().empty() || at.filename() == "." ) continue;
+    if (at.filename().empty() || at.filename() == ".") continue;
     if (at.filename().string().rfind("kestron_platform_", 0) == 0) break;
     bool spelled = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(at.parent_path(), error)) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(at.parent_path(), error)) {
       spelled = spelled || entry.path().filename() == at.filename();
     }
     if (!spelled) return false;

@@ -34,7 +34,8 @@ inline std::optional<std::string> stored(const std::string& path) {
   std::string bytes;
   char buffer[65536];
   DWORD n = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    bytes.append(buffer, n);
   ::CloseHandle(file);
   return bytes;
 }

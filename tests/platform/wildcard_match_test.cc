@@ -42,7 +42,7 @@ TEST(WildcardMatch, MatchesStarsAndQuestionMarksIgnoringCase) {
       {"A*B*C", "AXXBYYC", true},
       {"A*B*C", "AXXBYY", false},
       {"A*B*C", "ABC", true},
-      {"*AB", "AAB", true},     // the star has to give back a character
+      {"*AB", "AAB", true},  // the star has to give back a character
       {"*A*B", "ABAAB", true},
       {"*A", "BAA", true},
       {"A*", "BA", false},

@@ -30,10 +30,10 @@
 namespace kestron {
 namespace {
 
-using testing::TempDirectory;
 using testing::entriesOf;
 using testing::put;
 using testing::stored;
+using testing::TempDirectory;
 using Names = std::set<std::string>;
 
 DWORD attributesOf(const std::string& path) {
@@ -60,16 +60,26 @@ TEST(DeviceNames, TheReservedNamesWithOrWithoutAnExtensionNameADevice) {
     const wchar_t* device;  // nullptr: an ordinary file
   };
   const Case cases[] = {
-      {"NUL", L"\\\\.\\NUL"},        {"nul.txt", L"\\\\.\\NUL"},
-      {"C:\\OUT\\NUL.TXT", L"\\\\.\\NUL"}, {"sub/Nul", L"\\\\.\\NUL"},
-      {"CON", L"CONOUT$"},           {"CON.TXT", L"CONOUT$"},
-      {"AUX", L"\\\\.\\AUX"},        {"PRN.LOG", L"\\\\.\\PRN"},
-      {"COM1", L"\\\\.\\COM1"},      {"com9.dat", L"\\\\.\\COM9"},
-      {"LPT1", L"\\\\.\\LPT1"},      {"LPT9.TXT", L"\\\\.\\LPT9"},
-      {"NUL .TXT", L"\\\\.\\NUL"},   {"NULL", nullptr},
-      {"COM0", nullptr},             {"COM10", nullptr},
-      {"LPT", nullptr},              {"CONSOLE.TXT", nullptr},
-      {"NUL\\FILE.TXT", nullptr},    {"MYNUL.TXT", nullptr},
+      {"NUL", L"\\\\.\\NUL"},
+      {"nul.txt", L"\\\\.\\NUL"},
+      {"C:\\OUT\\NUL.TXT", L"\\\\.\\NUL"},
+      {"sub/Nul", L"\\\\.\\NUL"},
+      {"CON", L"CONOUT$"},
+      {"CON.TXT", L"CONOUT$"},
+      {"AUX", L"\\\\.\\AUX"},
+      {"PRN.LOG", L"\\\\.\\PRN"},
+      {"COM1", L"\\\\.\\COM1"},
+      {"com9.dat", L"\\\\.\\COM9"},
+      {"LPT1", L"\\\\.\\LPT1"},
+      {"LPT9.TXT", L"\\\\.\\LPT9"},
+      {"NUL .TXT", L"\\\\.\\NUL"},
+      {"NULL", nullptr},
+      {"COM0", nullptr},
+      {"COM10", nullptr},
+      {"LPT", nullptr},
+      {"CONSOLE.TXT", nullptr},
+      {"NUL\\FILE.TXT", nullptr},
+      {"MYNUL.TXT", nullptr},
   };
   for (const Case& c : cases) {
     std::optional<std::wstring> device = devicePath(c.name);
@@ -161,19 +171,28 @@ TEST_F(WindowsHostTest, PathsLongerThanMaxPathWork) {
 }
 
 TEST_F(WindowsHostTest, NamesOutsideAsciiArriveIntact) {
-  const std::string folder = dir / "Brief\xC3\xA9";                 // "Briefé"
-  const std::string name = "\xC3\x9C" "bersicht \xE2\x82\xAC.dat";  // "Übersicht €.dat"
+  const std::string folder = dir / "Brief\xC3\xA9";  // "Briefé"
+  const std::string name =
+      "\xC3\x9C"
+      "bersicht \xE2\x82\xAC.dat";  // "Übersicht €.dat"
   ASSERT_TRUE(::CreateDirectoryW(systemPath(folder)->c_str(), nullptr));
   put(folder + "\\" + name, "input");
   std::vector<FoundFile> found = host.findMatches(folder + "\\*.DAT");
   ASSERT_EQ(found.size(), 1u);
   // Only ASCII letters are upper-cased; the rest stands as stored.
-  EXPECT_EQ(found[0].name, "\xC3\x9C" "BERSICHT \xE2\x82\xAC.DAT");
+  EXPECT_EQ(found[0].name,
+            "\xC3\x9C"
+            "BERSICHT \xE2\x82\xAC.DAT");
   auto input = host.openInput(folder + "\\" + found[0].name);
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->size(), 5);
-  EXPECT_TRUE(write(host, folder + "\\\xC3\x9C" "BERSICHT \xE2\x82\xAC.TXT", "out"));
-  EXPECT_EQ(stored(folder + "\\\xC3\x9C" "bersicht \xE2\x82\xAC.TXT"), "out");
+  EXPECT_TRUE(write(host,
+                    folder + "\\\xC3\x9C"
+                             "BERSICHT \xE2\x82\xAC.TXT",
+                    "out"));
+  EXPECT_EQ(stored(folder + "\\\xC3\x9C"
+                            "bersicht \xE2\x82\xAC.TXT"),
+            "out");
 }
 
 // --- What a document keeps of the file it replaces ----------------------------------
@@ -207,7 +226,8 @@ TEST_F(WindowsHostTest, AReadOnlyFileIsNotReplaced) {
 }
 
 // Holds `path` open as a program that shares nothing would, for `hold`.
-std::thread holdOpen(const std::string& path, std::chrono::milliseconds hold, bool& held) {
+std::thread holdOpen(const std::string& path, std::chrono::milliseconds hold,
+                     bool& held) {
   HANDLE file = ::CreateFileW(systemPath(path)->c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   held = file != INVALID_HANDLE_VALUE;
@@ -288,8 +308,8 @@ TEST_F(WindowsHostTest, AStandardOutputRedirectedIntoAFileIsKnownAsThatFile) {
   put(name, "");
   put(dir / "other.txt", "");
   HANDLE file = ::CreateFileW(systemPath(name)->c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ::SetStdHandle(STD_OUTPUT_HANDLE, file);
@@ -489,10 +509,10 @@ TEST_F(WindowsHostTest, TheFirstDocumentInADirectoryRemovesStaleTemporaryFiles) 
   };
   const std::vector<std::string> kept = {
       ".kestron-" + computer + "-" + running.number() + "-0",  // a live process
-      ".kestron-" + computer + "-" + own + "-9",                // this one
-      ".kestron-other" + computer + "-" + gone + "-3",          // another computer
+      ".kestron-" + computer + "-" + own + "-9",               // this one
+      ".kestron-other" + computer + "-" + gone + "-3",         // another computer
       ".kestron-" + computer.substr(0, computer.find('@')) + "-" + gone + "-3",  // POSIX
-      ".kestron-" + computer + "-" + gone + "-3.bak",           // not our naming
+      ".kestron-" + computer + "-" + gone + "-3.bak",  // not our naming
       ".kestron-" + computer + "-" + gone,
   };
   for (const std::string& name : stale) putHidden(out + name, "left by a killed run");
@@ -506,7 +526,8 @@ TEST_F(WindowsHostTest, TheFirstDocumentInADirectoryRemovesStaleTemporaryFiles) 
   put(dir / "elsewhere", "linked");
   bool hardLinks = ::CreateHardLinkW(systemPath(out + linked)->c_str(),
                                      systemPath(dir / "elsewhere")->c_str(), nullptr);
-  if (hardLinks) ::SetFileAttributesW(systemPath(out + linked)->c_str(), FILE_ATTRIBUTE_HIDDEN);
+  if (hardLinks)
+    ::SetFileAttributesW(systemPath(out + linked)->c_str(), FILE_ATTRIBUTE_HIDDEN);
 
   ASSERT_TRUE(write(host, dir / "OUT\\A.TXT", "a"));
   Names expected(kept.begin(), kept.end());

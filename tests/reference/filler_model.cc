@@ -13,7 +13,10 @@ const std::string kCrLf = "\r\n";
 class ModelLine {
  public:
   ModelLine(const std::string& body, int w, int b, int32_t& remaining)
-      : body_(body), n_(static_cast<int>(body.size())), w_(w), b_(b),
+      : body_(body),
+        n_(static_cast<int>(body.size())),
+        w_(w),
+        b_(b),
         remaining_(remaining) {}
 
   std::string run() {
@@ -156,8 +159,7 @@ int modelFind(const std::string& chunk, char second, int p) {
 
 }  // namespace
 
-std::string modelNextLine(const std::string& body, int w, int b,
-                          int32_t& remaining) {
+std::string modelNextLine(const std::string& body, int w, int b, int32_t& remaining) {
   return ModelLine(body, w, b, remaining).run();
 }
 
@@ -192,8 +194,8 @@ void modelMarkup(std::string& chunk, ItemType type, int16_t& width) {
 
 // The whole body as written: chunks, markup with the seam repair, then
 // the model filler or the unfilled chunks, and a thread's closing lines.
-std::string modelDocument(const std::string& body, ItemType type,
-                          int16_t textWidth, int b) {
+std::string modelDocument(const std::string& body, ItemType type, int16_t textWidth,
+                          int b) {
   int32_t total = static_cast<int32_t>(body.size());
   std::string chunk1 = body.substr(0, std::min<size_t>(body.size(), 32767));
   std::string chunk2 = total > 32767 ? body.substr(32767) : std::string();

@@ -15,8 +15,7 @@ namespace kestron::reference {
 
 // One line of `body` at width `w` and tab width `b` (both as the writer
 // passes them: w at least 1, b at least 2); lowers `remaining`.
-std::string modelNextLine(const std::string& body, int w, int b,
-                          int32_t& remaining);
+std::string modelNextLine(const std::string& body, int w, int b, int32_t& remaining);
 
 // The markup codes of one chunk resolved in place; `width` becomes 80 for
 // "@l" and for a display article.
@@ -24,8 +23,8 @@ void modelMarkup(std::string& chunk, ItemType type, int16_t& width);
 
 // The whole body as written: chunks, markup with the seam repair, then the
 // model filler or the unfilled chunks, and a thread's closing lines.
-std::string modelDocument(const std::string& body, ItemType type,
-                          int16_t textWidth, int b);
+std::string modelDocument(const std::string& body, ItemType type, int16_t textWidth,
+                          int b);
 
 }  // namespace kestron::reference
 

@@ -64,12 +64,11 @@ ReferenceTree referenceBuild(const ThreadTable& t) {
 
 MessageTree referenceOrder(const ThreadTable& t) {
   ReferenceTree reference = referenceBuild(t);
-  MessageTree order(reference.slots.begin(),
-                    reference.slots.begin() + reference.filled);
+  MessageTree order(reference.slots.begin(), reference.slots.begin() + reference.filled);
   for (size_t k = 0; k < reference.placedEntry.size(); ++k) {
     if (reference.placedEntry[k]) continue;
-    order.push_back({t.messageNumber[k], t.parentNumber[k],
-                     t.recordPosition[k], t.replyCount[k], 0});
+    order.push_back(
+        {t.messageNumber[k], t.parentNumber[k], t.recordPosition[k], t.replyCount[k], 0});
   }
   return order;
 }

@@ -38,7 +38,8 @@ class StoreReaderTest : public ::testing::Test {
 };
 
 TEST_F(StoreReaderTest, LittleEndianSignedValues) {
-  StoreReader& r = open(std::string("\xff\x34\x12\xfe\xff\x78\x56\x34\x12\xff\xff\xff\xff", 13));
+  StoreReader& r =
+      open(std::string("\xff\x34\x12\xfe\xff\x78\x56\x34\x12\xff\xff\xff\xff", 13));
   EXPECT_EQ(r.readByte(), 255);
   EXPECT_EQ(r.read16(), 0x1234);
   EXPECT_EQ(r.read16(), -2);
@@ -66,7 +67,12 @@ TEST_F(StoreReaderTest, BytesPastTheEndReadAsZeros) {
 }
 
 TEST_F(StoreReaderTest, CountedStrings) {
-  StoreReader& r = open(std::string("\x00\x03" "abc" "\x0a" "wxyz", 10));
+  StoreReader& r =
+      open(std::string("\x00\x03"
+                       "abc"
+                       "\x0a"
+                       "wxyz",
+                       10));
   EXPECT_EQ(r.readCountedString(), "");
   EXPECT_EQ(r.position(), 1);
   EXPECT_EQ(r.readCountedString(), "abc");
@@ -109,7 +115,8 @@ TEST_F(StoreReaderTest, LentTextsAreTheBytesReadTextGives) {
     StoreReader& r = open(bytes);
     std::string storage = "old";
     const int64_t end = static_cast<int64_t>(size);
-    for (int64_t at : {int64_t{0}, int64_t{100}, std::min(kWindowSize, end) - 50, end - 30}) {
+    for (int64_t at :
+         {int64_t{0}, int64_t{100}, std::min(kWindowSize, end) - 50, end - 30}) {
       r.seek(at);
       std::span<char> lent = r.lendText(40, storage);
       int64_t present = std::min<int64_t>(40, end - at);
@@ -126,12 +133,13 @@ TEST_F(StoreReaderTest, LentTextsAreTheBytesReadTextGives) {
         char first = lent[0];
         lent[0] = static_cast<char>(first + 1);
         r.seek(at);
-        EXPECT_EQ(r.readText(1), std::string(1, static_cast<char>(first + 1))) << "at " << at;
+        EXPECT_EQ(r.readText(1), std::string(1, static_cast<char>(first + 1)))
+            << "at " << at;
         lent[0] = first;
       }
       r.seek(at);
-      EXPECT_EQ(r.readText(present), bytes.substr(static_cast<size_t>(at),
-                                                  static_cast<size_t>(present)));
+      EXPECT_EQ(r.readText(present),
+                bytes.substr(static_cast<size_t>(at), static_cast<size_t>(present)));
     }
   }
 }
@@ -167,7 +175,7 @@ TEST_F(StoreReaderTest, OnlyAReadThatNeedsTheFailingBytesFails) {
   // Texts shorter and longer than the reader's window, and reads that
   // stop short before the error.
   const Case cases[] = {
-      {20, 0, 1, 1, false},          // the read ahead stops short: no matter
+      {20, 0, 1, 1, false},  // the read ahead stops short: no matter
       {20, 0, 20, 20, false},
       {20, 0, 21, 20, true},
       {20, 25, 3, 0, true},
@@ -184,10 +192,11 @@ TEST_F(StoreReaderTest, OnlyAReadThatNeedsTheFailingBytesFails) {
     StoreReader& r = open(bytes, c.errorAt);
     r.seek(c.offset);
     std::string text = r.readText(c.count);
-    EXPECT_EQ(text, bytes.substr(static_cast<size_t>(c.offset),
-                                 static_cast<size_t>(c.present)))
+    EXPECT_EQ(text,
+              bytes.substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.present)))
         << c.errorAt << ": " << c.offset << "+" << c.count;
-    EXPECT_EQ(r.readFailed(), c.failed) << c.errorAt << ": " << c.offset << "+" << c.count;
+    EXPECT_EQ(r.readFailed(), c.failed)
+        << c.errorAt << ": " << c.offset << "+" << c.count;
     EXPECT_EQ(r.atEnd(), c.present < c.count);
     EXPECT_EQ(r.position(), c.offset + c.present);
   }
@@ -271,7 +280,8 @@ TEST_F(StoreReaderTest, HeaderFieldsAndUnusedValuesHaveNoEffect) {
   file[7] = '\x55';   // the 16-bit value at offset 7
   file[16] = '\x66';  // the second timestamp
   StoreReader& r = open(file + "rest");
-  std::optional<StoreHeader> header = readStoreHeader(r, static_cast<int64_t>(file.size() + 4));
+  std::optional<StoreHeader> header =
+      readStoreHeader(r, static_cast<int64_t>(file.size() + 4));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->itemType, ItemType::DisplayArticle);
   EXPECT_EQ(header->subject, "Subj");

@@ -26,8 +26,7 @@ namespace {
 // Counts the positioned reads made of the file it wraps and their bytes.
 class CountingFile : public InputFile {
  public:
-  explicit CountingFile(std::unique_ptr<InputFile> file)
-      : file_(std::move(file)) {}
+  explicit CountingFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
   int64_t size() const override { return file_->size(); }
   int64_t currentSize() override { return file_->currentSize(); }
   std::string failureReason() const override { return file_->failureReason(); }
@@ -52,12 +51,14 @@ std::string threadFile(int messages, size_t bodyLength, uint32_t seed,
   for (int i = 0; i < messages; ++i) {
     testing::ThreadMessage m;
     m.number = 100 + i;
-    m.parent = i == 0 ? 0 : 100 + static_cast<int32_t>(random() % static_cast<uint32_t>(i));
+    m.parent =
+        i == 0 ? 0 : 100 + static_cast<int32_t>(random() % static_cast<uint32_t>(i));
     m.fromName = "Sender " + std::to_string(i);
     m.toName = "All";
     m.text = std::string(bodyLength, static_cast<char>('a' + i % 26));
     // A record whose stated text length runs on into the records behind.
-    if (overrunEvery > 0 && i % overrunEvery == overrunEvery - 1) m.textLengthOverride = 30000;
+    if (overrunEvery > 0 && i % overrunEvery == overrunEvery - 1)
+      m.textLengthOverride = 30000;
     t.messages.push_back(std::move(m));
   }
   return testing::buildThread(t);

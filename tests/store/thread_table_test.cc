@@ -25,8 +25,8 @@ ThreadMessage message(int32_t number, int32_t parent) {
 int32_t plainRecordOffset(int32_t k) { return 2 + 38 * k; }
 
 TEST(ThreadScan, FirstRecordOfANumberWinsAndTheRestAreSteppedOver) {
-  std::string data = threadData(
-      {message(5, 0), message(7, 5), message(5, 3), message(8, 5)});
+  std::string data =
+      threadData({message(5, 0), message(7, 5), message(5, 3), message(8, 5)});
   for (bool indexOnly : {false, true}) {
     ThreadTable table = scanThread(data, indexOnly).table;
     ASSERT_EQ(table.messageCount, 3) << indexOnly;
@@ -52,8 +52,8 @@ TEST(ThreadScan, SortsByNumberAndEachEntryKeepsItsOwnRecord) {
 }
 
 TEST(ThreadScan, IndexOnlyKeepsFileOrderWithParentsAsStored) {
-  ThreadScan scan = scanThread(
-      threadData({message(12, 99), message(10, 0), message(11, 12)}), true);
+  ThreadScan scan =
+      scanThread(threadData({message(12, 99), message(10, 0), message(11, 12)}), true);
   EXPECT_EQ(scan.table.messageCount, 3);
   EXPECT_EQ(scan.table.messageNumber, (std::vector<int32_t>{12, 10, 11}));
   EXPECT_EQ(scan.table.parentNumber, (std::vector<int32_t>{99, 0, 12}));
@@ -82,8 +82,9 @@ TEST(ThreadScan, KeepsSelfRepliesAndNeverCountsParentZero) {
 TEST(ThreadScan, LinksResolveAsASearchOfAllNumbersDecides) {
   constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
   constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
-  const std::vector<int32_t> numbers = {kLowest, kLowest + 1, -5, -4, -1, 1,  2,  3,
-                                        7,       8,           20, 21, 22, kHighest - 1, kHighest};
+  const std::vector<int32_t> numbers = {
+      kLowest, kLowest + 1, -5, -4, -1,           1,       2, 3, 7,
+      8,       20,          21, 22, kHighest - 1, kHighest};
   std::vector<int32_t> parents = numbers;
   for (int32_t missing : {0, -3, 4, 6, 9, 19, 23, kLowest + 2, kHighest - 2}) {
     parents.push_back(missing);
@@ -138,10 +139,8 @@ TEST(ThreadScan, NextRecordNeedsTwoBytesBehindThePreviousOne) {
     size_t bytesBehind;
     std::vector<int32_t> numbers;
   };
-  for (const Case& c : std::vector<Case>{{9, 0, {9}},
-                                         {9, 1, {9}},
-                                         {9, 2, {0, 9}},
-                                         {0, 2, {0}}}) {
+  for (const Case& c :
+       std::vector<Case>{{9, 0, {9}}, {9, 1, {9}}, {9, 2, {0, 9}}, {0, 2, {0}}}) {
     ThreadTable table =
         scanThread(recordAtHundred(c.firstNumber, c.bytesBehind), false).table;
     EXPECT_EQ(table.messageNumber, c.numbers) << c.bytesBehind;
@@ -170,9 +169,8 @@ TEST(ThreadScan, DataEndingAtOrInsideThePreambleGivesNoMessages) {
   oneByteBehind.i16(0).u8(7);
   ByteBuilder shortPreamble;
   shortPreamble.i16(40).raw("abc");
-  for (const std::string& data :
-       {afterPreamble.bytes(), oneByteBehind.bytes(), shortPreamble.bytes(),
-        std::string()}) {
+  for (const std::string& data : {afterPreamble.bytes(), oneByteBehind.bytes(),
+                                  shortPreamble.bytes(), std::string()}) {
     ThreadScan scan = scanThread(data, false);
     EXPECT_FALSE(scan.tooManyMessages);
     EXPECT_EQ(scan.table.messageCount, 0);
@@ -205,11 +203,9 @@ TEST(ThreadScan, LengthsOutsideTheFormatEndTheScanAfterTheirRecord) {
   for (const Case& c : std::vector<Case>{
            {"negative header length", withSecond(negativeHeader), {1, 2}},
            {"negative text length", withSecond(negativeText), {1, 2}},
-           {"header length past the end", withSecond(headerPastTheEnd),
-            {1, 2}},
+           {"header length past the end", withSecond(headerPastTheEnd), {1, 2}},
            {"duplicate stepping back", withSecond(repeatedDuplicate), {1}}}) {
-    EXPECT_EQ(scanThread(c.data, false).table.messageNumber, c.numbers)
-        << c.name;
+    EXPECT_EQ(scanThread(c.data, false).table.messageNumber, c.numbers) << c.name;
   }
 
   ByteBuilder negativePreamble;

@@ -77,11 +77,9 @@ std::string datedArticle(std::string_view subject, std::string_view text) {
   return buildDisplayArticle(article);
 }
 
-std::string datedArticleIdentification(std::string_view input,
-                                       std::string_view output) {
+std::string datedArticleIdentification(std::string_view input, std::string_view output) {
   return "Display article;  input file = " + std::string(input) +
-         "   output file = " + std::string(output) +
-         "\r\nLast updated: 01/02/97\r\n";
+         "   output file = " + std::string(output) + "\r\nLast updated: 01/02/97\r\n";
 }
 
 }  // namespace kestron::testing

@@ -38,10 +38,8 @@ extern const char kHelpScreen[];
 
 // A display article last updated on 2 January 1997, and the two console
 // lines that identify it; several suites convert it.
-std::string datedArticle(std::string_view subject,
-                         std::string_view text = "Body.");
-std::string datedArticleIdentification(std::string_view input,
-                                       std::string_view output);
+std::string datedArticle(std::string_view subject, std::string_view text = "Body.");
+std::string datedArticleIdentification(std::string_view input, std::string_view output);
 
 }  // namespace kestron::testing
 

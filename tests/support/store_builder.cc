@@ -40,8 +40,8 @@ ByteBuilder& ByteBuilder::timestamp(const std::array<uint8_t, 6>& value) {
   return *this;
 }
 
-std::array<uint8_t, 6> stamp(int second, int minute, int hour, int day,
-                             int month, int year) {
+std::array<uint8_t, 6> stamp(int second, int minute, int hour, int day, int month,
+                             int year) {
   return {static_cast<uint8_t>(second), static_cast<uint8_t>(minute),
           static_cast<uint8_t>(hour),   static_cast<uint8_t>(day),
           static_cast<uint8_t>(month),  static_cast<uint8_t>(year - 1970)};
@@ -146,16 +146,15 @@ std::string buildEnsStory(const EnsStory& story) {
 }
 
 void appendThreadRecord(ByteBuilder& out, const ThreadMessage& m) {
-  int headerLength = 36 + static_cast<int>(m.fromName.size() +
-                                           m.fromAddress.size() +
+  int headerLength = 36 + static_cast<int>(m.fromName.size() + m.fromAddress.size() +
                                            m.toName.size() + m.toAddress.size());
   if (m.headerLengthOverride) headerLength = *m.headerLengthOverride;
   out.i16(headerLength).i32(m.number).i32(m.parent).zeros(8).u8(0);
   out.timestamp(m.posted).zeros(6);
   out.counted(m.fromName).counted(m.fromAddress);
   out.counted(m.toName).counted(m.toAddress).u8(m.flags);
-  int textLength = m.textLengthOverride ? *m.textLengthOverride
-                                        : static_cast<int>(m.text.size());
+  int textLength =
+      m.textLengthOverride ? *m.textLengthOverride : static_cast<int>(m.text.size());
   out.i16(textLength).raw(m.text);
 }
 

@@ -33,8 +33,8 @@ class ByteBuilder {
 };
 
 // second, minute, hour, day, month, year (full year, 1970 to 2225).
-std::array<uint8_t, 6> stamp(int second, int minute, int hour, int day,
-                             int month, int year);
+std::array<uint8_t, 6> stamp(int second, int minute, int hour, int day, int month,
+                             int year);
 
 struct Header {
   uint8_t itemType = 1;

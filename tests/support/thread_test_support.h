@@ -48,8 +48,7 @@ inline ThreadScan scanThread(const std::string& data, bool indexOnly) {
 }
 
 // Records without texts, one per (number, parent) pair, scanned and sorted.
-inline ThreadTable tableOf(
-    const std::vector<std::pair<int32_t, int32_t>>& links) {
+inline ThreadTable tableOf(const std::vector<std::pair<int32_t, int32_t>>& links) {
   std::vector<ThreadMessage> messages;
   for (const auto& [number, parent] : links) {
     ThreadMessage m;

@@ -17,9 +17,9 @@
 namespace kestron {
 namespace {
 
+using testing::fillBody;
 using testing::FillCase;
 using testing::FillCases;
-using testing::fillBody;
 using namespace std::string_literals;
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -41,50 +41,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FillCase{"TabExample",
                  "The quick brown fox\tjumps over the lazy dog and runs away.",
-                 32, 5,
+                 32,
+                 5,
                  {"The quick brown fox" + blanks(6) + "jumps",
                   "over the lazy dog and runs away."},
                  -1},
         FillCase{"SeveralBodyLines",
                  "Dear reader,\n\tthis sentence is long enough to wrap at "
                  "thirty-two columns.\n\nBye",
-                 32, 5,
+                 32,
+                 5,
                  {"Dear reader,", blanks(5) + "this sentence is long",
                   "enough to wrap at thirty-two", "columns.", "", "Bye"},
                  0},
         FillCase{"WordLongerThanLine",
-                 "Supercalifragilisticexpialidocious-and-more-text is long", 32,
-                 5, {"Supercalifragilisticexpialidocio", "us-and-more-text is long"},
+                 "Supercalifragilisticexpialidocious-and-more-text is long",
+                 32,
+                 5,
+                 {"Supercalifragilisticexpialidocio", "us-and-more-text is long"},
                  -1},
         FillCase{"EmptyBodyLine", "abc\n\ndef", 32, 5, {"abc", "", "def"}, 0},
         FillCase{"OnlyLineFeed", "\n", 32, 5, {""}, 0},
         FillCase{"EndingInLineFeed", "abc\n", 32, 5, {"abc"}, 0},
-        FillCase{"FullWindowThenLineFeed", k32 + "\nnext", 32, 5,
-                 {k32, "", "next"}, 0},
+        FillCase{"FullWindowThenLineFeed", k32 + "\nnext", 32, 5, {k32, "", "next"}, 0},
         FillCase{"FullWindowWithBlanksUsesLineFeed",
-                 "abcdefghij abcdefghij abcdefghij\nnext", 32, 5,
-                 {"abcdefghij abcdefghij abcdefghij", "next"}, 0},
+                 "abcdefghij abcdefghij abcdefghij\nnext",
+                 32,
+                 5,
+                 {"abcdefghij abcdefghij abcdefghij", "next"},
+                 0},
         FillCase{"FullWordThenBlank", k32 + " next", 32, 5, {k32, " next"}, -1},
-        FillCase{"BlankAsLastWindowByte", k31 + " next", 32, 5, {k31, "next"},
-                 0},
-        FillCase{"TabInColumnFive", "abcd\tx", 32, 5, {"abcd" + blanks(6) + "x"},
-                 -1},
-        FillCase{"TabInColumnFour", "abc\tx", 32, 5, {"abc" + blanks(2) + "x"},
-                 -1},
-        FillCase{"TabInColumnSix", "abcde\tx", 32, 5,
-                 {"abcde" + blanks(5) + "x"}, -1},
-        FillCase{"TabInColumnTen", "abcdefghi\tx", 32, 5,
-                 {"abcdefghi" + blanks(6) + "x"}, -1},
-        FillCase{"TabThenWordReachingCheckChar", "\t" + k27, 32, 5, {"", k27},
-                 0},
-        FillCase{"TabThenWordShortOfCheckChar", "\t" + k26, 32, 5,
-                 {blanks(5) + k26}, -1},
+        FillCase{"BlankAsLastWindowByte", k31 + " next", 32, 5, {k31, "next"}, 0},
+        FillCase{"TabInColumnFive", "abcd\tx", 32, 5, {"abcd" + blanks(6) + "x"}, -1},
+        FillCase{"TabInColumnFour", "abc\tx", 32, 5, {"abc" + blanks(2) + "x"}, -1},
+        FillCase{"TabInColumnSix", "abcde\tx", 32, 5, {"abcde" + blanks(5) + "x"}, -1},
+        FillCase{
+            "TabInColumnTen", "abcdefghi\tx", 32, 5, {"abcdefghi" + blanks(6) + "x"}, -1},
+        FillCase{"TabThenWordReachingCheckChar", "\t" + k27, 32, 5, {"", k27}, 0},
+        FillCase{"TabThenWordShortOfCheckChar", "\t" + k26, 32, 5, {blanks(5) + k26}, -1},
         FillCase{"WordBeforeTabDoesNotFit",
-                 "one two\tthree\tfour\tfive\tsix\tseven", 32, 5,
-                 {"one two   three     four", "five      six  seven"}, -1},
+                 "one two\tthree\tfour\tfive\tsix\tseven",
+                 32,
+                 5,
+                 {"one two   three     four", "five      six  seven"},
+                 -1},
         FillCase{"NulMarkersTakeNoColumn",
                  "Price: 3 @\0 5 each, or 7 @\0 10 for the whole lot of them."s,
-                 32, 5,
+                 32,
+                 5,
                  {"Price: 3 @ 5 each, or 7 @ 10 for", "the whole lot of them."},
                  -1},
         FillCase{"EmptyBody", "", 32, 5, {""}, 0},
@@ -92,12 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"WholeWindowWord", "xy", 32, 5, {"xy"}, 0},
         FillCase{"LargeTabWidthSendsWordOn", "ab\tc", 65, 64, {"ab", "c"}, 0},
         FillCase{"CrIsAWordCharacter", "ab\r cd\r", 32, 5, {"ab\r cd\r"}, -1},
-        FillCase{"IndentationAfterLineFeedStays", "a\n   b", 32, 5,
-                 {"a", "   b"}, -1},
-        FillCase{"LongWordAtWidestLine", std::string(140, 'x'), 132, 5,
-                 {std::string(132, 'x'), std::string(8, 'x')}, 0},
-        FillCase{"MarkersBeforeLongWord", "\0\0"s + std::string(85, 'x'), 80,
-                 5, {"", std::string(80, 'x'), std::string(5, 'x')}, 0}),
+        FillCase{"IndentationAfterLineFeedStays", "a\n   b", 32, 5, {"a", "   b"}, -1},
+        FillCase{"LongWordAtWidestLine",
+                 std::string(140, 'x'),
+                 132,
+                 5,
+                 {std::string(132, 'x'), std::string(8, 'x')},
+                 0},
+        FillCase{"MarkersBeforeLongWord",
+                 "\0\0"s + std::string(85, 'x'),
+                 80,
+                 5,
+                 {"", std::string(80, 'x'), std::string(5, 'x')},
+                 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The word ends a built line looks for 16 bytes at a time: every byte
@@ -160,8 +171,7 @@ TEST(LineFillerTabWidth, HugeTabWidthEndsTheLineAtTheTab) {
 TEST(LineFillerWidth, OutOfRangeWidthsStillEnd) {
   for (int32_t width : {0, -1, INT32_MIN}) {
     testing::FilledBody filled = fillBody("ab c", width);
-    EXPECT_EQ(filled.lines, (std::vector<std::string>{"a", "b", "", "c"}))
-        << width;
+    EXPECT_EQ(filled.lines, (std::vector<std::string>{"a", "b", "", "c"})) << width;
     EXPECT_EQ(filled.finalRemaining, 0);
   }
   testing::FilledBody wide = fillBody("ab\tc", INT32_MAX, INT32_MAX / 2);
@@ -176,14 +186,11 @@ std::string randomBody(std::mt19937& random, size_t length) {
   return body;
 }
 
-bool isDelimiter(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\0';
-}
+bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\0'; }
 
 TEST(LineFillerProperties, EveryCallUsesBytesAndStaysInTheWidth) {
   std::mt19937 random(20240611);
-  std::vector<std::string> bodies = {std::string(300, '\0'),
-                                     std::string(300, '\t'),
+  std::vector<std::string> bodies = {std::string(300, '\0'), std::string(300, '\t'),
                                      std::string(300, 'x')};
   for (int i = 0; i < 12; ++i) bodies.push_back(randomBody(random, random() % 700));
   for (const std::string& body : bodies) {
@@ -212,8 +219,8 @@ TEST(LineFillerProperties, EveryCallUsesBytesAndStaysInTheWidth) {
 // channel, whatever stands before it on the line and wherever the buffer
 // fills, the document must hold exactly the lines one call at a time
 // gives, and the writer must know its column afterwards.
-std::string writtenAfterLead(ChannelKind kind, const std::string& body,
-                             int32_t width, bool wholeBody) {
+std::string writtenAfterLead(ChannelKind kind, const std::string& body, int32_t width,
+                             bool wholeBody) {
   MemoryHost host;
   std::unique_ptr<OutputFile> file = host.createFile("OUT").file;
   {
@@ -242,14 +249,14 @@ TEST(WholeBodyLines, AreTheSingleLinesOnEveryChannelAndAcrossTheBuffer) {
   }
   const std::string longWords = std::string(65000, 'w');
   const std::string table = "\tname\t12 @\0 3\n"s + words.substr(0, 3000);
-  for (ChannelKind kind : {ChannelKind::CreatedFile, ChannelKind::AppendedFile,
-                           ChannelKind::Console}) {
+  for (ChannelKind kind :
+       {ChannelKind::CreatedFile, ChannelKind::AppendedFile, ChannelKind::Console}) {
     for (const std::string* body : {&std::as_const(words), &longWords, &table}) {
       for (int32_t width : {1, 15, 16, 17, 32, 65, 132}) {
         EXPECT_EQ(writtenAfterLead(kind, *body, width, true),
                   writtenAfterLead(kind, *body, width, false))
-            << "channel " << static_cast<int>(kind) << " width " << width
-            << " body of " << body->size() << " bytes";
+            << "channel " << static_cast<int>(kind) << " width " << width << " body of "
+            << body->size() << " bytes";
       }
     }
   }

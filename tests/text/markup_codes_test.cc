@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MarkupCase{"BoldBeforeControlByte", "Line one@b\nLine two",
                    "Line one\0\0\nLine two"s, false},
-        MarkupCase{"BoldBeforeTextStaysAndDoubleAtGivesOne",
-                   "See @bold: 3 @@ 5 each.", "See @bold: 3 @\0 5 each."s, false},
+        MarkupCase{"BoldBeforeTextStaysAndDoubleAtGivesOne", "See @bold: 3 @@ 5 each.",
+                   "See @bold: 3 @\0 5 each."s, false},
         MarkupCase{"BoldEndingChunk", "x@b", "x\0\0"s, false},
         MarkupCase{"BoldBeforeLastByteByLengthRule", "x@bz", "x\0\0z"s, false},
         MarkupCase{"BoldBeforeTwoBytesStays", "x@bzy", "x@bzy", false},
@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"TripleAt", "@@@", "@\0@"s, false},
         MarkupCase{"DoubleAtThenBoldCode", "@@@b", "@\0\0\0"s, false},
         MarkupCase{"OtherLetterIsText", "@x@", "@x@", false},
-        MarkupCase{"SingleByte", "@", "@", false},
-        MarkupCase{"Empty", "", "", false}),
+        MarkupCase{"SingleByte", "@", "@", false}, MarkupCase{"Empty", "", "", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MarkupCodes, DisplayArticleIsAlways80Columns) {
@@ -104,15 +103,14 @@ TEST_P(SeamCases, MovesThreeBytesWhenAnAtEndsTheFirstChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     MarkupCodes, SeamCases,
-    ::testing::Values(
-        SeamCase{"NoAt", "abc", "def", "abc", "def"},
-        SeamCase{"AtLast", "ab@", "lef", "", "ab@lef"},
-        SeamCase{"AtMiddle", "a@b", "def", "", "a@bdef"},
-        SeamCase{"AtFirstOfThree", "@ab", "def", "", "@abdef"},
-        SeamCase{"AtFourthFromEndStays", "@abc", "def", "@abc", "def"},
-        SeamCase{"AtOnlyInSecondChunk", "abc", "@lx", "abc", "@lx"},
-        SeamCase{"ShortSecondChunk", "ab@", "l", "", "ab@l"},
-        SeamCase{"EmptySecondChunkNeverMoves", "ab@", "", "ab@", ""}),
+    ::testing::Values(SeamCase{"NoAt", "abc", "def", "abc", "def"},
+                      SeamCase{"AtLast", "ab@", "lef", "", "ab@lef"},
+                      SeamCase{"AtMiddle", "a@b", "def", "", "a@bdef"},
+                      SeamCase{"AtFirstOfThree", "@ab", "def", "", "@abdef"},
+                      SeamCase{"AtFourthFromEndStays", "@abc", "def", "@abc", "def"},
+                      SeamCase{"AtOnlyInSecondChunk", "abc", "@lx", "abc", "@lx"},
+                      SeamCase{"ShortSecondChunk", "ab@", "l", "", "ab@l"},
+                      SeamCase{"EmptySecondChunkNeverMoves", "ab@", "", "ab@", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MarkupCodes, CodeCutByTheChunkBoundaryIsResolvedWithTheSecondChunk) {

@@ -31,13 +31,12 @@ TEST(MessageTextLength, EmptyBodyGivesOneEmptyLine) {
 
 TEST(MessageTextLength, NegativeLengthIsAnEmptyBody) {
   for (int16_t width : {int16_t{0}, int16_t{65}}) {
-    BodyRun run = writeBodies("NEXT", {-1, INT32_MIN},
-                              settingsFor(ItemType::ForumMessage, width));
+    BodyRun run =
+        writeBodies("NEXT", {-1, INT32_MIN}, settingsFor(ItemType::ForumMessage, width));
     EXPECT_EQ(run.document, kCrLf + kCrLf) << width;
     EXPECT_EQ(run.readerPosition, 0);
   }
-  BodyRun thread =
-      writeBodies("NEXT", {-5}, settingsFor(ItemType::ForumThread, 65));
+  BodyRun thread = writeBodies("NEXT", {-5}, settingsFor(ItemType::ForumThread, 65));
   EXPECT_EQ(thread.document, kCrLf + kCrLf + kCrLf);
 }
 
@@ -46,50 +45,42 @@ TEST(MessageTextLength, AboveLargestBodyKeeps65534BytesAndSkipsTheRest) {
   body[32766] = 'A';  // the last byte of the first chunk
   body[32767] = 'B';  // the first byte of the second chunk
   std::string file = body + std::string(4466, 'y') + "NEXT";
-  BodyRun run =
-      writeBodies(file, {70000}, settingsFor(ItemType::EmailMessage, 0));
-  EXPECT_EQ(run.document,
-            body.substr(0, 32767) + kCrLf + body.substr(32767) + kCrLf);
+  BodyRun run = writeBodies(file, {70000}, settingsFor(ItemType::EmailMessage, 0));
+  EXPECT_EQ(run.document, body.substr(0, 32767) + kCrLf + body.substr(32767) + kCrLf);
   EXPECT_EQ(run.readerPosition, 70000);
 }
 
 TEST(MessageTextLength, SkipEndsAtTheEndOfTheFile) {
   std::string file(66000, 'x');
-  BodyRun run =
-      writeBodies(file, {70000}, settingsFor(ItemType::EmailMessage, 0));
+  BodyRun run = writeBodies(file, {70000}, settingsFor(ItemType::EmailMessage, 0));
   EXPECT_EQ(run.readerPosition, 66000);
-  EXPECT_EQ(run.document, file.substr(0, 32767) + kCrLf +
-                              file.substr(32767, 32767) + kCrLf);
+  EXPECT_EQ(run.document,
+            file.substr(0, 32767) + kCrLf + file.substr(32767, 32767) + kCrLf);
 }
 
 TEST(MessageTextTruncated, FilledFromTheBytesPresent) {
-  BodyRun run = writeBodies("abc def gh", {100},
-                            settingsFor(ItemType::EmailMessage, 32));
+  BodyRun run = writeBodies("abc def gh", {100}, settingsFor(ItemType::EmailMessage, 32));
   EXPECT_EQ(run.document, "abc def gh\r\n");
   EXPECT_EQ(run.readerPosition, 10);
 }
 
 TEST(MessageTextTruncated, UnfilledBodyShorterThanAChunkHasOneLineEnd) {
   std::string file(20000, 'x');
-  BodyRun run =
-      writeBodies(file, {40000}, settingsFor(ItemType::EmailMessage, 0));
+  BodyRun run = writeBodies(file, {40000}, settingsFor(ItemType::EmailMessage, 0));
   EXPECT_EQ(run.document, file + kCrLf);
   EXPECT_EQ(run.readerPosition, 20000);
 }
 
 TEST(MessageTextTruncated, UnfilledBodyInTheSecondChunkIsSplitAsUsual) {
   std::string file(35000, 'x');
-  BodyRun run =
-      writeBodies(file, {40000}, settingsFor(ItemType::EmailMessage, 0));
-  EXPECT_EQ(run.document,
-            file.substr(0, 32767) + kCrLf + file.substr(32767) + kCrLf);
+  BodyRun run = writeBodies(file, {40000}, settingsFor(ItemType::EmailMessage, 0));
+  EXPECT_EQ(run.document, file.substr(0, 32767) + kCrLf + file.substr(32767) + kCrLf);
 }
 
 TEST(MessageTextTruncated, LongFilledBodyEnds) {
   std::string file;
   while (file.size() < 40000) file += "word ";
-  BodyRun run =
-      writeBodies(file, {65000}, settingsFor(ItemType::EmailMessage, 32));
+  BodyRun run = writeBodies(file, {65000}, settingsFor(ItemType::EmailMessage, 32));
   EXPECT_EQ(run.document, crlfLines(testing::fillBody(file, 32).lines));
 }
 
@@ -109,8 +100,7 @@ class FilledCases : public ::testing::TestWithParam<FilledCase> {};
 
 TEST_P(FilledCases, WritesTheDocumentBytes) {
   const FilledCase& c = GetParam();
-  EXPECT_EQ(writeBody(c.body, settingsFor(c.type, c.width)).document,
-            c.document);
+  EXPECT_EQ(writeBody(c.body, settingsFor(c.type, c.width)).document, c.document);
 }
 
 const std::string kLongLine =
@@ -120,39 +110,35 @@ const std::string kLongLine =
 INSTANTIATE_TEST_SUITE_P(
     MessageText, FilledCases,
     ::testing::Values(
-        FilledCase{"BoldBeforeLineFeed", "Line one@b\nLine two",
-                   ItemType::EmailMessage, 65, "Line one\r\nLine two\r\n"},
-        FilledCase{"BoldAndDoubleAt", "See @bold: 3 @@ 5 each.",
-                   ItemType::EmailMessage, 65, "See @bold: 3 @ 5 each.\r\n"},
+        FilledCase{"BoldBeforeLineFeed", "Line one@b\nLine two", ItemType::EmailMessage,
+                   65, "Line one\r\nLine two\r\n"},
+        FilledCase{"BoldAndDoubleAt", "See @bold: 3 @@ 5 each.", ItemType::EmailMessage,
+                   65, "See @bold: 3 @ 5 each.\r\n"},
         FilledCase{"BoldAtEnd", "x@b", ItemType::EmailMessage, 65, "x\r\n"},
-        FilledCase{"BoldBeforeLastByte", "x@bz", ItemType::EmailMessage, 65,
-                   "xz\r\n"},
+        FilledCase{"BoldBeforeLastByte", "x@bz", ItemType::EmailMessage, 65, "xz\r\n"},
         FilledCase{"BoldBeforeTwoBytes", "x@bzy", ItemType::EmailMessage, 65,
                    "x@bzy\r\n"},
-        FilledCase{"DoubleAtBeforeLetter", "a@@b", ItemType::EmailMessage, 65,
-                   "a@b\r\n"},
-        FilledCase{"BoldBeforeLong", "@b@l", ItemType::EmailMessage, 65,
-                   "@b\r\n"},
+        FilledCase{"DoubleAtBeforeLetter", "a@@b", ItemType::EmailMessage, 65, "a@b\r\n"},
+        FilledCase{"BoldBeforeLong", "@b@l", ItemType::EmailMessage, 65, "@b\r\n"},
         FilledCase{"LongAt65", "@l" + kLongLine, ItemType::EmailMessage, 65,
                    kLongLine + kCrLf},
-        FilledCase{"LongUnderUnfilled", "@l" + kLongLine,
-                   ItemType::ForumMessage, 0, kLongLine + kCrLf},
+        FilledCase{"LongUnderUnfilled", "@l" + kLongLine, ItemType::ForumMessage, 0,
+                   kLongLine + kCrLf},
         FilledCase{"WithoutLongAt65", kLongLine, ItemType::EmailMessage, 65,
                    "This message has long lines that go past sixty-five "
                    "columns\r\neasily, yes indeed.\r\n"},
         FilledCase{"LongThenWordLongerThanLine", "@l" + std::string(85, 'x'),
                    ItemType::EmailMessage, 65,
-                   kCrLf + std::string(80, 'x') + kCrLf + std::string(5, 'x') +
-                       kCrLf},
+                   kCrLf + std::string(80, 'x') + kCrLf + std::string(5, 'x') + kCrLf},
         FilledCase{"NulMarkersAt32",
                    "Price: 3 @@ 5 each, or 7 @@ 10 for the whole lot of them.",
                    ItemType::EmailMessage, 32,
                    "Price: 3 @ 5 each, or 7 @ 10 for\r\nthe whole lot of "
                    "them.\r\n"},
-        FilledCase{"Width32", std::string(140, 'x'), ItemType::EnsStory, 32,
-                   crlfLines({std::string(32, 'x'), std::string(32, 'x'),
-                              std::string(32, 'x'), std::string(32, 'x'),
-                              std::string(12, 'x')})},
+        FilledCase{
+            "Width32", std::string(140, 'x'), ItemType::EnsStory, 32,
+            crlfLines({std::string(32, 'x'), std::string(32, 'x'), std::string(32, 'x'),
+                       std::string(32, 'x'), std::string(12, 'x')})},
         FilledCase{"Width132", std::string(140, 'x'), ItemType::EnsStory, 132,
                    std::string(132, 'x') + kCrLf + std::string(8, 'x') + kCrLf},
         FilledCase{"DisplayArticleUnderUnfilled", std::string(85, 'x'),
@@ -161,26 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
         FilledCase{"DisplayArticleUnder132", std::string(85, 'x'),
                    ItemType::DisplayArticle, 132,
                    std::string(80, 'x') + kCrLf + std::string(5, 'x') + kCrLf},
-        FilledCase{"ThreadMessage", "Thread message.", ItemType::ForumThread,
-                   65, "Thread message.\r\n\r\n\r\n"},
-        FilledCase{"ThreadMessageUnfilled", "Thread message.",
-                   ItemType::ForumThread, 0, "Thread message.\r\n\r\n\r\n"},
-        FilledCase{"UnfilledKeepsBytes", "a\tb\r\nc  \n", ItemType::EmailMessage,
-                   0, "a\tb\r\nc  \n\r\n"},
-        FilledCase{"UnfilledDoubleAtKeepsMarker", "1 @@ 2",
-                   ItemType::EmailMessage, 0, "1 @\0 2\r\n"s}),
+        FilledCase{"ThreadMessage", "Thread message.", ItemType::ForumThread, 65,
+                   "Thread message.\r\n\r\n\r\n"},
+        FilledCase{"ThreadMessageUnfilled", "Thread message.", ItemType::ForumThread, 0,
+                   "Thread message.\r\n\r\n\r\n"},
+        FilledCase{"UnfilledKeepsBytes", "a\tb\r\nc  \n", ItemType::EmailMessage, 0,
+                   "a\tb\r\nc  \n\r\n"},
+        FilledCase{"UnfilledDoubleAtKeepsMarker", "1 @@ 2", ItemType::EmailMessage, 0,
+                   "1 @\0 2\r\n"s}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MessageTextTabWidth, BelowTwoUsesFiveInABodyFilledAt80) {
   const std::string expected = "ab   c    d\r\n";
   for (int16_t tabWidth : {int16_t{1}, int16_t{0}, int16_t{-3}}) {
-    EXPECT_EQ(writeBody("@lab\tc\td",
-                        settingsFor(ItemType::EmailMessage, 0, tabWidth))
+    EXPECT_EQ(writeBody("@lab\tc\td", settingsFor(ItemType::EmailMessage, 0, tabWidth))
                   .document,
               expected)
         << tabWidth;
-    EXPECT_EQ(writeBody("ab\tc\td",
-                        settingsFor(ItemType::DisplayArticle, 0, tabWidth))
+    EXPECT_EQ(writeBody("ab\tc\td", settingsFor(ItemType::DisplayArticle, 0, tabWidth))
                   .document,
               expected)
         << tabWidth;
@@ -188,9 +172,8 @@ TEST(MessageTextTabWidth, BelowTwoUsesFiveInABodyFilledAt80) {
 }
 
 TEST(MessageTextTabWidth, LargeTabWidthSendsTheWordToTheNextLine) {
-  EXPECT_EQ(
-      writeBody("ab\tc", settingsFor(ItemType::EmailMessage, 65, 64)).document,
-      "ab\r\nc\r\n");
+  EXPECT_EQ(writeBody("ab\tc", settingsFor(ItemType::EmailMessage, 65, 64)).document,
+            "ab\r\nc\r\n");
 }
 
 // Under unfilled output a body of 40,000 bytes gets a line end behind its
@@ -217,8 +200,8 @@ TEST_P(UnfilledSeam, PlacesTheInnerLineEnd) {
     body[c.atIndex + 1] = c.afterAt;
   }
   BodyRun run = writeBody(body, settingsFor(ItemType::EmailMessage, 0));
-  EXPECT_EQ(run.document, body.substr(0, c.innerLineEnd) + kCrLf +
-                              body.substr(c.innerLineEnd) + kCrLf);
+  EXPECT_EQ(run.document,
+            body.substr(0, c.innerLineEnd) + kCrLf + body.substr(c.innerLineEnd) + kCrLf);
   EXPECT_EQ(run.readerPosition, 40000);
 }
 
@@ -238,8 +221,8 @@ TEST(MessageTextSeam, DoubleAtAcrossTheBoundaryGivesOneAt) {
   BodyRun run = writeBody(body, settingsFor(ItemType::EmailMessage, 0));
   std::string resolved = body;
   resolved[32767] = '\0';
-  EXPECT_EQ(run.document, resolved.substr(0, 32764) + kCrLf +
-                              resolved.substr(32764) + kCrLf);
+  EXPECT_EQ(run.document,
+            resolved.substr(0, 32764) + kCrLf + resolved.substr(32764) + kCrLf);
 }
 
 TEST(MessageTextSeam, DoubleAtInsideTheFirstChunkStillMovesItsAt) {
@@ -249,8 +232,8 @@ TEST(MessageTextSeam, DoubleAtInsideTheFirstChunkStillMovesItsAt) {
   BodyRun run = writeBody(body, settingsFor(ItemType::EmailMessage, 0));
   std::string resolved = body;
   resolved[32766] = '\0';
-  EXPECT_EQ(run.document, resolved.substr(0, 32764) + kCrLf +
-                              resolved.substr(32764) + kCrLf);
+  EXPECT_EQ(run.document,
+            resolved.substr(0, 32764) + kCrLf + resolved.substr(32764) + kCrLf);
 }
 
 TEST(MessageTextSeam, BoldEndingTheFirstChunkIsRemovedThere) {
@@ -260,8 +243,8 @@ TEST(MessageTextSeam, BoldEndingTheFirstChunkIsRemovedThere) {
   BodyRun run = writeBody(body, settingsFor(ItemType::EmailMessage, 0));
   std::string resolved = body;
   resolved[32765] = resolved[32766] = '\0';
-  EXPECT_EQ(run.document, resolved.substr(0, 32767) + kCrLf +
-                              resolved.substr(32767) + kCrLf);
+  EXPECT_EQ(run.document,
+            resolved.substr(0, 32767) + kCrLf + resolved.substr(32767) + kCrLf);
 }
 
 TEST(MessageTextSeam, LongCodeInTheSecondChunkFillsTheWholeBodyAt80) {
@@ -286,8 +269,8 @@ TEST(MessageTextSeam, LongCodeCutByTheBoundaryFillsAt80) {
 TEST(MessageTextSequence, EachBodyStartsFromTheConfiguredWidth) {
   std::string first = "@lshort";
   std::string second(100, 'x');
-  BodyRun run = writeBodies(first + second, {7, 100},
-                            settingsFor(ItemType::EmailMessage, 0));
+  BodyRun run =
+      writeBodies(first + second, {7, 100}, settingsFor(ItemType::EmailMessage, 0));
   EXPECT_EQ(run.document, "short\r\n" + second + kCrLf);
   EXPECT_EQ(run.readerPosition, 107);
 }
@@ -298,8 +281,8 @@ TEST(MessageTextSequence, BodyAfterALongBodyReadsItsOwnLength) {
   BodyRun run = writeBodies(first + second + "TAIL", {40000, 100},
                             settingsFor(ItemType::EmailMessage, 0));
   EXPECT_EQ(run.readerPosition, 40100);
-  EXPECT_EQ(run.document, first.substr(0, 32767) + kCrLf +
-                              first.substr(32767) + kCrLf + second + kCrLf);
+  EXPECT_EQ(run.document, first.substr(0, 32767) + kCrLf + first.substr(32767) + kCrLf +
+                              second + kCrLf);
 }
 
 // The document of each body written by a call of its own, one after the
@@ -343,20 +326,19 @@ TEST(MessageTextSequence, OneWriterForManyBodiesWritesEachAsAFreshCall) {
     twoChunks += "word" + std::to_string(i) + (i % 9 == 0 ? "\t" : " ");
   }
   const std::vector<std::string> bodies = {
-      twoChunks + "@l", "ab\tc", "", std::string(70, 'y'),
-      "x@@y @bz", twoChunks, "tail"};
+      twoChunks + "@l", "ab\tc", "", std::string(70, 'y'), "x@@y @bz", twoChunks, "tail"};
   for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage}) {
     for (int16_t width : {int16_t{0}, int16_t{40}, int16_t{65}}) {
       TextSettings settings = settingsFor(type, width);
       std::string buffer;
-      EXPECT_EQ(writtenByOneWriter(bodies, settings,
-                                   [&buffer](MessageTextWriter& writer,
-                                             const std::string& body,
-                                             TextWriter& document) {
-                                     buffer.assign(body);
-                                     writer.write(buffer, document);
-                                   }),
-                writtenOneByOne(bodies, settings))
+      EXPECT_EQ(
+          writtenByOneWriter(bodies, settings,
+                             [&buffer](MessageTextWriter& writer, const std::string& body,
+                                       TextWriter& document) {
+                               buffer.assign(body);
+                               writer.write(buffer, document);
+                             }),
+          writtenOneByOne(bodies, settings))
           << static_cast<int>(type) << " " << width;
     }
   }
@@ -371,13 +353,18 @@ TEST(MessageTextLent, WritesWhatACopyWritesAndPutsEveryByteBack) {
   for (int i = 0; filler.size() < 32760; ++i) filler += "w" + std::to_string(i) + " ";
   filler.resize(32760);
   const std::vector<std::string> bodies = {
-      "x@@y @bz @b\x01 @l tail @", "", "@", "@@", "@b", "ab\tc@@\n\n@b",
+      "x@@y @bz @b\x01 @l tail @",
+      "",
+      "@",
+      "@@",
+      "@b",
+      "ab\tc@@\n\n@b",
       filler + "abcd@@efgh" + std::string(300, 'q'),  // "@@" across the seam
-      filler + "abcde@bfgh",                           // "@b" ending a chunk
-      filler + "abcdef@" + "l" + filler,                // "@l" cut by the seam
+      filler + "abcde@bfgh",                          // "@b" ending a chunk
+      filler + "abcdef@" + "l" + filler,              // "@l" cut by the seam
       filler + "abc@lxyz" + filler};
-  for (ItemType type : {ItemType::ForumThread, ItemType::EmailMessage,
-                        ItemType::DisplayArticle}) {
+  for (ItemType type :
+       {ItemType::ForumThread, ItemType::EmailMessage, ItemType::DisplayArticle}) {
     for (int16_t width : {int16_t{0}, int16_t{32}, int16_t{65}}) {
       TextSettings settings = settingsFor(type, width);
       EXPECT_EQ(writtenByOneWriter(bodies, settings,
@@ -385,7 +372,8 @@ TEST(MessageTextLent, WritesWhatACopyWritesAndPutsEveryByteBack) {
                                       TextWriter& document) {
                                      std::string window = body;
                                      writer.writeLent(window, document);
-                                     EXPECT_EQ(window, body) << "the lent bytes are put back";
+                                     EXPECT_EQ(window, body)
+                                         << "the lent bytes are put back";
                                    }),
                 writtenOneByOne(bodies, settings))
           << static_cast<int>(type) << " " << width;

@@ -32,9 +32,9 @@ using reference::modelDocument;
 using reference::modelNextLine;
 using testing::BodyRun;
 using testing::crlfLines;
+using testing::fillBody;
 using testing::FillCase;
 using testing::FillCases;
-using testing::fillBody;
 using testing::settingsFor;
 using testing::writeBody;
 
@@ -51,10 +51,17 @@ std::string visible(const std::string& bytes) {
   std::ostringstream out;
   for (char c : bytes) {
     switch (c) {
-      case '\t': out << "<TAB>"; break;
-      case '\n': out << "<LF>"; break;
-      case '\0': out << "<NUL>"; break;
-      default: out << c;
+      case '\t':
+        out << "<TAB>";
+        break;
+      case '\n':
+        out << "<LF>";
+        break;
+      case '\0':
+        out << "<NUL>";
+        break;
+      default:
+        out << c;
     }
   }
   return out.str();
@@ -95,15 +102,16 @@ std::vector<std::string> modelLines(const std::string& body, int w, int b) {
 // The model itself gives the worked examples.
 TEST(FillerModel, GivesTheWorkedExamples) {
   EXPECT_EQ(modelLines("The quick brown fox\tjumps over the lazy dog and runs "
-                       "away.", 32, 5),
+                       "away.",
+                       32, 5),
             (std::vector<std::string>{"The quick brown fox" + blanks(6) + "jumps",
                                       "over the lazy dog and runs away."}));
-  EXPECT_EQ(modelLines("Dear reader,\n\tthis sentence is long enough to wrap "
-                       "at thirty-two columns.\n\nBye", 32, 5),
-            (std::vector<std::string>{"Dear reader,",
-                                      blanks(5) + "this sentence is long",
-                                      "enough to wrap at thirty-two",
-                                      "columns.", "", "Bye"}));
+  EXPECT_EQ(
+      modelLines("Dear reader,\n\tthis sentence is long enough to wrap "
+                 "at thirty-two columns.\n\nBye",
+                 32, 5),
+      (std::vector<std::string>{"Dear reader,", blanks(5) + "this sentence is long",
+                                "enough to wrap at thirty-two", "columns.", "", "Bye"}));
   EXPECT_EQ(modelLines("\t" + letters(27), 32, 5),
             (std::vector<std::string>{"", letters(27)}));
 }
@@ -164,8 +172,8 @@ WrittenLines cursorLines(const std::string& body, int w, int b) {
     for (size_t k = 0; k < count; ++k) {
       std::string_view line = batch[k].text;
       // Only the batch's last line may be built in the scratch buffer.
-      bool inPlace = line.empty() || within(line, body) ||
-                     (k + 1 == count && within(line, scratch));
+      bool inPlace =
+          line.empty() || within(line, body) || (k + 1 == count && within(line, scratch));
       result.lines.push_back(inPlace ? std::string(line) : "(outside) ");
       result.remaining = batch[k].remaining;
     }
@@ -184,26 +192,25 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
   // The 16-byte search alone must find the same lines as the widest one.
   WrittenLines narrow = writtenLines(body, w, b, true);
   if (narrow.lines != filled.lines || narrow.remaining != filled.remaining) {
-    result.difference = "width " + std::to_string(w) + " tab width " +
-                        std::to_string(b) + " body [" + visible(body) +
+    result.difference = "width " + std::to_string(w) + " tab width " + std::to_string(b) +
+                        " body [" + visible(body) +
                         "]: the 16-byte search writes other lines";
     return result;
   }
   int32_t filledRemaining = filled.remaining;
   WrittenLines cursor = cursorLines(body, w, b);
-  auto describe = [&](int call, const std::string& expected,
-                      const std::string& actual, std::string_view view) {
+  auto describe = [&](int call, const std::string& expected, const std::string& actual,
+                      std::string_view view) {
     std::string got = call < static_cast<int>(filled.lines.size())
                           ? filled.lines[static_cast<size_t>(call)]
                           : "(none)";
-    return "width " + std::to_string(w) + " tab width " + std::to_string(b) +
-           " body [" + visible(body) + "] call " + std::to_string(call) +
-           ": expected [" + visible(expected) + "] remaining " +
-           std::to_string(modelRemaining) + ", got [" + visible(actual) +
-           "] remaining " + std::to_string(remaining) + ", view [" +
-           visible(std::string(view)) + "] remaining " +
-           std::to_string(viewRemaining) + ", written [" + visible(got) +
-           "] finally " + std::to_string(filledRemaining);
+    return "width " + std::to_string(w) + " tab width " + std::to_string(b) + " body [" +
+           visible(body) + "] call " + std::to_string(call) + ": expected [" +
+           visible(expected) + "] remaining " + std::to_string(modelRemaining) +
+           ", got [" + visible(actual) + "] remaining " + std::to_string(remaining) +
+           ", view [" + visible(std::string(view)) + "] remaining " +
+           std::to_string(viewRemaining) + ", written [" + visible(got) + "] finally " +
+           std::to_string(filledRemaining);
   };
   int call = 0;
   do {
@@ -216,18 +223,16 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
                       filled.lines[static_cast<size_t>(call)] == expected &&
                       call < static_cast<int>(cursor.lines.size()) &&
                       cursor.lines[static_cast<size_t>(call)] == expected;
-    if (expected != actual || modelRemaining != remaining ||
-        expected != view || modelRemaining != viewRemaining || !inPlace ||
-        !sameFilled) {
+    if (expected != actual || modelRemaining != remaining || expected != view ||
+        modelRemaining != viewRemaining || !inPlace || !sameFilled) {
       result.difference = describe(call, expected, actual, view);
       return result;
     }
   } while (++call < maxCalls && modelRemaining > 0);
-  if (modelRemaining <= 0 &&
-      (filled.lines.size() != static_cast<size_t>(call) ||
-       filledRemaining != modelRemaining ||
-       cursor.lines.size() != static_cast<size_t>(call) ||
-       cursor.remaining != modelRemaining)) {
+  if (modelRemaining <= 0 && (filled.lines.size() != static_cast<size_t>(call) ||
+                              filledRemaining != modelRemaining ||
+                              cursor.lines.size() != static_cast<size_t>(call) ||
+                              cursor.remaining != modelRemaining)) {
     result.difference = describe(call, "(end)", "(end)", {});
   }
   return result;
@@ -237,9 +242,9 @@ Agreement agreeWithModel(const std::string& body, int w, int b, int maxCalls) {
 // window's growth matter most.
 TEST(FillerModel, AgreesOnTabAndMarkerHeavyBodies) {
   std::mt19937 random(4242);
-  const std::string pieces[] = {"\t", "\t\t", std::string(1, '\0'),
-                                std::string(2, '\0'), " ", "\n", "ab",
-                                letters(7), letters(31), letters(40)};
+  const std::string pieces[] = {
+      "\t", "\t\t", std::string(1, '\0'), std::string(2, '\0'), " ",
+      "\n", "ab",   letters(7),           letters(31),          letters(40)};
   int differences = 0;
   for (int w : {32, 33, 40, 64, 65, 80, 131, 132}) {
     for (int b = 2; b <= w - 1; ++b) {
@@ -311,10 +316,13 @@ TEST(FillerModel, AgreesOnRandomBodiesAtEveryWidthAndTabWidth) {
 // must agree with the model, and a line that is a run of the body must be
 // a view into it.
 std::string randomPlainBody(std::mt19937& random, int width) {
-  static const std::string kRare[] = {"\t", std::string(1, '\0'), "\x01",
-                                      "\x08", "\x0b", "\x0c", "\r",
-                                      "\x1f", "\x7f", "\x80", "\x8a",
-                                      "\x8b", "\xff"};
+  static const std::string kRare[] = {"\t",   std::string(1, '\0'),
+                                      "\x01", "\x08",
+                                      "\x0b", "\x0c",
+                                      "\r",   "\x1f",
+                                      "\x7f", "\x80",
+                                      "\x8a", "\x8b",
+                                      "\xff"};
   std::string body;
   size_t length = random() % static_cast<unsigned>(8 * width);
   while (body.size() < length) {
@@ -389,9 +397,9 @@ TEST(FillerTabStops, ColumnsOfTheExampleWithTabWidthFive) {
   const int resumes[] = {0, 6, 6, 6, 6, 11, 11, 11, 11, 11, 16};
   for (int c = 1; c <= 10; ++c) {
     std::string body = std::string(static_cast<size_t>(c - 1), 'q') + "\tz";
-    std::vector<std::string> expected = {
-        std::string(static_cast<size_t>(c - 1), 'q') +
-        blanks(static_cast<size_t>(resumes[c] - c)) + "z"};
+    std::vector<std::string> expected = {std::string(static_cast<size_t>(c - 1), 'q') +
+                                         blanks(static_cast<size_t>(resumes[c] - c)) +
+                                         "z"};
     EXPECT_EQ(fillBody(body, 32, 5).lines, expected) << c;
   }
 }
@@ -402,57 +410,102 @@ INSTANTIATE_TEST_SUITE_P(
         // Two TABs (B 5): tabFill 10, the byte examined is window byte 23.
         // A word ending at byte 22 is placed at column 11; one more letter
         // puts the examined byte inside the word, which goes on.
-        FillCase{"TwoTabsWordShortOfCheckChar", "\t\t" + letters(20), 32, 5,
-                 {blanks(10) + letters(20)}, -1},
-        FillCase{"TwoTabsWordReachingCheckChar", "\t\t" + letters(21), 32, 5,
-                 {"", letters(21)}, 0},
+        FillCase{"TwoTabsWordShortOfCheckChar",
+                 "\t\t" + letters(20),
+                 32,
+                 5,
+                 {blanks(10) + letters(20)},
+                 -1},
+        FillCase{"TwoTabsWordReachingCheckChar",
+                 "\t\t" + letters(21),
+                 32,
+                 5,
+                 {"", letters(21)},
+                 0},
         // Three TABs of 2 columns each (B 3): tabFill 6, examined byte 27.
-        FillCase{"ThreeTabsShortOfCheckChar", "a\tb\tc\t" + letters(20), 32, 3,
-                 {"a  b  c  " + letters(20)}, -1},
-        FillCase{"ThreeTabsReachingCheckChar", "a\tb\tc\t" + letters(21), 32,
-                 3, {"a  b  c", letters(21)}, 0},
+        FillCase{"ThreeTabsShortOfCheckChar",
+                 "a\tb\tc\t" + letters(20),
+                 32,
+                 3,
+                 {"a  b  c  " + letters(20)},
+                 -1},
+        FillCase{"ThreeTabsReachingCheckChar",
+                 "a\tb\tc\t" + letters(21),
+                 32,
+                 3,
+                 {"a  b  c", letters(21)},
+                 0},
         // A blank copied with its word does not change the byte examined
         // after a TAB: byte 23 is the blank, so "yy" is judged complete but
         // does not fit behind column 31.
-        FillCase{"BlankAfterTabsKeepsCheckChar", "\t\t" + letters(20) + " yy",
-                 32, 5, {blanks(10) + letters(20), "yy"}, 0},
+        FillCase{"BlankAfterTabsKeepsCheckChar",
+                 "\t\t" + letters(20) + " yy",
+                 32,
+                 5,
+                 {blanks(10) + letters(20), "yy"},
+                 0},
         // The marker at window byte 32 moves windowPos past the width: the
         // line ends although the window has grown by the next marker.
         FillCase{"MarkerAtTheWindowsEnd",
-                 std::string(30, 'a') + " " + std::string(3, '\0') + "xyz", 32,
-                 5, {std::string(30, 'a'), "xyz"}, -1},
+                 std::string(30, 'a') + " " + std::string(3, '\0') + "xyz",
+                 32,
+                 5,
+                 {std::string(30, 'a'), "xyz"},
+                 -1},
         // Five markers grow the window to 37 bytes; the byte behind it is
         // the blank, so the 32 letters are placed and the blank used up.
         FillCase{"MarkersGrowTheWindow",
-                 std::string(5, '\0') + letters(32) + " end", 32, 5,
-                 {letters(32), "end"}, 0},
+                 std::string(5, '\0') + letters(32) + " end",
+                 32,
+                 5,
+                 {letters(32), "end"},
+                 0},
         FillCase{"MarkerLetsAWordReachTheLastColumn",
-                 "ab\0"s + std::string(30, 'c') + " next", 32, 5,
-                 {"ab" + std::string(30, 'c'), "next"}, 0},
-        FillCase{"MarkersFillingTheWindow", std::string(40, '\0') + "abc", 32,
-                 5, {"", "abc"}, -1},
+                 "ab\0"s + std::string(30, 'c') + " next",
+                 32,
+                 5,
+                 {"ab" + std::string(30, 'c'), "next"},
+                 0},
+        FillCase{"MarkersFillingTheWindow",
+                 std::string(40, '\0') + "abc",
+                 32,
+                 5,
+                 {"", "abc"},
+                 -1},
         // The remaining count ends at -1 whenever the rest of a window places the last
         // bytes, even nothing behind a trailing blank.
         FillCase{"TrailingBlank", "ab ", 32, 5, {"ab"}, -1},
         FillCase{"LastWordBehindMarker", "ab\0c"s, 32, 5, {"abc"}, -1},
         FillCase{"TrailingMarker", "ab\0"s, 32, 5, {"ab"}, -1},
-        FillCase{"LastWordAfterFullLine", std::string(31, 'x') + " yy", 32, 5,
-                 {std::string(31, 'x'), "yy"}, 0},
+        FillCase{"LastWordAfterFullLine",
+                 std::string(31, 'x') + " yy",
+                 32,
+                 5,
+                 {std::string(31, 'x'), "yy"},
+                 0},
         FillCase{"LastWordBehindBlankOnSecondLine",
-                 std::string(31, 'x') + " yy zz", 32, 5,
-                 {std::string(31, 'x'), "yy zz"}, -1},
+                 std::string(31, 'x') + " yy zz",
+                 32,
+                 5,
+                 {std::string(31, 'x'), "yy zz"},
+                 -1},
         FillCase{"LineFeedLast", "ab cd\n", 32, 5, {"ab cd"}, 0},
-        FillCase{"WordExactlyTheWindowAtTheEnd", "ab " + letters(29), 32, 5,
-                 {"ab " + letters(29)}, -1},
-        // A whole window of one word keeps the LF behind it; a word behind a blank uses it up.
-        FillCase{"FullWindowKeepsLineFeed", letters(32) + "\n", 32, 5,
-                 {letters(32), ""}, 0},
+        FillCase{"WordExactlyTheWindowAtTheEnd",
+                 "ab " + letters(29),
+                 32,
+                 5,
+                 {"ab " + letters(29)},
+                 -1},
+        // A whole window of one word keeps the LF behind it; a word behind a blank uses
+        // it up.
+        FillCase{
+            "FullWindowKeepsLineFeed", letters(32) + "\n", 32, 5, {letters(32), ""}, 0},
         // CR is a word character and a trailing CR is not trimmed.
         FillCase{"TrailingCrStays", "ab\r  \ncd", 32, 5, {"ab\r", "cd"}, 0},
         // Blanks are placed one by one like words: the first line takes
         // the window's 131 blanks, the other 69 indent the "b".
-        FillCase{"RunOfBlanks", "a" + blanks(200) + "b", 132, 5,
-                 {"a", blanks(69) + "b"}, -1}),
+        FillCase{
+            "RunOfBlanks", "a" + blanks(200) + "b", 132, 5, {"a", blanks(69) + "b"}, -1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // "@l" only in the second chunk fills the whole body at 80 columns, also
@@ -462,8 +515,7 @@ TEST(MessageTextConformance, LongCodeOnlyInTheSecondChunk) {
   std::vector<std::string> lines(499, std::string(80, 'x'));
   lines.push_back(std::string(78, 'x'));
   for (int16_t width : {int16_t{0}, int16_t{32}, int16_t{65}}) {
-    EXPECT_EQ(writeBody(body, settingsFor(ItemType::EmailMessage, width))
-                  .document,
+    EXPECT_EQ(writeBody(body, settingsFor(ItemType::EmailMessage, width)).document,
               crlfLines(lines))
         << width;
   }
@@ -474,7 +526,7 @@ TEST(MessageTextConformance, LongCodeOnlyInTheSecondChunk) {
 // before the line end inside them.
 struct SeamCase {
   const char* name;
-  size_t at;             // 0-based position of `codes` in the body
+  size_t at;  // 0-based position of `codes` in the body
   std::string codes;
   std::vector<size_t> markers;  // 0-based positions that become byte 0
   size_t innerLineEnd;
@@ -502,28 +554,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // "@" is the last byte of chunk 1, "b" and an LF begin chunk 2: the
         // 3 bytes move and the code is removed with chunk 2.
-        SeamCase{"BoldCutByTheSeamBeforeLineFeed", 32766, "@b\n",
-                 {32766, 32767}, 32764},
+        SeamCase{"BoldCutByTheSeamBeforeLineFeed", 32766, "@b\n", {32766, 32767}, 32764},
         SeamCase{"BoldCutByTheSeamBeforeText", 32766, "@bA", {}, 32764},
         // "@b" with only the chunk's last byte behind it goes by the length
         // rule, though that byte is text; no "@" is left to move.
-        SeamCase{"BoldBeforeTheLastByteOfChunkOne", 32764, "@by",
-                 {32764, 32765}, 32767},
+        SeamCase{"BoldBeforeTheLastByteOfChunkOne", 32764, "@by", {32764, 32765}, 32767},
         // Two bytes behind "@b": it stays, and its "@" is 4th from the end.
         SeamCase{"BoldStaysBeforeTheSeam", 32763, "@byz", {}, 32767},
         // "@@" ending chunk 1: its "@" moves, and the "b" behind the pair
         // does not start a code with the marker.
-        SeamCase{"DoubleAtThenBoldLetterAcrossTheSeam", 32765, "@@b\n",
-                 {32766}, 32764},
+        SeamCase{"DoubleAtThenBoldLetterAcrossTheSeam", 32765, "@@b\n", {32766}, 32764},
         // "@" first of the last 3, then "@" at 32767 left by the scan:
         // all 3 bytes move and the "@" pairs with the first byte of chunk 2.
-        SeamCase{"FourAtsAcrossTheSeam", 32764, "@@@@", {32765, 32767},
-                 32764},
-        SeamCase{"AtLastThenDoubleAtInChunkTwo", 32766, "@@b\n", {32767},
-                 32764},
+        SeamCase{"FourAtsAcrossTheSeam", 32764, "@@@@", {32765, 32767}, 32764},
+        SeamCase{"AtLastThenDoubleAtInChunkTwo", 32766, "@@b\n", {32767}, 32764},
         // An "@" that starts no code, first of the last 3, moves too.
-        SeamCase{"AtFirstOfTheLastThreeWithoutCode", 32764, "@zz", {},
-                 32764}),
+        SeamCase{"AtFirstOfTheLastThreeWithoutCode", 32764, "@zz", {}, 32764}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MessageTextConformance, LongCodeEndingChunkOneFillsWithoutMovingBytes) {
@@ -545,9 +591,9 @@ TEST(MessageTextConformance, LongCodeEndingChunkOneFillsWithoutMovingBytes) {
 }
 
 std::string randomMarkedBody(std::mt19937& random, size_t length) {
-  static const std::string kPieces[] = {"@", "@b", "@l", "@@", "b", "l",
-                                        "\n", "\r", " ", "\t", "word",
-                                        "\x1f", "\x7f", "\xe9", "x"};
+  static const std::string kPieces[] = {"@",    "@b",   "@l",   "@@",   "b",
+                                        "l",    "\n",   "\r",   " ",    "\t",
+                                        "word", "\x1f", "\x7f", "\xe9", "x"};
   std::string body;
   while (body.size() < length) body += kPieces[random() % 15];
   return body;
@@ -568,9 +614,9 @@ TEST(MessageTextModel, AgreesOnRandomBodiesWithCodes) {
     std::string actual = writeBody(body, settingsFor(type, width, tab)).document;
     if (expected != actual) {
       ++differences;
-      ADD_FAILURE() << "width " << width << " tab " << tab << " body ["
-                    << visible(body) << "]: expected [" << visible(expected)
-                    << "] got [" << visible(actual) << "]";
+      ADD_FAILURE() << "width " << width << " tab " << tab << " body [" << visible(body)
+                    << "]: expected [" << visible(expected) << "] got ["
+                    << visible(actual) << "]";
     }
   }
 }
@@ -588,8 +634,8 @@ TEST(MessageTextModel, AgreesAroundTheSeamOfLongBodies) {
         writeBody(body, settingsFor(ItemType::EmailMessage, width)).document;
     if (expected != actual) {
       ++differences;
-      ADD_FAILURE() << "width " << width << " seam bytes ["
-                    << visible(body.substr(32755)) << "]";
+      ADD_FAILURE() << "width " << width << " seam bytes [" << visible(body.substr(32755))
+                    << "]";
     }
   }
 }

@@ -29,8 +29,7 @@ struct FilledBody {
 
 // Calls nextLine as writeMessageText does: once, then while bytes remain.
 // Gives up after more calls than the body has bytes (a filler that stalls).
-inline FilledBody fillBody(std::string_view body, int32_t width,
-                           int32_t tabWidth = 5) {
+inline FilledBody fillBody(std::string_view body, int32_t width, int32_t tabWidth = 5) {
   FilledBody result;
   int32_t remaining = static_cast<int32_t>(body.size());
   size_t calls = 0;
@@ -63,8 +62,7 @@ struct BodyRun {
   int64_t readerPosition = 0;
 };
 
-inline TextSettings settingsFor(ItemType type, int16_t textWidth,
-                                int16_t tabWidth = 5) {
+inline TextSettings settingsFor(ItemType type, int16_t textWidth, int16_t tabWidth = 5) {
   return TextSettings{type, textWidth, tabWidth};
 }
 
@@ -89,8 +87,7 @@ inline BodyRun writeBodies(const std::string& fileBytes,
 }
 
 // One body that fills the whole store file.
-inline BodyRun writeBody(const std::string& body,
-                         const TextSettings& settings) {
+inline BodyRun writeBody(const std::string& body, const TextSettings& settings) {
   return writeBodies(body, {static_cast<int32_t>(body.size())}, settings);
 }
 

@@ -54,23 +54,29 @@ std::vector<int32_t> depthsOf(const MessageTree& tree) {
 
 // 507 answers 480, which is not in the thread, so 507 is a second root.
 ThreadTable workedExample() {
-  return tableOf({{501, 0}, {502, 501}, {503, 501}, {504, 502}, {505, 504},
-                  {506, 502}, {507, 480}, {508, 507}});
+  return tableOf({{501, 0},
+                  {502, 501},
+                  {503, 501},
+                  {504, 502},
+                  {505, 504},
+                  {506, 502},
+                  {507, 480},
+                  {508, 507}});
 }
 
 TEST(MessageTree, WorkedExampleOrderAndDepths) {
   MessageTree tree = buildMessageTree(workedExample());
-  EXPECT_EQ(numbersOf(tree), (std::vector<int32_t>{501, 502, 504, 505, 506,
-                                                   503, 507, 508}));
+  EXPECT_EQ(numbersOf(tree),
+            (std::vector<int32_t>{501, 502, 504, 505, 506, 503, 507, 508}));
   EXPECT_EQ(depthsOf(tree), (std::vector<int32_t>{0, 1, 2, 3, 2, 1, 0, 1}));
 }
 
 TEST(MessageTree, WorkedExampleDrawing) {
-  EXPECT_EQ(drawing(workedExample()),
-            lines({"501", kTee + "502 ", kBar + " " + kTee + "504 ",
-                   kBar + " " + kBar + " " + kCorner + "505 ",
-                   kBar + " " + kCorner + "506 ", kCorner + "503 ", "507 ",
-                   kCorner + "508 "}));
+  EXPECT_EQ(
+      drawing(workedExample()),
+      lines({"501", kTee + "502 ", kBar + " " + kTee + "504 ",
+             kBar + " " + kBar + " " + kCorner + "505 ", kBar + " " + kCorner + "506 ",
+             kCorner + "503 ", "507 ", kCorner + "508 "}));
 }
 
 TEST(MessageTree, TreeOrderMovesRecordsAndReplyCounts) {
@@ -113,8 +119,7 @@ TEST(MessageTree, SmallShapes) {
             lines({"501", kCorner + "502 ", "  " + kCorner + "503 "})},
            {"negative numbers",
             {{-5, 0}, {-3, -5}, {2, -3}, {-1, -5}},
-            lines({"-5", kTee + "-3 ", kBar + " " + kCorner + "2 ",
-                   kCorner + "-1 "})},
+            lines({"-5", kTee + "-3 ", kBar + " " + kCorner + "2 ", kCorner + "-1 "})},
            {"links out of the thread make roots",
             {{7, 3}, {8, 7}, {9, 1}},
             lines({"7", kCorner + "8 ", "9 "})},
@@ -133,17 +138,24 @@ TEST(MessageTree, UnreachedMessagesFollowAsRoots) {
     std::string expected;
   };
   for (const Case& c : std::vector<Case>{
-           {"reply to itself", {{1, 0}, {3, 3}, {2, 1}}, {1, 2, 3},
+           {"reply to itself",
+            {{1, 0}, {3, 3}, {2, 1}},
+            {1, 2, 3},
             lines({"1", kCorner + "2 ", "3 "})},
-           {"cycle of two", {{5, 4}, {4, 5}, {1, 0}}, {1, 4, 5},
+           {"cycle of two",
+            {{5, 4}, {4, 5}, {1, 0}},
+            {1, 4, 5},
             lines({"1", "4 ", "5 "})},
            {"all in a cycle", {{2, 3}, {3, 2}}, {2, 3}, lines({"2", "3 "})},
            {"reply numbered below its root",
-            {{10, 0}, {5, 10}}, {10, 5}, lines({"10", "5 "})},
+            {{10, 0}, {5, 10}},
+            {10, 5},
+            lines({"10", "5 "})},
            // 6 keeps its reply count 1 for 3, which is not drawn below it:
            // no bar for 6 in the line of 7.
            {"no bar for a reply drawn elsewhere",
-            {{3, 6}, {5, 0}, {6, 5}, {7, 5}}, {5, 6, 7, 3},
+            {{3, 6}, {5, 0}, {6, 5}, {7, 5}},
+            {5, 6, 7, 3},
             lines({"5", kTee + "6 ", kCorner + "7 ", "3 "})},
        }) {
     ThreadTable table = tableOf(c.links);
@@ -171,10 +183,9 @@ TEST(MessageTree, TreeOrderWritesUnreachedMessagesOnceWithTheirCounts) {
 // branch's number.
 TEST(MessageTree, ReplyPlacedAfterALaterBranch) {
   ThreadTable table = tableOf({{1, 0}, {3, 5}, {5, 1}, {7, 1}});
-  EXPECT_EQ(numbersOf(buildMessageTree(table)),
-            (std::vector<int32_t>{1, 5, 7, 3}));
-  EXPECT_EQ(drawing(table), lines({"1", kTee + "5 ", kCorner + "7 ",
-                                   "  " + kCorner + "3 "}));
+  EXPECT_EQ(numbersOf(buildMessageTree(table)), (std::vector<int32_t>{1, 5, 7, 3}));
+  EXPECT_EQ(drawing(table),
+            lines({"1", kTee + "5 ", kCorner + "7 ", "  " + kCorner + "3 "}));
 }
 
 // Mostly forests whose replies come later in a random order of creation,
@@ -190,7 +201,8 @@ std::vector<std::pair<int32_t, int32_t>> randomLinks(std::mt19937& random) {
   for (int32_t v = -3; v <= 14; ++v) pool.push_back(v);
   std::shuffle(pool.begin(), pool.end(), random);
   pool.resize(static_cast<size_t>(n));
-  if (below(6) == 0) pool[static_cast<size_t>(below(n))] = pool[static_cast<size_t>(below(n))];
+  if (below(6) == 0)
+    pool[static_cast<size_t>(below(n))] = pool[static_cast<size_t>(below(n))];
   bool anyLinks = below(5) == 0;
   std::vector<std::pair<int32_t, int32_t>> links;
   for (int i = 0; i < n; ++i) {
@@ -218,16 +230,14 @@ TEST(MessageTree, MatchesTheReplyScanWhereverItPlacesEveryMessage) {
     // Every message exactly once, whatever the links.
     std::vector<int32_t> numbers = numbersOf(tree);
     std::multiset<int32_t> drawn(numbers.begin(), numbers.end());
-    std::multiset<int32_t> all(table.messageNumber.begin(),
-                               table.messageNumber.end());
+    std::multiset<int32_t> all(table.messageNumber.begin(), table.messageNumber.end());
     ASSERT_EQ(drawn, all) << trial;
 
     ReferenceTree reference = referenceBuild(table);
     if (!reference.placesAll) continue;
     ++placedAll;
     for (size_t k = 0; k < tree.size(); ++k) {
-      if (tree[k].depth > 0 &&
-          tree[k].parentNumber > tree[k].messageNumber) {
+      if (tree[k].depth > 0 && tree[k].parentNumber > tree[k].messageNumber) {
         ++outOfNumberOrder;
         break;
       }
@@ -278,8 +288,9 @@ std::vector<std::pair<int32_t, int32_t>> randomShapedLinks(std::mt19937& random)
     int32_t parent = 0;
     int pick = below(20);
     if (i > 0 && pick >= 2) {
-      size_t earlier = static_cast<size_t>(
-          shape == 0 ? 0 : shape == 1 ? i - 1 : below(i));
+      size_t earlier = static_cast<size_t>(shape == 0   ? 0
+                                           : shape == 1 ? i - 1
+                                                        : below(i));
       if (pick == 19) earlier = static_cast<size_t>(below(n));  // any, later too
       parent = numbers[std::min(earlier, numbers.size() - 1)];
     } else if (pick == 1) {

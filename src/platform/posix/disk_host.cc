@@ -109,27 +109,26 @@ bool DiskHost::createsAnywhere(NameLook& look) {
   // A name seen as a regular file or as nothing is its own target; a link
   // is followed on the run's thread.
   using State = SeenEntry::State;
-  bool direct = look.entry.state == State::Missing ||
-                look.entry.state == State::Listed ||
-                (look.entry.state == State::Present &&
-                 look.entry.kind == SeenEntry::Kind::Regular);
+  bool direct =
+      look.entry.state == State::Missing || look.entry.state == State::Listed ||
+      (look.entry.state == State::Present && look.entry.kind == SeenEntry::Kind::Regular);
   // Where the run has made an unnamed file before, a worker makes the next.
-  return direct && temporaries_.unnamedDirectories.count(
-                       documentDirectory(*look.path)) > 0;
+  return direct &&
+         temporaries_.unnamedDirectories.count(documentDirectory(*look.path)) > 0;
 }
 
 bool DiskHost::sameLooked(NameLook& a, NameLook& b) {
   struct stat infoA, infoB;
   // A first name that leads nowhere needs no look at the second.
-  return statLooked(a, infoA) && statLooked(b, infoB) &&
-         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+  return statLooked(a, infoA) && statLooked(b, infoB) && infoA.st_dev == infoB.st_dev &&
+         infoA.st_ino == infoB.st_ino;
 }
 
 std::optional<FileIdentity> DiskHost::identify(NameLook& look) {
   struct stat info;
   if (!statLooked(look, info)) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(info.st_dev),
-                      static_cast<uint64_t>(info.st_ino), {}};
+  return FileIdentity{
+      static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), {}};
 }
 
 int64_t DiskHost::readStart(NameLook& look, uint8_t* buffer, int64_t count) {
@@ -171,9 +170,9 @@ bool DiskHost::directoryExists(const std::string& name) {
 
 std::vector<FoundFile> DiskHost::findMatches(const std::string& pattern) {
   NameParts parts = splitLastComponent(pattern);
-  std::optional<std::string> directory =
-      parts.directory.empty() ? std::optional<std::string>("")
-                              : names_.resolve(parts.directory);
+  std::optional<std::string> directory = parts.directory.empty()
+                                             ? std::optional<std::string>("")
+                                             : names_.resolve(parts.directory);
   if (!directory) return {};
   // Through the run's listing, which the lookups of the matches then use.
   std::optional<std::vector<ListedEntry>> entries = names_.list(*directory);
@@ -191,10 +190,9 @@ std::string DiskHost::placeOf(NameLook& look) {
   if (!look.path) return {};
   // A look that saw a regular file or nothing there saw no link.
   using State = SeenEntry::State;
-  bool direct = look.entry.state == State::Missing ||
-                look.entry.state == State::Listed ||
-                (look.entry.state == State::Present &&
-                 look.entry.kind != SeenEntry::Kind::Link);
+  bool direct =
+      look.entry.state == State::Missing || look.entry.state == State::Listed ||
+      (look.entry.state == State::Present && look.entry.kind != SeenEntry::Kind::Link);
   std::string path = direct ? *look.path : followLinks(*look.path);
   NameParts parts = splitLastComponent(path);
   auto [known, added] = directoryIdentities_.try_emplace(parts.directory);

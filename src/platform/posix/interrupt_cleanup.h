@@ -13,14 +13,14 @@
 // none: the system drops it with the process; a run converting several
 // files at once may have one named file per document where the file
 // system cannot make unnamed ones), in a fixed buffer that the handler
-// only reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in the handler allocates; it calls unlink, signal and
-// raise, which are safe there. The name is published before the file gets
-// it (O_EXCL, or the link of an unnamed file) and withdrawn only after the
-// file is renamed away or removed, so a signal at any moment either
-// removes the temporary file or finds its name already gone. The names
-// carry the host and the process number, so the one file of that name the
-// handler could meet besides our own is one left by an earlier process of
-// that number, itself a leftover temporary file.
+// only reads, and a sig_atomic_t flag saying whether it holds a name. Nothing in the
+// handler allocates; it calls unlink, signal and raise, which are safe there. The name is
+// published before the file gets it (O_EXCL, or the link of an unnamed file) and
+// withdrawn only after the file is renamed away or removed, so a signal at any moment
+// either removes the temporary file or finds its name already gone. The names carry the
+// host and the process number, so the one file of that name the handler could meet
+// besides our own is one left by an earlier process of that number, itself a leftover
+// temporary file.
 //
 // The signals are blocked (InterruptHold) only across the short step that
 // puts a document and its index line in place, so that the two are never

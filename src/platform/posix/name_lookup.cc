@@ -14,7 +14,6 @@ namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-
 std::string upperCased(std::string_view name) {
   std::string upper(name);
   for (char& c : upper) c = upperAscii(c);
@@ -22,9 +21,11 @@ std::string upperCased(std::string_view name) {
 }
 
 // The modification time of a directory, or nullopt when it has none.
-std::optional<std::pair<int64_t, int64_t>> modificationTime(const std::string& directory) {
+std::optional<std::pair<int64_t, int64_t>> modificationTime(
+    const std::string& directory) {
   struct stat info;
-  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0)
+    return std::nullopt;
   return std::pair<int64_t, int64_t>(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
@@ -49,8 +50,7 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::optional<std::vector<ListedEntry>> listDirectoryEntries(
-    const std::string& path) {
+std::optional<std::vector<ListedEntry>> listDirectoryEntries(const std::string& path) {
   DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
   if (dir == nullptr) return std::nullopt;
   std::vector<ListedEntry> entries;
@@ -137,8 +137,7 @@ std::optional<NameLookup::Listing>& NameLookup::currentListing(
   }
   std::optional<Listing> listing;
   ++listingsMade_;
-  if (std::optional<std::vector<ListedEntry>> entries =
-          listDirectoryEntries(directory)) {
+  if (std::optional<std::vector<ListedEntry>> entries = listDirectoryEntries(directory)) {
     listing.emplace();
     for (const ListedEntry& entry : *entries) listing->add(entry.name, entry.type);
     if (time) {
@@ -154,8 +153,9 @@ std::optional<NameLookup::Listing>& NameLookup::currentListing(
 // The entry of `directory` that `component` names: the exact name when it
 // exists, else the lowest (byte order) entry equal to it ignoring case.
 // `entry` tells what was learned of it on the way.
-std::optional<std::string> NameLookup::findComponent(
-    const std::string& directory, const std::string& component, Entry& entry) {
+std::optional<std::string> NameLookup::findComponent(const std::string& directory,
+                                                     const std::string& component,
+                                                     Entry& entry) {
   entry = Entry();
   // A regular file the kept listing names is taken at its word: whoever
   // opens it looks at what it is then, and one that went meanwhile is not
@@ -185,8 +185,7 @@ std::optional<std::string> NameLookup::findComponent(
   return found->second;
 }
 
-std::optional<std::string> NameLookup::resolve(std::string_view name,
-                                               Entry* last) {
+std::optional<std::string> NameLookup::resolve(std::string_view name, Entry* last) {
   if (last != nullptr) *last = Entry();
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     return std::nullopt;
@@ -249,8 +248,7 @@ std::optional<std::string> resolveName(std::string_view name) {
 NameParts splitLastComponent(std::string_view name) {
   size_t cut = name.find_last_of("/\\");
   if (cut == std::string_view::npos) return {std::string(), std::string(name)};
-  return {std::string(name.substr(0, cut + 1)),
-          std::string(name.substr(cut + 1))};
+  return {std::string(name.substr(0, cut + 1)), std::string(name.substr(cut + 1))};
 }
 
 }  // namespace kestron

@@ -58,8 +58,7 @@ class NameLookup {
     // Turns Listed into what an lstat of `path` tells now.
     void settle(const std::string& path);
   };
-  std::optional<std::string> resolve(std::string_view name,
-                                     Entry* last = nullptr);
+  std::optional<std::string> resolve(std::string_view name, Entry* last = nullptr);
   // `path`, as resolve gave it, now names a file; `type` is the DT_ value
   // of <dirent.h> for it (a regular file the run renamed into place is
   // trusted as one until a look says otherwise).
@@ -84,8 +83,7 @@ class NameLookup {
     void add(const std::string& name, unsigned char type);
   };
   std::optional<std::string> findComponent(const std::string& directory,
-                                           const std::string& component,
-                                           Entry& entry);
+                                           const std::string& component, Entry& entry);
   // The kept listing of `directory`, made anew when the directory changed
   // since it was taken (or when there is none yet).
   std::optional<Listing>& currentListing(const std::string& directory);
@@ -113,8 +111,7 @@ NameParts splitLastComponent(std::string_view name);
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
 // listDirectory with the types.
-std::optional<std::vector<ListedEntry>> listDirectoryEntries(
-    const std::string& path);
+std::optional<std::vector<ListedEntry>> listDirectoryEntries(const std::string& path);
 
 // `directory` and `name` joined by one "/" (just `name` for an empty
 // directory).

@@ -132,8 +132,7 @@ class ReplacingFile : public OutputFile {
   // `temporary` is the hidden name the file has, or "" for an unnamed one;
   // `slot` the interrupt slot that names it.
   ReplacingFile(int fd, std::string temporary, int slot, std::string target,
-                std::string lookupName, NameLookup& names,
-                TemporaryNames& temporaries)
+                std::string lookupName, NameLookup& names, TemporaryNames& temporaries)
       : fd_(fd),
         slot_(slot),
         unnamed_(temporary.empty()),
@@ -188,8 +187,7 @@ class ReplacingFile : public OutputFile {
     done_ = true;
     if (unnamed_) {
       placeUnnamed();
-    } else if (reason_.empty() &&
-               ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    } else if (reason_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       fail(errno);
     }
     committed_ = reason_.empty();
@@ -507,8 +505,7 @@ bool statResolved(const std::string& path, const NameLookup::Entry& entry,
     errno = ENOENT;
     return false;
   }
-  if (entry.state == NameLookup::Entry::State::Present &&
-      !S_ISLNK(entry.info.st_mode)) {
+  if (entry.state == NameLookup::Entry::State::Present && !S_ISLNK(entry.info.st_mode)) {
     info = entry.info;
     return true;
   }
@@ -564,8 +561,7 @@ namespace {
 // that a device is never even opened; a name a listing gave as a regular
 // file is opened at once. -1 otherwise, with `failure` set as
 // openRegularInput sets it.
-int openIfRegular(const std::string& path, const NameLookup::Entry& entry,
-                  int& failure) {
+int openIfRegular(const std::string& path, const NameLookup::Entry& entry, int& failure) {
   struct stat info;
   if (entry.state != NameLookup::Entry::State::Listed) {
     if (!statResolved(path, entry, info)) {
@@ -598,8 +594,7 @@ int64_t readFileStart(const std::string& path, const NameLookup::Entry& entry,
 
 std::unique_ptr<InputFile> openRegularInput(const std::string& path,
                                             const NameLookup::Entry& entry,
-                                            struct stat* opened,
-                                            int* failure) {
+                                            struct stat* opened, int* failure) {
   int refusal = 0;
   int fd = openIfRegular(path, entry, refusal);
   if (fd < 0) {
@@ -618,18 +613,15 @@ std::unique_ptr<InputFile> openRegularInput(const std::string& path,
   return std::make_unique<PosixInput>(fd, static_cast<int64_t>(info.st_size));
 }
 
-std::string documentDirectory(const std::string& path) {
-  return directoryOf(path);
-}
+std::string documentDirectory(const std::string& path) { return directoryOf(path); }
 
-Opened<OutputFile> openDocument(const std::string& path,
-                                const NameLookup::Entry& entry,
+Opened<OutputFile> openDocument(const std::string& path, const NameLookup::Entry& entry,
                                 NameLookup& names, TemporaryNames& temporaries,
                                 bool onWorker) {
   // A name the lookup saw missing, or saw as no link, is its own target.
-  bool direct = entry.state == NameLookup::Entry::State::Missing ||
-                (entry.state == NameLookup::Entry::State::Present &&
-                 !S_ISLNK(entry.info.st_mode));
+  bool direct =
+      entry.state == NameLookup::Entry::State::Missing ||
+      (entry.state == NameLookup::Entry::State::Present && !S_ISLNK(entry.info.st_mode));
   std::string target = direct ? path : followLinks(path);
   struct stat old;
   errno = 0;
@@ -659,8 +651,8 @@ Opened<OutputFile> openDocument(const std::string& path,
   if (unnamed >= 0) {
     if (!onWorker) temporaries.unnamedDirectories.insert(directory);
     if (replaces) takeOwnerAndMode(unnamed, old);
-    auto document = std::make_unique<ReplacingFile>(
-        unnamed, std::string(), -1, target, path, names, temporaries);
+    auto document = std::make_unique<ReplacingFile>(unnamed, std::string(), -1, target,
+                                                    path, names, temporaries);
     if (replaces) document->holdReplaced(openReference(target));
     return {std::move(document), {}};
   }
@@ -672,11 +664,10 @@ Opened<OutputFile> openDocument(const std::string& path,
     // passes with a file on disk the handler does not know of.
     int slot = rememberTemporary(temporary);
     if (slot < 0) {
-      return {nullptr, systemReason(temporary.size() >= PATH_MAX ? ENAMETOOLONG
-                                                                 : EMFILE)};
+      return {nullptr,
+              systemReason(temporary.size() >= PATH_MAX ? ENAMETOOLONG : EMFILE)};
     }
-    int fd = ::open(temporary.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       int error = errno;
       forgetTemporary(slot);
@@ -684,8 +675,8 @@ Opened<OutputFile> openDocument(const std::string& path,
       return {nullptr, systemReason(error)};
     }
     if (replaces) takeOwnerAndMode(fd, old);
-    auto document = std::make_unique<ReplacingFile>(fd, temporary, slot, target,
-                                                    path, names, temporaries);
+    auto document = std::make_unique<ReplacingFile>(fd, temporary, slot, target, path,
+                                                    names, temporaries);
     if (replaces) document->holdReplaced(openReference(target));
     return {std::move(document), {}};
   }

@@ -103,7 +103,6 @@ struct TemporaryNames {
 // The names of this process's temporary files.
 TemporaryNames temporaryNamesOfThisProcess();
 
-
 // Removes the hidden temporary files in `directory` ("" is the current
 // one, else ending in "/") that processes of this host which no longer
 // exist left: regular files of this user with one link and a name of
@@ -118,8 +117,7 @@ int removeStaleTemporaries(const std::string& directory,
 // document with the system's words, as a hidden name made in its place
 // would be refused by the same system (no space, no files left, no right
 // to write the directory any more).
-Opened<OutputFile> openDocument(const std::string& path,
-                                const NameLookup::Entry& entry,
+Opened<OutputFile> openDocument(const std::string& path, const NameLookup::Entry& entry,
                                 NameLookup& names, TemporaryNames& temporaries,
                                 bool onWorker = false);
 // The directory openDocument writes the document of `path` into, when

@@ -36,8 +36,8 @@ BOOL WINAPI removeTemporaryAndEnd(DWORD event) {
   // a file any more. (While it waits, the lock is free for the held step.)
   ::AcquireSRWLockExclusive(&temporarySlot.lock);
   while (temporarySlot.holds > 0) {
-    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock,
-                                INFINITE, 0);
+    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock, INFINITE,
+                                0);
   }
   if (temporarySlot.armed) ::DeleteFileW(temporarySlot.path);
   // Ended at once, as the system's own handler does, with its status: no
@@ -70,8 +70,8 @@ InterruptHold::~InterruptHold() {
 void waitWhileInterruptsHeld() {
   ::AcquireSRWLockExclusive(&temporarySlot.lock);
   while (temporarySlot.holds > 0) {
-    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock,
-                                INFINITE, 0);
+    ::SleepConditionVariableSRW(&temporarySlot.released, &temporarySlot.lock, INFINITE,
+                                0);
   }
   ::ReleaseSRWLockExclusive(&temporarySlot.lock);
 }

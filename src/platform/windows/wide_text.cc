@@ -33,9 +33,9 @@ std::wstring wideText(std::string_view utf8) {
 
 std::string utf8Text(std::wstring_view wide) {
   if (wide.empty()) return {};
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                     static_cast<int>(wide.size()), nullptr, 0,
-                                     nullptr, nullptr);
+  int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                            nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                         utf8.data(), length, nullptr, nullptr);

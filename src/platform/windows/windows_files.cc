@@ -34,8 +34,8 @@ constexpr uint64_t kLockOffset = 0x7FFF'FFFF'FFFF'0000ull;
 // FileRenameInfoEx (Windows 10 1607 on), which older headers leave out.
 constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // Attributes a document takes over from the file it replaces.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 OVERLAPPED at(uint64_t offset) {
   OVERLAPPED position{};
@@ -109,7 +109,8 @@ class WindowsInput : public InputFile {
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
     if (offset < 0 || count <= 0 || offset >= size_) return 0;
     DWORD error = 0;
-    int64_t n = readFullyAt(file_, offset, buffer, std::min(count, size_ - offset), error);
+    int64_t n =
+        readFullyAt(file_, offset, buffer, std::min(count, size_ - offset), error);
     if (n == kReadError && reason_.empty()) reason_ = systemReason(error);
     return n;
   }
@@ -414,13 +415,14 @@ bool processEnded(uint32_t process) {
 // through the handle that removes it, so that nothing put there meanwhile
 // goes instead.
 bool removeIfOwnTemporary(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                                FILE_ATTRIBUTE_DEVICE;
+  constexpr DWORD kNotRegular =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   bool removed = false;
   if (isDisk(file) && ::GetFileInformationByHandle(file, &info) &&
       (info.dwFileAttributes & kNotRegular) == 0 &&
@@ -448,7 +450,8 @@ std::unique_ptr<InputFile> openRegularInput(const std::wstring& path, NameLook* 
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    if (look != nullptr && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    if (look != nullptr && error != ERROR_FILE_NOT_FOUND &&
+        error != ERROR_PATH_NOT_FOUND) {
       refuse(*look, NameLook::Refusal::System, systemReason(error));
     }
     return nullptr;
@@ -474,9 +477,9 @@ std::unique_ptr<InputFile> openRegularInput(const std::wstring& path, NameLook* 
 }
 
 Opened<OutputFile> openDeviceOutput(const std::wstring& device) {
-  HANDLE file = ::CreateFileW(device.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+  HANDLE file =
+      ::CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {nullptr, systemReason(::GetLastError())};
   return {std::make_unique<DirectOutput>(file), {}};
 }
@@ -484,8 +487,8 @@ Opened<OutputFile> openDeviceOutput(const std::wstring& device) {
 Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& replaced,
                                 TemporaryNames& temporaries) {
   bool replaces = replaced.state == SeenEntry::State::Present;
-  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE |
-                     (replaces ? replaced.systemBits & kKeptAttributes : 0);
+  DWORD attributes =
+      FILE_ATTRIBUTE_ARCHIVE | (replaces ? replaced.systemBits & kKeptAttributes : 0);
   std::wstring directory = directoryOf(target);
   bool unswept = false;
   {
@@ -503,17 +506,16 @@ Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& rep
     }
     // Hidden, so that no search of a later file picks it up; removable
     // while open, so that the interrupt handler can take it away.
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
-                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file =
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();
       forgetTemporary();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return {nullptr, systemReason(error)};
     }
-    return {std::make_unique<ReplacingFile>(file, temporary, target, attributes),
-            {}};
+    return {std::make_unique<ReplacingFile>(file, temporary, target, attributes), {}};
   }
   return {nullptr, systemReason(ERROR_FILE_EXISTS)};
 }
@@ -530,8 +532,8 @@ std::string temporaryHostOfThisComputer() {
 
 int removeStaleTemporaries(const std::wstring& directory,
                            const TemporaryNames& temporaries) {
-  std::wstring pattern = directory + std::wstring(kTemporaryPrefix.begin(),
-                                                  kTemporaryPrefix.end()) + L"*";
+  std::wstring pattern =
+      directory + std::wstring(kTemporaryPrefix.begin(), kTemporaryPrefix.end()) + L"*";
   WIN32_FIND_DATAW found;
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);

@@ -66,9 +66,10 @@ bool learnIdentity(NameLook& look) {
   SeenEntry& seen = look.entry;
   if (!look.path || seen.state == SeenEntry::State::Missing) return false;
   if (seen.volume != 0 || seen.fileNumber != 0) return true;
-  HANDLE file = ::CreateFileW(wideText(*look.path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      ::CreateFileW(wideText(*look.path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   bool known = ::GetFileInformationByHandle(file, &info);
@@ -87,9 +88,9 @@ std::wstring linkTarget(const std::wstring& path) {
                               nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return path;
   std::wstring target(32768, L'\0');
-  DWORD length = ::GetFinalPathNameByHandleW(file, target.data(),
-                                             static_cast<DWORD>(target.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  DWORD length =
+      ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   ::CloseHandle(file);
   if (length == 0 || length >= target.size()) return path;
   target.resize(length);
@@ -228,9 +229,9 @@ std::vector<FoundFile> WindowsHost::findMatches(const std::string& pattern) {
   // system's own matching would also match the short 8.3 names.
   *path += L'*';
   WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileExW(path->c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search =
+      ::FindFirstFileExW(path->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return {};
   std::vector<std::string> matching;
   do {

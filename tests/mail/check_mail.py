@@ -448,6 +448,9 @@ def mutt_check(mutt, work, directory, manifest):
     muttrc = os.path.join(work, "muttrc")
     with open(muttrc, "w") as file:
         file.write(MUTTRC)
+        # Without a folder of its own mutt asks whether to create ~/Mail
+        # when that is missing, and waits for the answer.
+        file.write(f'set folder="{work}"\n')
     for entry in manifest:
         if entry["kind"] != "thread":
             continue

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
 #include <emmintrin.h>
 #endif
 
@@ -42,7 +42,7 @@ uint64_t nonPrintableBytes(uint64_t word) {
 // step: most store text is plain, and every byte of a body passes here.
 size_t plainRunEnd(std::string_view bytes, size_t from) {
   size_t at = from;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
   // Sixteen bytes a step: a byte below 32 taken as signed (every byte
   // from 128 on is too), or above 126, ends the run.
   const __m128i space = _mm_set1_epi8(32);
@@ -95,7 +95,7 @@ bool isPrintableAscii(std::string_view bytes) {
 bool copyPrintableAscii(std::string_view bytes, char* to) {
   const char* from = bytes.data();
   const size_t count = bytes.size();
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
   if (count >= 16) {
     // Sixteen bytes a step, the last step ending at the last byte (it may
     // copy some bytes twice); a byte below 32 taken as signed (every byte

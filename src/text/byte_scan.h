@@ -11,10 +11,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// KESTRON_PLAIN_SCAN (a build without vector searches) leaves the plain
+// loops in place of the vector ones.
+#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
+#define KESTRON_SSE2_SCAN 1
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(KESTRON_SSE2_SCAN) && defined(__x86_64__) && \
+    (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
 
@@ -26,7 +30,7 @@ inline bool endsPlainRun(char c) { return c == '\0' || c == '\t' || c == '\n'; }
 // The position of the first NUL, TAB or LF in [from, to), or `to`.
 inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
   size_t at = from;
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
   // A byte is at most 10 when the unsigned minimum with 10 leaves it as it
   // is; the rarer control bytes among those are passed over one by one.
   // Plain text runs for hundreds of bytes, so four vectors are tested a
@@ -117,7 +121,8 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
   return to;
 }
 
-#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(KESTRON_SSE2_SCAN) && defined(__x86_64__) && \
+    (defined(__GNUC__) || defined(__clang__))
 // The processor is asked at run time whether it has 32-byte vectors; code
 // for them is compiled for the functions that use them only.
 #define KESTRON_WIDE_SCAN 1
@@ -158,7 +163,7 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
 
 // Bit i set where bytes[i] is a blank, for the 16 bytes from `bytes` on.
 inline uint32_t blankMask16(const char* bytes) {
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
 #else
@@ -174,7 +179,7 @@ inline uint32_t blankMask16(const char* bytes) {
 // the 16 bytes from `bytes` on: the bytes that end a word in a line built
 // step by step.
 inline uint32_t delimiterMask16(const char* bytes) {
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
@@ -194,7 +199,7 @@ inline uint32_t delimiterMask16(const char* bytes) {
 // `length` when there is none.
 inline size_t lastBlank(const char* bytes, size_t length) {
   size_t end = length;
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
   const __m128i blank = _mm_set1_epi8(' ');
   for (; end >= 16; end -= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));

@@ -738,11 +738,15 @@ namespace {
 // `from + n` read.
 [[gnu::always_inline]] inline void copyShort(char* to, const char* from, size_t n) {
   if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    // Eight bytes a step, the last step ending at the last byte (a run
+    // longer than 16 bytes comes here where there are no vector moves).
+    uint64_t word;
+    for (size_t k = 0; k + 8 < n; k += 8) {
+      std::memcpy(&word, from + k, 8);
+      std::memcpy(to + k, &word, 8);
+    }
+    std::memcpy(&word, from + n - 8, 8);
+    std::memcpy(to + n - 8, &word, 8);
   } else if (n >= 4) {
     uint32_t head, tail;
     std::memcpy(&head, from, 4);
@@ -756,7 +760,7 @@ namespace {
 
 struct NarrowExactCopy {
   [[gnu::always_inline]] static void copy(char* to, const char* from, size_t n) {
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
     if (n >= 16) {
       for (size_t k = 0; k + 16 < n; k += 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
@@ -801,7 +805,7 @@ inline bool isPrintableByte(char c) {
 
 inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
   size_t at = from;
-#if defined(__SSE2__)
+#if defined(KESTRON_SSE2_SCAN)
   const __m128i one = _mm_set1_epi8(1);
   const __m128i above = _mm_set1_epi8(32);
   for (; at + 16 <= to; at += 16) {

@@ -1,15 +1,12 @@
 #include "document/mail_text.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
-#include <emmintrin.h>
-#endif
-
 #include "output/code_page_437.h"
+#include "text/byte_copy.h"
+#include "text/byte_scan.h"
 
 namespace kestron {
 namespace {
@@ -26,46 +23,10 @@ constexpr std::string_view kDeleteSymbol = "\u2302";
 
 bool isPrintable(unsigned char c) { return c >= 32 && c < 127; }
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// Nonzero when any of the eight bytes of `word` is outside printable
-// ASCII: a byte at 128 or more has its high bit; one below 32 borrows in
-// the subtraction; byte 127 becomes 0 in the exclusive or. A borrow can
-// mark a byte above one already marked, never one alone.
-uint64_t nonPrintableBytes(uint64_t word) {
-  uint64_t del = word ^ (127 * kOnes);
-  return (word | ((word - 32 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHighBits;
-}
-
-// The end of the run of printable ASCII from `from` on, eight bytes a
-// step: most store text is plain, and every byte of a body passes here.
+// The end of the run of printable ASCII from `from` on: most store text
+// is plain, and every byte of a body passes here.
 size_t plainRunEnd(std::string_view bytes, size_t from) {
-  size_t at = from;
-#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
-  // Sixteen bytes a step: a byte below 32 taken as signed (every byte
-  // from 128 on is too), or above 126, ends the run.
-  const __m128i space = _mm_set1_epi8(32);
-  const __m128i tilde = _mm_set1_epi8(126);
-  while (at + 16 <= bytes.size()) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-    int mask = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
-    if (mask != 0)
-      return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-    at += 16;
-  }
-#endif
-  while (at + 8 <= bytes.size()) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (nonPrintableBytes(word) != 0) break;
-    at += 8;
-  }
-  while (at < bytes.size() && isPrintable(static_cast<unsigned char>(bytes[at]))) {
-    ++at;
-  }
-  return at;
+  return firstUnprintable(bytes.data(), from, bytes.size());
 }
 
 void appendCharacters(std::string_view bytes, std::string& out, bool keepTabs) {
@@ -93,48 +54,7 @@ bool isPrintableAscii(std::string_view bytes) {
 }
 
 bool copyPrintableAscii(std::string_view bytes, char* to) {
-  const char* from = bytes.data();
-  const size_t count = bytes.size();
-#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
-  if (count >= 16) {
-    // Sixteen bytes a step, the last step ending at the last byte (it may
-    // copy some bytes twice); a byte below 32 taken as signed (every byte
-    // from 128 on is too), or above 126, is marked.
-    const __m128i space = _mm_set1_epi8(32);
-    const __m128i tilde = _mm_set1_epi8(126);
-    __m128i marked = _mm_setzero_si128();
-    auto step = [&](size_t at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
-      marked = _mm_or_si128(
-          marked, _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde)));
-    };
-    size_t at = 0;
-    for (; at + 16 <= count; at += 16) step(at);
-    if (at < count) step(count - 16);
-    return _mm_movemask_epi8(marked) == 0;
-  }
-#endif
-  if (count >= 8) {
-    // Eight bytes a step, the last step ending at the last byte.
-    uint64_t word = 0;
-    uint64_t last = 0;
-    uint64_t marked = 0;
-    for (size_t at = 0; at + 8 <= count; at += 8) {
-      std::memcpy(&word, from + at, sizeof word);
-      std::memcpy(to + at, &word, sizeof word);
-      marked |= nonPrintableBytes(word);
-    }
-    std::memcpy(&last, from + count - 8, sizeof last);
-    std::memcpy(to + count - 8, &last, sizeof last);
-    return (marked | nonPrintableBytes(last)) == 0;
-  }
-  bool printable = true;
-  for (size_t at = 0; at < count; ++at) {
-    to[at] = from[at];
-    printable = printable && isPrintable(static_cast<unsigned char>(from[at]));
-  }
-  return printable;
+  return copyPrintable(to, bytes.data(), bytes.size());
 }
 
 char* putBodyText(std::string_view bytes, char* to) {

@@ -1,8 +1,16 @@
-// The two searches the line filler spends its time in, sixteen or more bytes
-// at a time where the processor has SSE2 and eight at a time elsewhere: the
-// first byte that ends a run of plain text (a NUL marker, a TAB or an LF),
-// and the last blank of a window. Both give exactly the position a byte
-// by byte loop gives; only the speed differs.
+// The byte searches the line filler and the mail text spend their time in:
+// the first byte that ends a run of plain text (a NUL marker, a TAB or an
+// LF), the first byte that is not printable ASCII, the blanks of a window
+// and the last blank of one. Each comes as a plain loop (namespace
+// `plain`, eight bytes a step where a word trick allows it) and, where the
+// compiler targets x86, as SSE2 loops (`sse2`, sixteen bytes or more a
+// step) and AVX2 loops (`avx2`, thirty-two bytes a step, for code compiled
+// with the "avx2" target when the processor has it). All give exactly the
+// position a byte by byte loop gives; only the speed differs. The twins
+// are all compiled wherever they can be, so that the tests compare them on
+// the same bytes; the unqualified names are the ones the program calls:
+// the SSE2 loops, or the plain ones where there are none or where the
+// build asks for them (KESTRON_PLAIN_SCAN, from KESTRON_VECTOR_SCAN=OFF).
 #ifndef KESTRON_TEXT_BYTE_SCAN_H_
 #define KESTRON_TEXT_BYTE_SCAN_H_
 
@@ -11,15 +19,24 @@
 #include <cstdint>
 #include <cstring>
 
-// KESTRON_PLAIN_SCAN (a build without vector searches) leaves the plain
-// loops in place of the vector ones.
-#if defined(__SSE2__) && !defined(KESTRON_PLAIN_SCAN)
-#define KESTRON_SSE2_SCAN 1
+#if defined(__SSE2__)
+// The SSE2 twins exist.
+#define KESTRON_SSE2_LOOPS 1
 #include <emmintrin.h>
-#endif
-#if defined(KESTRON_SSE2_SCAN) && defined(__x86_64__) && \
-    (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The AVX2 twins exist, compiled for the functions that use them only.
+#define KESTRON_AVX2_LOOPS 1
 #include <immintrin.h>
+#endif
+#endif
+#if defined(KESTRON_SSE2_LOOPS) && !defined(KESTRON_PLAIN_SCAN)
+// The program calls the SSE2 loops.
+#define KESTRON_SSE2_SCAN 1
+#endif
+#if defined(KESTRON_AVX2_LOOPS) && !defined(KESTRON_PLAIN_SCAN)
+// The program asks the processor at run time whether it has 32-byte
+// vectors, and takes the AVX2 loops where it has.
+#define KESTRON_WIDE_SCAN 1
 #endif
 
 namespace kestron {
@@ -27,10 +44,103 @@ namespace kestron {
 // A NUL marker, a TAB or an LF: the bytes that stop a plain run.
 inline bool endsPlainRun(char c) { return c == '\0' || c == '\t' || c == '\n'; }
 
+// Printable ASCII: 32 to 126.
+inline bool isPrintableByte(char c) {
+  return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
+}
+
+namespace plain {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101u;
+inline constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Nonzero when any of the eight bytes of `word` is outside printable
+// ASCII: a byte at 128 or more has its high bit; one below 32 borrows in
+// the subtraction; byte 127 becomes 0 in the exclusive or. A borrow can
+// mark a byte above one already marked, never one alone, so the result
+// tells whether there is one, not where.
+inline uint64_t nonPrintableBytes(uint64_t word) {
+  uint64_t del = word ^ (127 * kOnes);
+  return (word | ((word - 32 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHighBits;
+}
+
 // The position of the first NUL, TAB or LF in [from, to), or `to`.
 inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
   size_t at = from;
-#if defined(KESTRON_SSE2_SCAN)
+  // Bytes below 11 are flagged by the borrow test, exactly at the lowest
+  // one; the rarer control bytes among them are passed over one by one.
+  if constexpr (std::endian::native == std::endian::little) {
+    while (at + 8 <= to) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
+      if (low == 0) {
+        at += 8;
+        continue;
+      }
+      size_t first = at + static_cast<size_t>(std::countr_zero(low) / 8);
+      for (; at <= first; ++at) {
+        if (endsPlainRun(bytes[at])) return at;
+      }
+    }
+  }
+  for (; at < to; ++at) {
+    if (endsPlainRun(bytes[at])) return at;
+  }
+  return to;
+}
+
+// The first byte in [from, to) that is not printable ASCII, or `to`.
+inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  while (at + 8 <= to) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    if (nonPrintableBytes(word) != 0) break;
+    at += 8;
+  }
+  for (; at < to; ++at) {
+    if (!isPrintableByte(bytes[at])) return at;
+  }
+  return to;
+}
+
+// Bit i set where bytes[i] is a blank, for the 16 bytes from `bytes` on.
+inline uint32_t blankMask16(const char* bytes) {
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    if (bytes[i] == ' ') mask |= 1u << i;
+  }
+  return mask;
+}
+
+// Bit i set where bytes[i] is a blank, a TAB, an LF or a NUL marker, for
+// the 16 bytes from `bytes` on: the bytes that end a word in a line built
+// step by step.
+inline uint32_t delimiterMask16(const char* bytes) {
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    if (bytes[i] == ' ' || endsPlainRun(bytes[i])) mask |= 1u << i;
+  }
+  return mask;
+}
+
+// The position of the last blank among the first `length` bytes, or
+// `length` when there is none.
+inline size_t lastBlank(const char* bytes, size_t length) {
+  for (size_t end = length; end > 0; --end) {
+    if (bytes[end - 1] == ' ') return end - 1;
+  }
+  return length;
+}
+
+}  // namespace plain
+
+#if defined(KESTRON_SSE2_LOOPS)
+namespace sse2 {
+
+inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
   // A byte is at most 10 when the unsigned minimum with 10 leaves it as it
   // is; the rarer control bytes among those are passed over one by one.
   // Plain text runs for hundreds of bytes, so four vectors are tested a
@@ -94,38 +204,64 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     }
     return to;
   }
-#else
-  // Bytes below 11 are flagged by the borrow test, exactly at the lowest
-  // one; the rarer control bytes among them are passed over one by one.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (at + 8 <= to) {
-      uint64_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      uint64_t low = (word - 11 * kOnes) & ~word & kHighBits;
-      if (low == 0) {
-        at += 8;
-        continue;
-      }
-      size_t first = at + static_cast<size_t>(std::countr_zero(low) / 8);
-      for (; at <= first; ++at) {
-        if (endsPlainRun(bytes[at])) return at;
-      }
-    }
-  }
-#endif
   for (; at < to; ++at) {
     if (endsPlainRun(bytes[at])) return at;
   }
   return to;
 }
 
-#if defined(KESTRON_SSE2_SCAN) && defined(__x86_64__) && \
-    (defined(__GNUC__) || defined(__clang__))
-// The processor is asked at run time whether it has 32-byte vectors; code
-// for them is compiled for the functions that use them only.
-#define KESTRON_WIDE_SCAN 1
+// A byte is printable when, one added (127 turning negative), it is above
+// 32 taken as signed.
+inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i above = _mm_set1_epi8(32);
+  for (; at + 16 <= to; at += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    auto printable = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), above)));
+    if (printable != 0xFFFF)
+      return at + static_cast<size_t>(std::countr_zero(~printable));
+  }
+  for (; at < to; ++at) {
+    if (!isPrintableByte(bytes[at])) return at;
+  }
+  return to;
+}
+
+inline uint32_t blankMask16(const char* bytes) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+}
+
+inline uint32_t delimiterMask16(const char* bytes) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                            _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  return static_cast<uint32_t>(_mm_movemask_epi8(found));
+}
+
+inline size_t lastBlank(const char* bytes, size_t length) {
+  size_t end = length;
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; end >= 16; end -= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    if (mask != 0) return end - 16 + static_cast<size_t>(31 - std::countl_zero(mask));
+  }
+  for (; end > 0; --end) {
+    if (bytes[end - 1] == ' ') return end - 1;
+  }
+  return length;
+}
+
+}  // namespace sse2
+#endif
+
+#if defined(KESTRON_AVX2_LOOPS)
+namespace avx2 {
 
 // The bits of the bytes of at most 10 among 32 (a lambda would not be
 // compiled for the wider vectors).
@@ -137,8 +273,9 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
 
 // firstRunEnd with 32-byte vectors, two a step; the last bytes go to the
 // 16-byte search.
-[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstRunEndWide(
-    const char* bytes, size_t from, size_t to) {
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstRunEnd(const char* bytes,
+                                                                      size_t from,
+                                                                      size_t to) {
   size_t at = from;
   while (at + 64 <= to) {
     __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
@@ -157,61 +294,56 @@ inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
     if (endsPlainRun(bytes[first])) return first;
     at = first + 1;
   }
-  return firstRunEnd(bytes, at, to);
+  return sse2::firstRunEnd(bytes, at, to);
 }
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(
+    const char* from) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(32))));
+}
+
+// firstUnprintable with 32-byte vectors, two a step; the last bytes go to
+// the 16-byte search.
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstUnprintable(
+    const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  for (; at + 64 <= to; at += 64) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i v1 =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    // The bytewise minimum of v0 + 1 and v1 + 1 is above 32 where both are.
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i least =
+        _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1)
+      continue;
+    uint32_t printable = printableBytes32(bytes + at);
+    if (printable != 0xFFFFFFFFu)
+      return at + static_cast<size_t>(std::countr_zero(~printable));
+    printable = printableBytes32(bytes + at + 32);
+    return at + 32 + static_cast<size_t>(std::countr_zero(~printable));
+  }
+  return sse2::firstUnprintable(bytes, at, to);
+}
+
+}  // namespace avx2
 #endif
 
-// Bit i set where bytes[i] is a blank, for the 16 bytes from `bytes` on.
-inline uint32_t blankMask16(const char* bytes) {
 #if defined(KESTRON_SSE2_SCAN)
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+using sse2::blankMask16;
+using sse2::delimiterMask16;
+using sse2::firstRunEnd;
+using sse2::firstUnprintable;
+using sse2::lastBlank;
 #else
-  uint32_t mask = 0;
-  for (uint32_t i = 0; i < 16; ++i) {
-    if (bytes[i] == ' ') mask |= 1u << i;
-  }
-  return mask;
+using plain::blankMask16;
+using plain::delimiterMask16;
+using plain::firstRunEnd;
+using plain::firstUnprintable;
+using plain::lastBlank;
 #endif
-}
-
-// Bit i set where bytes[i] is a blank, a TAB, an LF or a NUL marker, for
-// the 16 bytes from `bytes` on: the bytes that end a word in a line built
-// step by step.
-inline uint32_t delimiterMask16(const char* bytes) {
-#if defined(KESTRON_SSE2_SCAN)
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                                            _mm_cmpeq_epi8(v, _mm_setzero_si128())));
-  return static_cast<uint32_t>(_mm_movemask_epi8(found));
-#else
-  uint32_t mask = 0;
-  for (uint32_t i = 0; i < 16; ++i) {
-    if (bytes[i] == ' ' || endsPlainRun(bytes[i])) mask |= 1u << i;
-  }
-  return mask;
-#endif
-}
-
-// The position of the last blank among the first `length` bytes, or
-// `length` when there is none.
-inline size_t lastBlank(const char* bytes, size_t length) {
-  size_t end = length;
-#if defined(KESTRON_SSE2_SCAN)
-  const __m128i blank = _mm_set1_epi8(' ');
-  for (; end >= 16; end -= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
-    if (mask != 0) return end - 16 + static_cast<size_t>(31 - std::countl_zero(mask));
-  }
-#endif
-  for (; end > 0; --end) {
-    if (bytes[end - 1] == ' ') return end - 1;
-  }
-  return length;
-}
 
 }  // namespace kestron
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "output/text_writer.h"
+#include "text/byte_copy.h"
 #include "text/byte_scan.h"
 
 namespace kestron {
@@ -411,7 +412,7 @@ struct PlainCut {
 
 // One step of a body line's copy: 64 bytes, as a few vector moves.
 struct CopyStep {
-  static void copy(char* to, const char* from) { std::memcpy(to, from, 64); }
+  static void copy(char* to, const char* from) { copy64(to, from); }
 };
 
 // The lines of a body written straight into the document's buffer: the
@@ -624,10 +625,7 @@ struct NarrowScan {
 // A step as two 32-byte moves.
 struct WideCopyStep {
   [[gnu::target("avx2")]] static void copy(char* to, const char* from) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+    avx2::copy64(to, from);
   }
 };
 
@@ -635,7 +633,7 @@ struct WideScan {
   using Step = WideCopyStep;
   [[gnu::target("avx2")]] static size_t firstRunEnd(const char* bytes, size_t from,
                                                     size_t to) {
-    return firstRunEndWide(bytes, from, to);
+    return avx2::firstRunEnd(bytes, from, to);
   }
 };
 
@@ -733,126 +731,23 @@ std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
 namespace kestron {
 namespace {
 
-// Exactly `n` bytes copied with a few overlapping moves instead of a call:
-// nothing in front of `to` or from `to + n` on is touched, nothing behind
-// `from + n` read.
-[[gnu::always_inline]] inline void copyShort(char* to, const char* from, size_t n) {
-  if (n >= 8) {
-    // Eight bytes a step, the last step ending at the last byte (a run
-    // longer than 16 bytes comes here where there are no vector moves).
-    uint64_t word;
-    for (size_t k = 0; k + 8 < n; k += 8) {
-      std::memcpy(&word, from + k, 8);
-      std::memcpy(to + k, &word, 8);
-    }
-    std::memcpy(&word, from + n - 8, 8);
-    std::memcpy(to + n - 8, &word, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    for (size_t k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
-
 struct NarrowExactCopy {
   [[gnu::always_inline]] static void copy(char* to, const char* from, size_t n) {
-#if defined(KESTRON_SSE2_SCAN)
-    if (n >= 16) {
-      for (size_t k = 0; k + 16 < n; k += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
-      return;
-    }
-#endif
-    copyShort(to, from, n);
+    copyExact(to, from, n);
   }
 };
 
 #if defined(KESTRON_WIDE_SCAN)
 struct WideExactCopy {
   [[gnu::target("avx2")]] static void copy(char* to, const char* from, size_t n) {
-    if (n >= 32) {
-      for (size_t k = 0; k + 32 < n; k += 32) {
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(to + k),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
-      }
-      _mm256_storeu_si256(
-          reinterpret_cast<__m256i*>(to + n - 32),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
-      return;
-    }
-    NarrowExactCopy::copy(to, from, n);
+    avx2::copyExact(to, from, n);
   }
 };
 #endif
 
-// The first byte at or after `from` that is not printable ASCII (32 to
-// 126), or `to`: the flowed lines' search finds the end of a plain run
-// (a NUL marker, a TAB or an LF) and any byte that makes the body other
-// than plain at once. A byte is printable when, one added (127 turning
-// negative), it is above 32 taken as signed.
-inline bool isPrintableByte(char c) {
-  return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
-}
-
-inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
-  size_t at = from;
-#if defined(KESTRON_SSE2_SCAN)
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i above = _mm_set1_epi8(32);
-  for (; at + 16 <= to; at += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    auto printable = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), above)));
-    if (printable != 0xFFFF)
-      return at + static_cast<size_t>(std::countr_zero(~printable));
-  }
-#endif
-  for (; at < to; ++at) {
-    if (!isPrintableByte(bytes[at])) return at;
-  }
-  return to;
-}
-
-#if defined(KESTRON_WIDE_SCAN)
-[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t printableBytes32(
-    const char* from) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-  return static_cast<uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(32))));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline size_t firstUnprintableWide(
-    const char* bytes, size_t from, size_t to) {
-  size_t at = from;
-  for (; at + 64 <= to; at += 64) {
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i v1 =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
-    // The bytewise minimum of v0 + 1 and v1 + 1 is above 32 where both are.
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i least =
-        _mm256_min_epi8(_mm256_add_epi8(v0, one), _mm256_add_epi8(v1, one));
-    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(least, _mm256_set1_epi8(32))) == -1)
-      continue;
-    uint32_t printable = printableBytes32(bytes + at);
-    if (printable != 0xFFFFFFFFu)
-      return at + static_cast<size_t>(std::countr_zero(~printable));
-    printable = printableBytes32(bytes + at + 32);
-    return at + 32 + static_cast<size_t>(std::countr_zero(~printable));
-  }
-  return firstUnprintable(bytes, at, to);
-}
-#endif
-
+// The flowed lines' search finds the end of a plain run (a NUL marker, a
+// TAB or an LF) and any byte that makes the body other than plain at once:
+// the first byte that is not printable ASCII.
 struct FlowedNarrowScan {
   static size_t firstStop(const char* bytes, size_t from, size_t to) {
     return firstUnprintable(bytes, from, to);
@@ -863,7 +758,7 @@ struct FlowedNarrowScan {
 struct FlowedWideScan {
   [[gnu::target("avx2")]] static size_t firstStop(const char* bytes, size_t from,
                                                   size_t to) {
-    return firstUnprintableWide(bytes, from, to);
+    return avx2::firstUnprintable(bytes, from, to);
   }
 };
 #endif

@@ -414,14 +414,23 @@ std::string describe(const Damage& d) {
     case DamageKind::kByteFlipped:
     case DamageKind::kFourBytesFlipped:
       text += " at";
-      for (size_t at : d.flipped) text += " " + std::to_string(at);
+      for (size_t at : d.flipped) {
+        text += ' ';
+        text += std::to_string(at);
+      }
       break;
     case DamageKind::kSectorZeroed:
     case DamageKind::kBytesCutOut:
-      text += " at " + std::to_string(d.at) + " (" + std::to_string(d.length) + " bytes)";
+      text += " at ";
+      text += std::to_string(d.at);
+      text += " (";
+      text += std::to_string(d.length);
+      text += " bytes)";
       break;
     case DamageKind::kCutShort:
-      text += " to " + std::to_string(d.at) + " bytes";
+      text += " to ";
+      text += std::to_string(d.at);
+      text += " bytes";
       break;
   }
   return text;

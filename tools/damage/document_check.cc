@@ -96,7 +96,9 @@ bool takeTriple(std::string_view line, size_t& at, char separator, std::string& 
 }
 
 std::string twoDigits(int value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+  std::string digits = std::to_string(value);
+  if (value < 10) digits.insert(digits.begin(), '0');
+  return digits;
 }
 
 std::string dateText(const Stamp& s) {

@@ -83,6 +83,22 @@ bool StoreReader::holds(int64_t offset, int64_t length) const {
   return offset >= windowStart_ && end <= windowStart_ + windowLength_;
 }
 
+std::span<const uint8_t> StoreReader::bytesAt(int64_t offset, int64_t length) {
+  if (offset < 0 || offset >= size_) return {};
+  if (!holds(offset, length)) {
+    loadWindow(offset, capacity_);
+    int64_t wanted = std::min(std::max<int64_t>(length, 0), size_ - offset);
+    int64_t end = windowStart_ + windowLength_;
+    if (end < offset + wanted) {
+      // A short read inside the file: the read behind its bytes tells why
+      // (and is remembered), as the field reads would learn it.
+      uint8_t behind = 0;
+      readFile(end, &behind, 1);
+    }
+  }
+  return heldAt(offset);
+}
+
 void StoreReader::readAhead(int64_t offset, int64_t length) {
   if (offset < 0 || offset >= size_ || length <= 0) return;
   length = std::min(length, capacity_);
@@ -126,7 +142,7 @@ uint8_t StoreReader::readByteElsewhere() {
 int16_t StoreReader::read16Elsewhere() {
   uint8_t b[2] = {0, 0};
   readInto(b, 2);
-  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  return littleEndian16(b);
 }
 
 int32_t StoreReader::read32Elsewhere() {

@@ -24,6 +24,8 @@
 #include <span>
 #include <string>
 
+#include "store/byte_order.h"
+
 namespace kestron {
 
 class InputFile;
@@ -81,8 +83,7 @@ class StoreReader {
   }
   int16_t read16() {
     if (!inWindow(2)) return read16Elsewhere();
-    const uint8_t* b = take(2);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+    return littleEndian16(take(2));
   }
   int32_t read32() {
     if (!inWindow(4)) return read32Elsewhere();
@@ -139,14 +140,21 @@ class StoreReader {
     readCountedStringElsewhere(storage);
     return storage;
   }
-  // The bytes the window holds from the read position on, none when it
-  // does not hold that position: for a decoder that takes several fields
-  // from them at once and then steps over them with skip().
-  std::span<const uint8_t> windowAhead() const {
-    if (position_ < windowStart_ || position_ >= windowStart_ + windowLength_) return {};
-    return {window_ + (position_ - windowStart_),
-            static_cast<size_t>(windowStart_ + windowLength_ - position_)};
+  // The bytes the window holds from `offset` on, none when it does not
+  // hold that byte: for a decoder that takes several fields from them at
+  // once. Valid while no window is loaded (see windowLoads); the read
+  // position does not move.
+  std::span<const uint8_t> heldAt(int64_t offset) const {
+    if (offset < windowStart_ || offset >= windowStart_ + windowLength_) return {};
+    return {window_ + (offset - windowStart_),
+            static_cast<size_t>(windowStart_ + windowLength_ - offset)};
   }
+  // The same after making the window hold at least `length` bytes from
+  // `offset` on, or all the file has from there: a window that holds fewer
+  // is replaced by one loaded at `offset`, as a read there would load it.
+  // Fewer bytes only when the file ends or a read fails (remembered as
+  // for the field reads); none at or past the file's end.
+  std::span<const uint8_t> bytesAt(int64_t offset, int64_t length);
   // How many windows were loaded so far: bytes lent from the window stay
   // valid while this stays the same.
   int64_t windowLoads() const { return windowLoads_; }
@@ -173,12 +181,6 @@ class StoreReader {
     position_ += count;
     endFlag_ = false;
     return bytes;
-  }
-  static int32_t littleEndian32(const uint8_t* b) {
-    uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                 (static_cast<uint32_t>(b[2]) << 16) |
-                 (static_cast<uint32_t>(b[3]) << 24);
-    return static_cast<int32_t>(v);
   }
   // The field readers for fields the window does not hold whole.
   uint8_t readByteElsewhere();

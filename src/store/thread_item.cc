@@ -1,11 +1,11 @@
 #include "store/thread_item.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "store/message_body.h"
+#include "store/thread_record.h"
 
 namespace kestron {
 namespace {
@@ -14,85 +14,39 @@ namespace {
 // bytes between them would cost more to copy than one more system call.
 constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 
-// The fields before the text; the text's stated length, or none when not
-// even the record's first length can be read any more. `readString(i)`
-// reads the i-th counted string and gives it its place in `item`.
-template <typename Item, typename ReadString>
-std::optional<int16_t> readMessageFields(StoreReader& reader, int32_t recordPosition,
-                                         Item& item, ReadString readString) {
-  reader.seek(recordPosition);
-  reader.read16();  // the header length; the fields are read in sequence
-  if (reader.atEnd()) return std::nullopt;
-  item.messageNumber = reader.read32();
-  item.parentNumber = reader.read32();
-  reader.skip(8);
-  reader.skip(1);
-  item.posted = reader.readTimestamp();
-  reader.skip(6);
-  readString(item.fromName);
-  readString(item.fromAddress);
-  readString(item.toName);
-  readString(item.toAddress);
-  item.flags = reader.readByte();
-  return reader.read16();
-}
-
-// The fields before the text decoded at once from the window's bytes when
-// the window holds them all, as it does for nearly every record once
-// fetched: the values and views the field readers give, the reader left
-// behind the fields as they leave it. Gives the text's stated length, or
-// none, with nothing read or changed, when the window holds fewer.
-std::optional<int16_t> lendFieldsInWindow(StoreReader& reader, int32_t recordPosition,
-                                          LentThreadMessage& item) {
-  // The record's length, the two numbers, 9 bytes passed over, the date
-  // and 6 more bytes passed over.
-  constexpr size_t kFixedFields = 31;
-  reader.seek(recordPosition);
-  std::span<const uint8_t> bytes = reader.windowAhead();
-  if (bytes.size() < kFixedFields) return std::nullopt;
-  std::string_view strings[4];
-  size_t at = kFixedFields;
-  for (std::string_view& text : strings) {
-    if (at >= bytes.size() || at + 1 + bytes[at] > bytes.size()) return std::nullopt;
-    text = {reinterpret_cast<const char*>(bytes.data() + at + 1), bytes[at]};
-    at += 1 + static_cast<size_t>(bytes[at]);
+// Decodes the fields of the record at `position` into `message`: from the
+// reader's window where it holds them, as it does for nearly every record
+// once fetched, else from a window loaded at the record. None when there
+// is no record there.
+[[gnu::always_inline]] inline std::optional<RecordText> lendFields(
+    StoreReader& reader, int64_t position, LentThreadMessage& message) {
+  ThreadRecord record = ThreadRecord::inWindow(reader, position);
+  std::optional<RecordText> text = record.lendFields(message);
+  if (!text) {
+    record = ThreadRecord::at(reader, position, ThreadRecord::kLongestFields);
+    text = record.lendFields(message);
   }
-  // The flags and the text's length.
-  if (at + 3 > bytes.size()) return std::nullopt;
-  auto number = [&bytes](size_t from) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[from]) |
-                                (static_cast<uint32_t>(bytes[from + 1]) << 8) |
-                                (static_cast<uint32_t>(bytes[from + 2]) << 16) |
-                                (static_cast<uint32_t>(bytes[from + 3]) << 24));
-  };
-  item.messageNumber = number(2);
-  item.parentNumber = number(6);
-  std::memcpy(item.posted.data(), bytes.data() + 19, item.posted.size());
-  item.fromName = strings[0];
-  item.fromAddress = strings[1];
-  item.toName = strings[2];
-  item.toAddress = strings[3];
-  item.flags = bytes[at];
-  auto textLength =
-      static_cast<int16_t>(static_cast<uint16_t>(bytes[at + 1] | (bytes[at + 2] << 8)));
-  reader.skip(static_cast<int64_t>(at + 3));
-  return textLength;
-}
-
-std::optional<int16_t> readMessageFields(StoreReader& reader, int32_t recordPosition,
-                                         ThreadMessageItem& item) {
-  return readMessageFields(reader, recordPosition, item, [&reader](std::string& text) {
-    reader.readCountedString(text);
-  });
+  if (!record.exists()) return std::nullopt;
+  return text;
 }
 
 }  // namespace
 
 bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
                        ThreadMessageItem& item) {
-  std::optional<int16_t> textLength = readMessageFields(reader, recordPosition, item);
-  if (!textLength) return false;
-  readMessageBody(reader, *textLength, item.text);
+  LentThreadMessage lent;
+  std::optional<RecordText> text = lendFields(reader, recordPosition, lent);
+  if (!text) return false;
+  item.messageNumber = lent.messageNumber;
+  item.parentNumber = lent.parentNumber;
+  item.posted = lent.posted;
+  item.fromName = lent.fromName;
+  item.fromAddress = lent.fromAddress;
+  item.toName = lent.toName;
+  item.toAddress = lent.toAddress;
+  item.flags = lent.flags;
+  reader.seek(recordPosition + text->at());
+  readMessageBody(reader, text->length, item.text);
   return true;
 }
 
@@ -143,34 +97,27 @@ void ThreadItem::fetchFrom(size_t entry) {
 
 const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   fetchFrom(entry);
+  const int64_t position = table_.recordPosition[entry];
+  std::optional<RecordText> text = lendFields(reader_, position, lent_);
+  if (!text) return nullptr;
   int64_t loads = reader_.windowLoads();
-  // A string the window does not hold is read into the message's own.
-  std::string* storage[] = {&message_.fromName, &message_.fromAddress, &message_.toName,
-                            &message_.toAddress};
-  size_t next = 0;
-  std::optional<int16_t> textLength =
-      lendFieldsInWindow(reader_, table_.recordPosition[entry], lent_);
-  if (!textLength) {
-    textLength = readMessageFields(reader_, table_.recordPosition[entry], lent_,
-                                   [this, &storage, &next](std::string_view& text) {
-                                     text = reader_.lendCountedString(*storage[next++]);
-                                   });
-  }
-  if (!textLength) return nullptr;
-  lent_.text = lendMessageBody(reader_, *textLength, message_.text);
+  reader_.seek(position + text->at());
+  lent_.text = lendMessageBody(reader_, text->length, message_.text);
   if (reader_.windowLoads() != loads) {
-    // The record did not lie in the window whole, so what was lent before
-    // a window was loaded is gone: the message is read again as a copy.
-    // Once fetched, a record always fits the window; this is for records
-    // whose stated lengths run past where they end.
-    if (!readThreadMessage(reader_, table_.recordPosition[entry], message_)) {
-      return nullptr;
-    }
+    // The text did not lie in the window whole, so it was read into the
+    // thread's copy, and the strings lent from the window before it was
+    // loaded again are gone: they are taken again, as copies. Once
+    // fetched, a record always fits the window; this is for records whose
+    // stated lengths run past where they end.
+    lendFields(reader_, position, lent_);
+    message_.fromName = lent_.fromName;
+    message_.fromAddress = lent_.fromAddress;
+    message_.toName = lent_.toName;
+    message_.toAddress = lent_.toAddress;
     lent_.fromName = message_.fromName;
     lent_.fromAddress = message_.fromAddress;
     lent_.toName = message_.toName;
     lent_.toAddress = message_.toAddress;
-    lent_.text = message_.text;
   }
   return &lent_;
 }

@@ -9,45 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "store/store_reader.h"
+#include "store/thread_record.h"
 #include "store/thread_table.h"
 
 namespace kestron {
 
 struct StoreHeader;
-
-// The fields of one thread record that its message shows, and its text.
-struct ThreadMessageItem {
-  int32_t messageNumber = 0;
-  int32_t parentNumber = 0;
-  StoreTimestamp posted{};
-  std::string fromName;
-  std::string fromAddress;
-  std::string toName;
-  std::string toAddress;
-  uint8_t flags = 0;
-  std::string text;
-};
-
-// The same message with its strings and its text lent, not copied: from
-// the reader's window where it holds the record, else from the thread's
-// own copy of it.
-struct LentThreadMessage {
-  int32_t messageNumber = 0;
-  int32_t parentNumber = 0;
-  StoreTimestamp posted{};
-  std::string_view fromName;
-  std::string_view fromAddress;
-  std::string_view toName;
-  std::string_view toAddress;
-  uint8_t flags = 0;
-  std::span<char> text;
-};
 
 // Decodes the record at `recordPosition` into `message`, whose strings keep
 // their storage from the message before; false when not even its first

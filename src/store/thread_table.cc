@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "store/store_reader.h"
+#include "store/thread_record.h"
 
 namespace kestron {
 namespace {
@@ -70,37 +71,57 @@ bool skipPreamble(StoreReader& reader) {
 
 // Walks the records from offset to offset, keeping the first record of each
 // message number. A negative length, or one that would not move the walk
-// forward, ends it after the record in hand.
+// forward, ends it after the record in hand. Each record is decoded where
+// the reader's window holds it; the reader is left behind the last field
+// the walk took, as reads of those fields would leave it.
 ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
   ScanResult result;
   if (!skipPreamble(reader)) return result;
   NumberSet seen;
   result.records.reserve(64);
+  int64_t start = reader.position();
+  // Where the last field the walk took ends.
+  int64_t readTo = start;
   while (true) {
-    int64_t start = reader.position();
-    int16_t headerLength = reader.read16();
-    if (reader.atEnd()) break;
-    int32_t number = reader.read32();
-    int32_t parent = reader.read32();
-    if (seen.insert(number)) {
+    ThreadRecord record = ThreadRecord::inWindow(reader, start);
+    if (!record.holds(ThreadRecord::kHeadBytes)) {
+      record = ThreadRecord::at(reader, start, ThreadRecord::kHeadBytes);
+    }
+    if (!record.exists()) {
+      readTo = start + 2;
+      break;
+    }
+    const ThreadRecord::Head head = record.head();
+    if (seen.insert(head.messageNumber)) {
       if (result.records.size() >= static_cast<size_t>(kMaximumThreadMessages)) {
         result.tooManyMessages = true;
         result.records.clear();
-        return result;
+        readTo = start + ThreadRecord::kHeadBytes;
+        break;
       }
-      result.records.push_back({number, static_cast<int32_t>(start), parent});
+      result.records.push_back(
+          {head.messageNumber, static_cast<int32_t>(start), head.parentNumber});
     }
-    if (headerLength < 0) break;
-    reader.seek(start + headerLength);
-    int16_t textLength = reader.read16();
-    if (textLength < 0) break;
+    const int16_t headerLength = head.headerLength;
+    if (headerLength < 0) {
+      readTo = start + ThreadRecord::kHeadBytes;
+      break;
+    }
+    if (!record.holds(headerLength + 2)) {
+      record = ThreadRecord::at(reader, start, headerLength + 2);
+    }
+    int16_t textLength = record.textLengthAtHeaderEnd(head);
     int64_t next = start + headerLength + textLength + 2;
-    if (next <= start || next + 1 >= fileLength) break;
+    if (textLength < 0 || next <= start || next + 1 >= fileLength) {
+      readTo = start + headerLength + 2;
+      break;
+    }
     if (textLength > kReadThroughLimit) {
       reader.readAhead(next, kRecordHeadBytes);
     }
-    reader.seek(next);
+    start = next;
   }
+  reader.seek(std::min(readTo, reader.size()));
   return result;
 }
 

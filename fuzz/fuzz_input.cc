@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "platform/memory_host.h"
+#include "store/byte_order.h"
 #include "store/store_header.h"
 #include "store/store_reader.h"
+#include "store/thread_record.h"
 #include "store/thread_table.h"
 
 #include <algorithm>
@@ -167,14 +169,14 @@ std::string storeFile(const FuzzOptions& o, std::string_view bytes) {
   store.reserve(store.size() + copies * block);
   for (size_t copy = 1; copy <= copies; ++copy) {
     std::string next = original;
-    if (next.size() >= 6) {
-      uint32_t number = 0;
-      for (int i = 3; i >= 0; --i) {
-        number = number << 8 | static_cast<uint8_t>(next[2 + static_cast<size_t>(i)]);
-      }
+    // Each copy of a record gets a number of its own.
+    constexpr size_t kNumberAt = ThreadRecord::kMessageNumberAt;
+    if (next.size() >= kNumberAt + 4) {
+      auto number = static_cast<uint32_t>(
+          littleEndian32(reinterpret_cast<const uint8_t*>(next.data()) + kNumberAt));
       number += static_cast<uint32_t>(copy);
       for (size_t i = 0; i < 4; ++i) {
-        next[2 + i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+        next[kNumberAt + i] = static_cast<char>((number >> (8 * i)) & 0xFF);
       }
     }
     store += next;

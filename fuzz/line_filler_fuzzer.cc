@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/byte_order.h"
 #include "text/line_filler.h"
 
 namespace {
@@ -36,7 +37,7 @@ size_t appendWordBytes(std::string_view text, std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  auto raw = static_cast<int16_t>(data[0] | (data[1] << 8));
+  int16_t raw = kestron::littleEndian16(data);
   // Mostly the widths a run uses, sometimes anything.
   int32_t width = raw >= 0 ? 1 + raw % 140 : raw;
   auto tabWidth = static_cast<int8_t>(data[2]);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/decimal_digits.h"
 #include "platform/host.h"
 
 namespace kestron {
@@ -16,12 +16,12 @@ using NumberBuffer = std::array<char, 24>;
 // The sign position (when asked for) and the digits, made in one go: the
 // header of every message of a thread has a few of these.
 std::string_view signAndDigits(int64_t value, bool signPosition, NumberBuffer& digits) {
-  // The digits go behind the sign position, two at a time by to_chars.
+  // The digits go behind the sign position.
   char* begin = digits.data();
   char* first = begin + 1;
   uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char* end = std::to_chars(first, digits.data() + digits.size(), magnitude).ptr;
+  char* end = putDigits(first, magnitude);
   if (value < 0) {
     *begin = '-';
   } else if (signPosition) {

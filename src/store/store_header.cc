@@ -4,11 +4,12 @@ namespace kestron {
 
 std::optional<StoreHeader> readStoreHeader(StoreReader& reader, int64_t fileLength) {
   reader.seek(0);
-  std::string signature = reader.readText(3);
+  std::string signature = reader.readText(static_cast<int64_t>(kStoreSignature.size()));
   reader.seek(7);
   reader.read16();  // read and not used
   uint8_t type = reader.readByte();
-  if (signature != "VIS" || !isValidItemType(type) || fileLength < kMinimumStoreLength) {
+  if (!hasStoreSignature(signature) || !isValidItemType(type) ||
+      fileLength < kMinimumStoreLength) {
     return std::nullopt;
   }
   StoreHeader header;

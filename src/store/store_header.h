@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/item_type.h"
 #include "store/store_reader.h"
 
 namespace kestron {
 
+// The three bytes every store file begins with.
+inline constexpr std::string_view kStoreSignature = "VIS";
 inline constexpr int64_t kMinimumStoreLength = 31;
 // Where the item type byte stands.
 inline constexpr int64_t kItemTypeOffset = 9;
@@ -26,6 +29,11 @@ struct StoreHeader {
   std::string sectionName;
   std::string forumName;
 };
+
+// Whether `start`, the first bytes of a file, begins with the signature.
+inline bool hasStoreSignature(std::string_view start) {
+  return start.starts_with(kStoreSignature);
+}
 
 // Returns the header with the reader just behind the fourth string, or
 // nullopt when the file is not a store file of a known type.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/decimal_digits.h"
+
 namespace kestron {
 namespace {
 
@@ -10,15 +12,7 @@ namespace {
 // lines of these, so they are made in place, not as strings of their own.
 char* putTwoDigits(char* at, int n) {
   unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-  char digits[10];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (count < 2) digits[count++] = '0';
-  while (count > 0) *at++ = digits[--count];
-  return at;
+  return putDigits(at, magnitude, 2);
 }
 
 }  // namespace

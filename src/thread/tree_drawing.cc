@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/text_writer.h"
+#include "platform/decimal_digits.h"
 #include "thread/first_positions.h"
 
 namespace kestron {
@@ -52,8 +52,8 @@ std::vector<int32_t> drawnReplies(const std::vector<int32_t>& joined) {
 
 // The trimmed number text of a message number, without a string of its own.
 std::string_view numberDigits(int32_t number, std::array<char, 16>& buffer) {
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-  return {buffer.data(), static_cast<size_t>(result.ptr - buffer.data())};
+  char* end = putDecimal(buffer.data(), number);
+  return {buffer.data(), static_cast<size_t>(end - buffer.data())};
 }
 
 }  // namespace

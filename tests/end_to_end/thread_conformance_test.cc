@@ -2,8 +2,10 @@
 // against the thread rules: the tree together with dates, reply counts,
 // private marks and negative message numbers; threads whose reply links
 // all leave the thread; the "=" rule under the longest subject; a count of
-// ten replies; and where the record walk ends for files of 167, 168 and
-// 169 bytes behind a record at offset 100.
+// ten replies; where the record walk ends for files of 167, 168 and 169
+// bytes behind a record at offset 100; and header lengths that disagree
+// with the strings either way, which the walk follows while the document
+// reads the fields one after another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,6 +274,34 @@ TEST(ThreadConformance, DocumentReadsTheFieldsInSequence) {
                                          crlfLines({"#1   1 Reply", "From: , ",
                                                     "To:   ", "", "ab\x04wxyz", "", ""}) +
                                          messageBlock("#2   Reply to #1", 2));
+}
+
+// A header length 3 short of the strings puts the walk's text length
+// inside the last string: its bytes "ab" read as 25,185, which points past
+// the file's end, so the walk ends after the first record and the second
+// message is not found; the document reads the first record's fields one
+// after another and writes its own text.
+TEST(ThreadConformance, AHeaderLengthShortOfTheStringsEndsTheWalk) {
+  ByteBuilder out;
+  Header header = gardening();
+  header.itemType = 3;
+  appendHeader(out, header);
+  out.i16(0);
+  ThreadMessage first;
+  first.number = 1;
+  first.fromName = "Ann";
+  first.toName = "All";
+  first.toAddress = "ab";
+  first.text = "Hi";
+  first.headerLengthOverride = 36 + 3 + 3 + 2 - 3;
+  appendThreadRecord(out, first);
+  appendThreadRecord(out, message(2, 1));
+  MemoryHost host;
+  std::string console = convert(host, out.bytes(), "");
+  EXPECT_EQ(console, identification("Total messages: 1 "));
+  EXPECT_EQ(host.file("THREAD.TXT"),
+            headerLines("1") +
+                crlfLines({"#1", "From: Ann, ", "To:   All, ab", "", "Hi", "", ""}));
 }
 
 // The tree steps taken literally, entries and slots numbered from 1, for

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/document_lines.h"
 #include "output/text_writer.h"
@@ -289,6 +290,26 @@ TEST_F(StoreReaderTest, HeaderFieldsAndUnusedValuesHaveNoEffect) {
   EXPECT_EQ(header->forumName, "Forum");
   EXPECT_EQ(header->textLength, 77);
   EXPECT_EQ(r.position(), static_cast<int64_t>(file.size()));
+}
+
+// The signature check that the header and an output name's check share:
+// the three upper-case letters at the start, whatever follows.
+TEST(StoreSignature, IsTheFirstThreeBytes) {
+  struct Case {
+    std::string start;
+    bool signature;
+  };
+  for (const Case& c : std::vector<Case>{{"VIS", true},
+                                         {std::string("VIS\0\x03", 5), true},
+                                         {"VISIT", true},
+                                         {"VI", false},
+                                         {"", false},
+                                         {"vis", false},
+                                         {"VIs", false},
+                                         {" VIS", false},
+                                         {std::string("\0VIS", 4), false}}) {
+    EXPECT_EQ(hasStoreSignature(c.start), c.signature) << c.start;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 # them (cut short, bytes changed, bytes put in, and bytes the filler and
 # the markup step treat specially planted), each option set taking its
 # turn. Prints the number of runs compared and every difference; exits 1
-# when there is one.
+# when there is one. Either binary may be a script that starts one, as
+# build/linux-arm64-cross/run/kestron starts the ARM64 build under qemu.
 #
 # Usage: tools/compare_builds.sh OLD_KESTRON NEW_KESTRON [MUTANTS] INPUT_DIR...
 #   e.g. tools/compare_builds.sh /tmp/base/build/bench/kestron \
@@ -18,7 +19,7 @@
 set -euo pipefail
 
 if [[ $# -lt 3 ]]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 old=$(realpath "$1")

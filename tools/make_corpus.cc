@@ -64,10 +64,15 @@ std::string thread(Random& random, int index) {
     m.fromAddress = address('A', random);
     m.toName = pickName(random);
     m.flags = random.below(10) == 0 ? 4 : 0;
-    m.posted =
-        stamp(static_cast<int>(random.below(60)), static_cast<int>(random.below(60)),
-              static_cast<int>(random.below(24)), 1 + static_cast<int>(random.below(28)),
-              1 + static_cast<int>(random.below(12)), 1996);
+    // Drawn one by one: the order in which a call's arguments are worked
+    // out differs between compilers and processors. (This is the order
+    // the corpus has always had.)
+    const int month = 1 + static_cast<int>(random.below(12));
+    const int day = 1 + static_cast<int>(random.below(28));
+    const int hour = static_cast<int>(random.below(24));
+    const int minute = static_cast<int>(random.below(60));
+    const int second = static_cast<int>(random.below(60));
+    m.posted = stamp(second, minute, hour, day, month, 1996);
     m.text = letterBody(random, 1400 + random.below(1000));
     t.messages.push_back(std::move(m));
   }

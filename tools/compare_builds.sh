@@ -12,6 +12,7 @@
 # turn. Prints the number of runs compared and every difference; exits 1
 # when there is one. Either binary may be a script that starts one, as
 # build/linux-arm64-cross/run/kestron starts the ARM64 build under qemu.
+# COMPARE_JOBS=n makes n comparisons at a time (default 1).
 #
 # Usage: tools/compare_builds.sh OLD_KESTRON NEW_KESTRON [MUTANTS] INPUT_DIR...
 #   e.g. tools/compare_builds.sh /tmp/base/build/bench/kestron \
@@ -19,7 +20,7 @@
 set -euo pipefail
 
 if [[ $# -lt 3 ]]; then
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 old=$(realpath "$1")
@@ -42,6 +43,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 runs=0
 differences=0
+jobs=${COMPARE_JOBS:-1}
 
 # Runs one binary over the store files in $1 (a fresh copy each time) with
 # the options in $3..., leaving the results in $2/run.
@@ -56,18 +58,26 @@ convert() {
   echo "$status" >"$to/status"
 }
 
-# Compares both binaries on the store files in $1 under the options given.
-compare() {
-  local from=$1
-  shift
-  convert "$from" "$work/old" "$old" "$@"
-  convert "$from" "$work/new" "$new" "$@"
-  runs=$((runs + 1))
-  if ! diff -r "$work/old" "$work/new" >"$work/diff"; then
-    differences=$((differences + 1))
-    echo "DIFFERENT: $from with $*"
-    head -20 "$work/diff"
+# Compares both binaries on the store files in $2 under the options given,
+# in a folder of its own ($1 numbers the comparison); a difference is
+# written to $work/different.$1.
+compare_one() {
+  local number=$1 from=$2
+  shift 2
+  local here="$work/compare.$number"
+  convert "$from" "$here/old" "$old" "$@"
+  convert "$from" "$here/new" "$new" "$@"
+  if ! diff -r "$here/old" "$here/new" >"$here/diff"; then
+    { echo "DIFFERENT: $from with $*"; head -20 "$here/diff"; } >"$work/different.$number"
   fi
+  rm -rf "$here"
+}
+
+# Starts the next comparison, once fewer than $jobs run.
+compare() {
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+  compare_one "$runs" "$@" &
+  runs=$((runs + 1))
 }
 
 for dir in "${inputs[@]}"; do
@@ -122,5 +132,12 @@ EOF
   done
 fi
 
+wait
+for ((number = 0; number < runs; number++)); do
+  if [[ -f $work/different.$number ]]; then
+    differences=$((differences + 1))
+    cat "$work/different.$number"
+  fi
+done
 echo "$runs runs compared ($mutants damaged files), $differences with differences"
 ((differences == 0))

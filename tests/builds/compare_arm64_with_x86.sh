@@ -5,7 +5,8 @@
 # console output and exit status for the samples, the corpus, the mail
 # cases and MUTANTS damaged copies of them under the text and mail option
 # sets of tools/compare_builds.sh. The ARM64 programs are started through
-# the scripts of <ARM64_BUILD>/run/, which start them under qemu.
+# the scripts of <ARM64_BUILD>/run/, which start them under qemu. The
+# comparisons run one per processor (COMPARE_JOBS says otherwise).
 #
 # Usage: compare_arm64_with_x86.sh X86_BUILD ARM64_BUILD SCRATCH [MUTANTS]
 #   e.g. tests/builds/compare_arm64_with_x86.sh build/dev \
@@ -28,6 +29,6 @@ if ! diff -r "$scratch/x86" "$scratch/arm64" >"$scratch/generated.diff"; then
   exit 1
 fi
 
-"$root/tools/compare_builds.sh" "$x86/kestron" "$arm64/run/kestron" "$mutants" \
+COMPARE_JOBS="${COMPARE_JOBS:-$(nproc)}" "$root/tools/compare_builds.sh" "$x86/kestron" "$arm64/run/kestron" "$mutants" \
   "$root/samples" "$scratch/x86/corpus" "$scratch/x86/mail"
 rm -rf "$scratch"

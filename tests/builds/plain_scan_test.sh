@@ -24,5 +24,5 @@ cmake --build "$build" --target kestron --parallel "$jobs" >"$scratch/build.log"
 rm -rf "$scratch/mail"
 mkdir -p "$scratch/mail"
 "$make_mail_cases" "$scratch/mail" >/dev/null
-"$source_dir/tools/compare_builds.sh" "$vector" "$build/kestron" 1000 \
+COMPARE_JOBS=$jobs "$source_dir/tools/compare_builds.sh" "$vector" "$build/kestron" 1000 \
   "$source_dir/samples" "$scratch/mail"

@@ -214,6 +214,8 @@ def id_number(message_id):
 
 
 def check_thread(where, messages, entry, tree_order, ids):
+    """tree_order: the order the tree draws the messages in, None for
+    number order."""
     expected = {m["number"]: m for m in entry["messages"]}
     if len(messages) != len(expected):
         fail(where, f"{len(messages)} messages, the thread has {len(expected)}")
@@ -237,10 +239,13 @@ def check_thread(where, messages, entry, tree_order, ids):
         if parent != want["parent"]:
             fail(where, f"{number} replies to {parent}, the store says {want['parent']}")
         references = str(msg["References"]).split()
+        if not references or not references[0].startswith("<thread."):
+            fail(where, f"{number}: References does not begin with the thread")
+        elif [id_number(r) for r in references[1:]] != referenced(expected, number):
+            fail(where, f"{number}: References {references[1:]}, the store's "
+                        f"ancestors {referenced(expected, number)}")
         if reply is not None and references[-1] != str(reply):
             fail(where, f"{number}: References does not end with the parent")
-        if len(references) > 4:
-            fail(where, f"{number}: {len(references)} references")
         stored = msg["X-Kestron-Reply-To"]
         if (int(str(stored)) if stored is not None else 0) != want["stored"]:
             fail(where, f"{number}: X-Kestron-Reply-To {stored}")
@@ -252,14 +257,37 @@ def check_thread(where, messages, entry, tree_order, ids):
         else:
             check_mailbox_entry(f"{where} {number} From", sender[0], *want["from"],
                                 raw_names(data, "From")[0])
-    if tree_order:
-        seen = set()
-        for number in numbers:
-            if expected[number]["parent"] not in seen | {0}:
-                fail(where, f"{number} stands before its parent")
-            seen.add(number)
+    if tree_order is not None:
+        if numbers != tree_order:
+            fail(where, f"messages in the order {numbers}, the tree's {tree_order}")
     elif numbers != sorted(numbers):
         fail(where, "messages not in number order")
+
+
+def referenced(expected, number):
+    """The numbers References must name behind the thread's ID: the
+    message's ancestors from the root of its branch down to its parent, as
+    the store links them; the root and the two nearest when there are more
+    than three."""
+    chain = []
+    at = expected[number]["parent"]
+    while at != 0:
+        chain.append(at)
+        at = expected[at]["parent"] if at in expected else 0
+    if len(chain) > 3:
+        chain = chain[:2] + chain[-1:]
+    return chain[::-1]
+
+
+def drawn_order(document):
+    """The message numbers of a thread document's tree drawing, in the
+    order it draws them (its messages' order under /TO)."""
+    start = document.find(b"Message tree\r\n------------\r\n\r\n")
+    if start < 0:
+        return []
+    lines = document[start:].split(b"\r\n")[3:]
+    return [int(line.split()[-1].lstrip(bytes(range(128, 256))))
+            for line in lines[:lines.index(b"")]]
 
 
 def check_single(where, data, entry, ids):
@@ -301,14 +329,19 @@ def output_name(name, extension):
     return name.split(".")[0] + extension
 
 
-def check_cases(directory, manifest, tree_order):
+def check_cases(directory, manifest, drawings=None):
+    """drawings: the text documents with the tree drawings of the threads,
+    by store file name, for mail in tree order."""
     ids = []
     total = 0
     for entry in manifest:
         if entry["kind"] == "thread":
             path = os.path.join(directory, output_name(entry["name"], ".MBX"))
             messages = mbox_messages(path)
-            check_thread(path, messages, entry, tree_order, ids)
+            order = None
+            if drawings is not None:
+                order = drawn_order(drawings[entry["name"]]) or None
+            check_thread(path, messages, entry, order, ids)
             total += len(entry["messages"])
         else:
             path = os.path.join(directory, output_name(entry["name"], ".EML"))
@@ -496,7 +529,7 @@ def main():
 
         directory = fresh(work, "number", source)
         run(args.kestron, directory, "/M")
-        total = check_cases(directory, manifest, False)
+        total = check_cases(directory, manifest)
         again = fresh(work, "again", source)
         run(args.kestron, again, "/M")
         for name in sorted(os.listdir(directory)):
@@ -508,11 +541,19 @@ def main():
 
         directory = fresh(work, "tree", source)
         run(args.kestron, directory, "/M", "/TO")
-        check_cases(directory, manifest, True)
+        drawn = fresh(work, "drawn", source)
+        run(args.kestron, drawn, "/T")
+        drawings = {}
+        for entry in manifest:
+            if entry["kind"] == "thread":
+                with open(os.path.join(drawn, output_name(entry["name"], ".TXT")),
+                          "rb") as file:
+                    drawings[entry["name"]] = file.read()
+        check_cases(directory, manifest, drawings)
 
         directory = fresh(work, "unfilled", source)
         run(args.kestron, directory, "/M", "/C0")
-        check_cases(directory, manifest, False)
+        check_cases(directory, manifest)
 
         directory = fresh(work, "mailbox", source)
         with open(os.path.join(directory, "ALL.MBX"), "wb") as file:

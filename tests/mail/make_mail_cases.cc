@@ -3,12 +3,14 @@
 // and addresses with quotes, commas, angle brackets, semicolons, non-ASCII
 // bytes and 255 bytes, empty fields, an e-mail of 255 parts, a thread of
 // 3,000 messages, a chain 3,000 deep, cycles of replies, replies to
-// messages not in the thread, timestamps that are no real date, and
-// bodies with "From " lines, long lines and markup. The manifest gives
-// every stored text as hexadecimal bytes, and for every thread message the
-// parent a reader must find (see expectedParent).
+// messages not in the thread and to messages numbered above them,
+// timestamps that are no real date, and bodies with "From " lines, long
+// lines and markup. The manifest gives every stored text as hexadecimal
+// bytes, and for every thread message the parent a reader must find (see
+// expectedParent).
 //
 // Usage: make_mail_cases DIRECTORY
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -205,17 +207,23 @@ void writeSingles(Output& out) {
 }
 
 // The parent a reader must find: the stored parent when it is in the
-// thread and the chain of parents from the message reaches a message that
-// replies to none (or to one not in the thread) without coming back to
-// itself; none otherwise (such a message is a root). Every reply this
-// program writes has a lower number than its parent's, or is in a cycle.
+// thread, whatever its number; none for a message that replies to none or
+// to one not in the thread, and none for the lowest-numbered message of a
+// cycle of replies (a reply to itself is a cycle of one), where the cycle
+// is cut, so that its other messages and those that reply to them keep
+// their stored parents.
 int32_t expectedParent(const std::map<int32_t, int32_t>& parents, int32_t number) {
   auto present = [&parents](int32_t n) { return parents.count(n) != 0; };
   int32_t parent = parents.at(number);
   if (parent == 0 || !present(parent)) return 0;
-  std::set<int32_t> seen{number};
+  // Whether the chain of parents comes back to `number`, and the lowest
+  // number met on the way round.
+  std::set<int32_t> seen;
+  int32_t lowest = number;
   for (int32_t at = parent; at != 0 && present(at); at = parents.at(at)) {
-    if (!seen.insert(at).second) return 0;
+    if (at == number) return number == lowest ? 0 : parent;
+    if (!seen.insert(at).second) return parent;  // a cycle above, not through it
+    lowest = std::min(lowest, at);
   }
   return parent;
 }
@@ -303,6 +311,22 @@ void writeThreads(Output& out) {
   Thread twin = odd;
   twin.messages.erase(twin.messages.begin());
   writeThread(out, "TWIN.DAT", twin);
+
+  // Replies to messages numbered above them, which the reply tree draws
+  // apart from their parents: 5 answers 6, which answers the root 1;
+  // 7 answers 8, which answers 9; and cycles with replies hanging from
+  // them.
+  Thread order;
+  order.header.forumName = "Order";
+  order.header.sectionName = "Links";
+  order.header.subject = "Replies to later messages";
+  const int32_t links[][2] = {{1, 0},   {2, 1},   {3, 2},   {4, 3},   {6, 1},
+                              {5, 6},   {9, 1},   {8, 9},   {7, 8},   {30, 31},
+                              {31, 30}, {32, 31}, {33, 33}, {34, 33}, {29, 34}};
+  for (const auto& [number, parent] : links) {
+    order.messages.push_back(message(number, parent, "Links " + std::to_string(number)));
+  }
+  writeThread(out, "ORDER.DAT", order);
 
   Thread none;
   none.header.subject = "No messages";

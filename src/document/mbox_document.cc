@@ -33,71 +33,95 @@ uint64_t threadKey(const StoreHeader& header, const ThreadTable& table) {
   return hash.value();
 }
 
-// Where each message stands in the reply tree: for every table entry its
-// tree slot, for every slot the slot of its parent and of its root, and
-// the Message-ID of every slot, made once for all the fields that name it.
+// The reply links of a sorted table's entries as the store holds them: for
+// every entry the entry of its parent and of the root of its branch
+// (kNoParent and itself for a root), and its Message-ID, made once for all
+// the fields that name it. A reply's parent is the message its record
+// names, whatever the tree drawing makes of it; a cycle of replies (a
+// message that replies to itself is one) is cut at its lowest-numbered
+// message, which becomes a root, so that every branch ends at a root.
 struct ReplyLinks {
-  MessageTree tree;
-  std::vector<size_t> slotOfEntry;
-  std::vector<size_t> parentSlot;
-  std::vector<size_t> rootSlot;
+  std::vector<size_t> parentEntry;
+  std::vector<size_t> rootEntry;
   std::vector<std::string> ids;
 };
 
-// `table` is sorted. The tree places every message once; a slot's parent
-// is the nearest slot before it one level up.
+// Cuts every cycle of `parentEntry` at its lowest entry (the lowest
+// number: the table is sorted). Each entry is walked once.
+void cutCycles(std::vector<size_t>& parentEntry) {
+  enum : uint8_t { kUnseen, kOnWalk, kDone };
+  std::vector<uint8_t> state(parentEntry.size(), kUnseen);
+  std::vector<size_t> walk;
+  for (size_t k = 0; k < parentEntry.size(); ++k) {
+    walk.clear();
+    size_t at = k;
+    while (at != kNoParent && state[at] == kUnseen) {
+      state[at] = kOnWalk;
+      walk.push_back(at);
+      at = parentEntry[at];
+    }
+    if (at != kNoParent && state[at] == kOnWalk) {
+      // The walk came round to `at`: the cycle is the walk from there on.
+      size_t lowest = at;
+      for (auto member = walk.rbegin(); *member != at; ++member) {
+        lowest = std::min(lowest, *member);
+      }
+      parentEntry[lowest] = kNoParent;
+    }
+    for (size_t member : walk) state[member] = kDone;
+  }
+}
+
 ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
   ReplyLinks links;
-  links.tree = buildMessageTree(table);
-  const size_t count = links.tree.size();
-  links.slotOfEntry.assign(count, 0);
-  links.parentSlot.assign(count, kNoParent);
-  links.rootSlot.assign(count, 0);
+  const auto count = static_cast<size_t>(table.messageCount);
+  links.parentEntry.assign(count, kNoParent);
   links.ids.resize(count);
-  std::vector<size_t> path;
-  // Most slots hold the entry behind the one before: that entry is tried
-  // first, taken when it is the first with the slot's number (as the
-  // search finds it).
-  const std::vector<int32_t>& numbers = table.messageNumber;
-  size_t next = 0;
   for (size_t k = 0; k < count; ++k) {
-    const TreeSlot& slot = links.tree[k];
-    size_t depth = std::min(static_cast<size_t>(slot.depth), path.size());
-    path.resize(depth);
-    if (depth > 0) links.parentSlot[k] = path[depth - 1];
-    links.rootSlot[k] = depth > 0 ? links.rootSlot[path[depth - 1]] : k;
-    ids.appendMessage(slot.messageNumber, links.ids[k]);
-    path.push_back(k);
-    const bool isNext = next < numbers.size() && numbers[next] == slot.messageNumber &&
-                        (next == 0 || numbers[next - 1] != slot.messageNumber);
-    const int32_t entry =
-        isNext ? static_cast<int32_t>(next) : findMessage(table, slot.messageNumber);
-    if (entry >= 0) {
-      links.slotOfEntry[static_cast<size_t>(entry)] = k;
-      next = static_cast<size_t>(entry) + 1;
+    // The table's parents are resolved: 0, or a number in the table.
+    if (table.parentNumber[k] != 0) {
+      const int32_t parent = findMessage(table, table.parentNumber[k]);
+      if (parent >= 0) links.parentEntry[k] = static_cast<size_t>(parent);
     }
+    ids.appendMessage(table.messageNumber[k], links.ids[k]);
+  }
+  cutCycles(links.parentEntry);
+  // Every branch now ends at a root: each entry's root is found once.
+  links.rootEntry.assign(count, kNoParent);
+  std::vector<size_t> walk;
+  for (size_t k = 0; k < count; ++k) {
+    walk.clear();
+    size_t at = k;
+    while (links.rootEntry[at] == kNoParent && links.parentEntry[at] != kNoParent) {
+      walk.push_back(at);
+      at = links.parentEntry[at];
+    }
+    const size_t root = links.rootEntry[at] == kNoParent ? at : links.rootEntry[at];
+    links.rootEntry[at] = root;
+    for (size_t member : walk) links.rootEntry[member] = root;
   }
   return links;
 }
 
-// The branch of `slot` from its parent up to its root, shortened to the
+// The branch of `entry` from its parent up to its root, shortened to the
 // nearest messages and the root, into `upward`.
-void referencedSlots(const ReplyLinks& links, size_t slot, std::vector<size_t>& upward) {
+void referencedEntries(const ReplyLinks& links, size_t entry,
+                       std::vector<size_t>& upward) {
   upward.clear();
-  size_t at = links.parentSlot[slot];
-  if (at == kNoParent) return;
+  size_t at = links.parentEntry[entry];
   while (at != kNoParent && upward.size() + 1 < kReferencedMessages) {
     upward.push_back(at);
-    at = links.parentSlot[at];
+    at = links.parentEntry[at];
   }
-  if (at != kNoParent) upward.push_back(links.rootSlot[slot]);
+  if (at != kNoParent) upward.push_back(links.rootEntry[entry]);
 }
 
-void appendThreadFields(const ReplyLinks& links, size_t slot, const std::string& threadId,
-                        std::vector<size_t>& upward, std::string& head) {
-  referencedSlots(links, slot, upward);
+void appendThreadFields(const ReplyLinks& links, size_t entry,
+                        const std::string& threadId, std::vector<size_t>& upward,
+                        std::string& head) {
+  referencedEntries(links, entry, upward);
   head.append("Message-ID: ");
-  head.append(links.ids[slot]);
+  head.append(links.ids[entry]);
   head.push_back('\n');
   if (!upward.empty()) {
     head.append("In-Reply-To: ");
@@ -119,15 +143,19 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
   ThreadTable& table = thread.table();
   const StoreHeader& header = thread.header();
   const ThreadIds ids(threadKey(header, table));
-  ReplyLinks links = replyLinks(table, ids);
+  const ReplyLinks links = replyLinks(table, ids);
   std::string threadId;
   ids.appendThread(threadId);
+  // The entry of the sorted table each message to write stands at: under
+  // /TO the table is put into the tree's order.
+  std::vector<size_t> sortedEntry(static_cast<size_t>(table.messageCount));
+  for (size_t k = 0; k < sortedEntry.size(); ++k) sortedEntry[k] = k;
   if (settings.treeOrder) {
-    applyTreeOrder(table, links.tree);
-    // Entry k now holds the message of slot k.
-    for (size_t k = 0; k < links.slotOfEntry.size(); ++k) {
-      links.slotOfEntry[k] = k;
+    const MessageTree tree = buildMessageTree(table);
+    for (size_t k = 0; k < tree.size(); ++k) {
+      sortedEntry[k] = static_cast<size_t>(findMessage(table, tree[k].messageNumber));
     }
+    applyTreeOrder(table, tree);
   }
   MailBodyRenderer renderer(
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
@@ -154,7 +182,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     }
     head.append(subjectField);
     MailDate date = appendDateFields(message->posted, header.updated, head);
-    appendThreadFields(links, links.slotOfEntry[j], threadId, upward, head);
+    appendThreadFields(links, sortedEntry[j], threadId, upward, head);
     head.append(placeFields);
     head.append("X-Kestron-Number: ");
     appendNumber(message->messageNumber, head);

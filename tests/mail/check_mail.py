@@ -206,11 +206,47 @@ def mbox_messages(path):
 
 
 def number_of(msg):
-    return int(str(msg["X-Kestron-Number"]))
+    """The message number X-Kestron-Number gives, None without one."""
+    try:
+        return int(str(msg["X-Kestron-Number"]))
+    except ValueError:
+        return None
 
 
 def id_number(message_id):
-    return int(message_id.strip("<>").split(".")[0])
+    """The message number a forum message's ID begins with, else None."""
+    try:
+        return int(message_id.strip("<>").split(".")[0])
+    except ValueError:
+        return None
+
+
+class Identities:
+    """What each Message-ID stands for, across every file of a run: the
+    same message (its forum, section and number), the same thread (forum,
+    section, subject) or the same single item must have one ID wherever it
+    was saved and whoever names it (its own Message-ID, a reply's
+    In-Reply-To or References), and different ones never share an ID."""
+
+    def __init__(self):
+        self.key_of = {}
+        self.id_of = {}
+
+    def claim(self, where, message_id, key):
+        known = self.key_of.setdefault(message_id, key)
+        if known != key:
+            fail(where, f"{message_id} stands for {known} and for {key}")
+        named = self.id_of.setdefault(key, message_id)
+        if named != message_id:
+            fail(where, f"{key} has the IDs {named} and {message_id}")
+
+
+def message_key(entry, number):
+    return ("message", entry["forum"], entry["section"], number)
+
+
+def thread_key(entry):
+    return ("thread", entry["forum"], entry["section"], entry["subject"])
 
 
 def check_thread(where, messages, entry, tree_order, ids):
@@ -231,19 +267,25 @@ def check_thread(where, messages, entry, tree_order, ids):
         if want is None:
             fail(where, f"message {number} is not in the thread")
             continue
-        ids.append(str(msg["Message-ID"]))
+        ids.claim(where, str(msg["Message-ID"]), message_key(entry, number))
         if id_number(str(msg["Message-ID"])) != number:
             fail(where, f"Message-ID {msg['Message-ID']} for {number}")
         reply = msg["In-Reply-To"]
         parent = id_number(str(reply)) if reply is not None else 0
         if parent != want["parent"]:
             fail(where, f"{number} replies to {parent}, the store says {want['parent']}")
+        if reply is not None:
+            ids.claim(where, str(reply), message_key(entry, parent))
         references = str(msg["References"]).split()
         if not references or not references[0].startswith("<thread."):
             fail(where, f"{number}: References does not begin with the thread")
         elif [id_number(r) for r in references[1:]] != referenced(expected, number):
             fail(where, f"{number}: References {references[1:]}, the store's "
                         f"ancestors {referenced(expected, number)}")
+        else:
+            ids.claim(where, references[0], thread_key(entry))
+            for reference in references[1:]:
+                ids.claim(where, reference, message_key(entry, id_number(reference)))
         if reply is not None and references[-1] != str(reply):
             fail(where, f"{number}: References does not end with the parent")
         stored = msg["X-Kestron-Reply-To"]
@@ -294,7 +336,31 @@ def check_single(where, data, entry, ids):
     msg = parse(where, data)
     if msg is None:
         return
-    ids.append(str(msg["Message-ID"]))
+    if entry["kind"] == "forum":
+        # A forum message has the ID it has inside a thread, and names the
+        # parent its record names, in the thread of its subject.
+        number = entry["number"]
+        ids.claim(where, str(msg["Message-ID"]), message_key(entry, number))
+        if id_number(str(msg["Message-ID"])) != number:
+            fail(where, f"Message-ID {msg['Message-ID']} for {number}")
+        reply = msg["In-Reply-To"]
+        parent = id_number(str(reply)) if reply is not None else 0
+        if parent != entry["stored"]:
+            fail(where, f"replies to {parent}, the store says {entry['stored']}")
+        references = str(msg["References"]).split()
+        if (not references or not references[0].startswith("<thread.")
+                or len(references) != (2 if reply is not None else 1)):
+            fail(where, f"References {references}")
+        else:
+            ids.claim(where, references[0], thread_key(entry))
+        if reply is not None:
+            ids.claim(where, str(reply), message_key(entry, parent))
+            if references[-1] != str(reply):
+                fail(where, "References does not end with the parent")
+        if str(msg["X-Kestron-Number"]) != str(number):
+            fail(where, f"X-Kestron-Number {msg['X-Kestron-Number']}")
+    else:
+        ids.claim(where, str(msg["Message-ID"]), ("item", entry["name"]))
     if str(msg["Subject"]) != store_text(bytes.fromhex(entry["subject"])):
         fail(where, f"subject {msg['Subject']!r}")
     if "from" in entry:
@@ -332,7 +398,7 @@ def output_name(name, extension):
 def check_cases(directory, manifest, drawings=None):
     """drawings: the text documents with the tree drawings of the threads,
     by store file name, for mail in tree order."""
-    ids = []
+    ids = Identities()
     total = 0
     for entry in manifest:
         if entry["kind"] == "thread":
@@ -351,8 +417,6 @@ def check_cases(directory, manifest, drawings=None):
                 fail(path, "a line end that is not CR LF")
             check_single(path, data, entry, ids)
             total += 1
-    if len(set(ids)) != len(ids):
-        fail(directory, "Message-IDs repeat")
     return total
 
 
@@ -365,12 +429,15 @@ def check_samples(directory):
         elif name.endswith(".MBX"):
             messages = [parse(f"{path} #{k}", data)
                         for k, data in enumerate(mbox_messages(path))]
-            ids = {str(m["Message-ID"]) for m in messages if m}
+            ids = {number_of(m): str(m["Message-ID"]) for m in messages if m}
             for msg in messages:
-                if msg is None or msg["X-Kestron-Reply-To"] is None:
+                if msg is None or msg["In-Reply-To"] is None:
                     continue
-                if str(msg["In-Reply-To"]) not in ids and msg["In-Reply-To"] is not None:
-                    fail(path, f"{msg['Message-ID']} replies to a message not here")
+                # A reply names its stored parent, in this file or not.
+                stored = int(str(msg["X-Kestron-Reply-To"] or 0))
+                reply = str(msg["In-Reply-To"])
+                if id_number(reply) != stored or ids.get(stored, reply) != reply:
+                    fail(path, f"{msg['Message-ID']} replies to {reply}, stored {stored}")
 
 
 def fresh(work, name, source):
@@ -381,15 +448,34 @@ def fresh(work, name, source):
 
 
 def notmuch_check(notmuch, work, directory, manifest):
-    """Every forum thread one notmuch thread with the store's parent links."""
+    """Every forum thread one notmuch thread with the store's parent links,
+    also where it was saved in several files, with its messages saved
+    alone among them."""
     root = os.path.join(work, "maildir")
     shutil.rmtree(root, ignore_errors=True)
     maildir = mailbox.Maildir(root, create=True)
+    # Every message of the threads and the forum messages saved alone, by
+    # what identifies it: its forum, section and number.
+    id_of = {}
+    files = {}
     for entry in manifest:
-        if entry["kind"] != "thread":
+        if entry["kind"] == "thread":
+            path = os.path.join(directory, output_name(entry["name"], ".MBX"))
+            messages = mbox_messages(path)
+        elif entry["kind"] == "forum":
+            path = os.path.join(directory, output_name(entry["name"], ".EML"))
+            with open(path, "rb") as file:
+                messages = [file.read()]
+        else:
             continue
-        for data in mbox_messages(os.path.join(directory, output_name(entry["name"], ".MBX"))):
+        files[entry["name"]] = []
+        for data in messages:
             maildir.add(data)
+            msg = email.message_from_bytes(data, policy=STRICT)
+            number = number_of(msg) if entry["kind"] == "thread" else entry["number"]
+            message_id = str(msg["Message-ID"]).strip("<>")
+            id_of[message_key(entry, number)] = message_id
+            files[entry["name"]].append(message_id)
     config = os.path.join(work, "notmuch-config")
     with open(config, "w") as file:
         file.write(f"[database]\npath={root}\n[new]\ntags=new\n"
@@ -418,27 +504,37 @@ def notmuch_check(notmuch, work, directory, manifest):
 
     for index, thread in enumerate(threads):
         walk(index, thread, None)
+    thread_of = {}  # thread key -> the notmuch threads its files are in
     for entry in manifest:
-        if entry["kind"] != "thread" or not entry["messages"]:
+        if entry["name"] not in files or not files[entry["name"]]:
             continue
-        path = os.path.join(directory, output_name(entry["name"], ".MBX"))
-        by_number = {}
-        for data in mbox_messages(path):
-            msg = email.message_from_bytes(data, policy=STRICT)
-            by_number[number_of(msg)] = str(msg["Message-ID"]).strip("<>")
         indexes = set()
-        for m in entry["messages"]:
-            message_id = by_number[m["number"]]
+        for message_id in files[entry["name"]]:
             if message_id not in found:
-                fail(path, f"notmuch lacks {message_id}")
+                fail(entry["name"], f"notmuch lacks {message_id}")
                 continue
-            index, parent = found[message_id]
-            indexes.add(index)
-            want = by_number.get(m["parent"]) if m["parent"] else None
+            indexes.add(found[message_id][0])
+        if entry["kind"] == "thread":
+            if len(indexes) != 1:
+                fail(entry["name"], f"notmuch shows the thread as {len(indexes)} threads")
+            thread_of.setdefault(thread_key(entry), set()).update(indexes)
+            numbered = entry["messages"]
+        else:
+            numbered = [{"number": entry["number"], "parent": entry["stored"]}]
+        for m in numbered:
+            message_id = id_of[message_key(entry, m["number"])]
+            if message_id not in found:
+                continue
+            # The parent is the stored one wherever it was saved; one saved
+            # nowhere leaves the reply at the top.
+            want = id_of.get(message_key(entry, m["parent"])) if m["parent"] else None
+            parent = found[message_id][1]
             if parent != want:
-                fail(path, f"notmuch: {m['number']} under {parent}, store {want}")
+                fail(entry["name"], f"notmuch: {m['number']} under {parent}, store {want}")
+    for key, indexes in thread_of.items():
         if len(indexes) != 1:
-            fail(path, f"notmuch shows the thread as {len(indexes)} threads")
+            fail(str(key), f"notmuch shows one thread saved in several files as "
+                           f"{len(indexes)} threads")
 
 
 MUTTRC = """set mbox_type=mbox

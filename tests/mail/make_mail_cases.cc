@@ -110,6 +110,26 @@ const std::string kBodyWithTraps =
     "-- \n"
     "Signature\n";
 
+// A forum message and its manifest entry, with the forum and section it
+// is in (its own, else its store header's) and the numbers that identify
+// it and its parent there.
+void writeForumMessage(Output& out, const std::string& name, const ForumMessage& forum,
+                       bool trap) {
+  out.write(name, buildForumMessage(forum));
+  const std::string& forumName =
+      forum.forumName.empty() ? forum.header.forumName : forum.forumName;
+  const std::string& sectionName =
+      forum.sectionName.empty() ? forum.header.sectionName : forum.sectionName;
+  out.manifest.push_back(
+      "{\"name\":\"" + name + "\",\"kind\":\"forum\",\"subject\":\"" +
+      hex(forum.subject) +
+      "\",\"from\":" + pairJson(forum.senderName, forum.senderAddress) +
+      ",\"to\":" + listJson(forum.to) + ",\"cc\":[],\"bcc\":[],\"parts\":1" +
+      ",\"forum\":\"" + hex(forumName) + "\",\"section\":\"" + hex(sectionName) +
+      "\",\"number\":" + std::to_string(forum.messageNumber) + ",\"stored\":" +
+      std::to_string(forum.parentNumber) + (trap ? ",\"trap\":true}" : "}"));
+}
+
 void writeSingles(Output& out) {
   const std::vector<std::string>& texts = hostileTexts();
   // Every hostile text as a sender name, a sender address and a subject,
@@ -182,11 +202,27 @@ void writeSingles(Output& out) {
   forum.forumName = "Gardening";
   forum.sectionName = texts[4];
   forum.text = kBodyWithTraps;
-  out.write("FORUM.DAT", buildForumMessage(forum));
-  out.manifest.push_back(
-      "{\"name\":\"FORUM.DAT\",\"kind\":\"forum\",\"subject\":\"" + hex(forum.subject) +
-      "\",\"from\":" + pairJson(forum.senderName, forum.senderAddress) + ",\"to\":" +
-      listJson(forum.to) + ",\"cc\":[],\"bcc\":[],\"parts\":1,\"trap\":true}");
+  writeForumMessage(out, "FORUM.DAT", forum, true);
+
+  // The message numbered 14 of the thread ODD.DAT, saved alone: the same
+  // message, with the same ID, that names its parent 10 in the thread.
+  ForumMessage alone = forum;
+  alone.forumName = texts[6];
+  alone.sectionName = texts[4];
+  alone.messageNumber = 14;
+  alone.parentNumber = 10;
+  alone.text = "to ten";
+  writeForumMessage(out, "ALONE.DAT", alone, false);
+  // A forum message that names no forum or section of its own is in
+  // those of its store header.
+  ForumMessage placed = alone;
+  placed.header.forumName = texts[6];
+  placed.header.sectionName = texts[4];
+  placed.forumName.clear();
+  placed.sectionName.clear();
+  placed.messageNumber = 100;
+  placed.parentNumber = 10;
+  writeForumMessage(out, "PLACED.DAT", placed, false);
 
   DisplayArticle article;
   article.header.subject = texts[10];
@@ -206,16 +242,16 @@ void writeSingles(Output& out) {
                          hex(story.header.subject) + "\",\"parts\":1}");
 }
 
-// The parent a reader must find: the stored parent when it is in the
-// thread, whatever its number; none for a message that replies to none or
-// to one not in the thread, and none for the lowest-numbered message of a
-// cycle of replies (a reply to itself is a cycle of one), where the cycle
-// is cut, so that its other messages and those that reply to them keep
-// their stored parents.
+// The parent a reader must find: the stored parent, whatever its number,
+// also when it is not in the thread (a reply names its parent wherever it
+// was saved); none for a message that replies to none, and none for the
+// lowest-numbered message of a cycle of replies (a reply to itself is a
+// cycle of one), where the cycle is cut, so that its other messages and
+// those that reply to them keep their stored parents.
 int32_t expectedParent(const std::map<int32_t, int32_t>& parents, int32_t number) {
   auto present = [&parents](int32_t n) { return parents.count(n) != 0; };
   int32_t parent = parents.at(number);
-  if (parent == 0 || !present(parent)) return 0;
+  if (parent == 0) return 0;
   // Whether the chain of parents comes back to `number`, and the lowest
   // number met on the way round.
   std::set<int32_t> seen;
@@ -236,7 +272,9 @@ void writeThread(Output& out, const std::string& name, const Thread& thread) {
     if (first.emplace(m.number, &m).second) parents[m.number] = m.parent;
   }
   std::string json = "{\"name\":\"" + name + "\",\"kind\":\"thread\",\"subject\":\"" +
-                     hex(thread.header.subject) + "\",\"messages\":[";
+                     hex(thread.header.subject) + "\",\"forum\":\"" +
+                     hex(thread.header.forumName) + "\",\"section\":\"" +
+                     hex(thread.header.sectionName) + "\",\"messages\":[";
   bool firstEntry = true;
   for (const auto& [number, m] : first) {
     if (!firstEntry) json += ",";
@@ -306,11 +344,42 @@ void writeThreads(Output& out) {
   }
   writeThread(out, "ODD.DAT", odd);
 
-  // The same forum, section and subject as ODD.DAT, another first
-  // message: another thread, with IDs of its own.
+  // ODD.DAT saved again after its first message scrolled away: the same
+  // thread, whose messages keep their IDs, and whose replies to the
+  // message no longer there still name it.
   Thread twin = odd;
   twin.messages.erase(twin.messages.begin());
   writeThread(out, "TWIN.DAT", twin);
+
+  // One thread saved in two files, the replies of the second answering
+  // messages of the first: a reader joins them.
+  Thread first;
+  first.header.forumName = "Split";
+  first.header.sectionName = "Halves";
+  first.header.subject = "Saved twice";
+  Thread second = first;
+  for (int32_t n = 1; n <= 8; ++n) {
+    (n <= 4 ? first : second)
+        .messages.push_back(message(n, n / 2, "Half " + std::to_string(n)));
+  }
+  writeThread(out, "SPLIT1.DAT", first);
+  writeThread(out, "SPLIT2.DAT", second);
+
+  // Two threads whose forum and section names differ only in where a
+  // byte 0 stands, and so does the subject of a third: all different
+  // threads, whose IDs differ.
+  Thread zero;
+  zero.header.forumName = std::string("Zero\0", 5);
+  zero.header.sectionName = "Section";
+  zero.header.subject = "Same";
+  zero.messages = {message(1, 0, "one"), message(2, 1, "two")};
+  writeThread(out, "ZERO1.DAT", zero);
+  zero.header.forumName = "Zero";
+  zero.header.sectionName = std::string("\0Section", 8);
+  writeThread(out, "ZERO2.DAT", zero);
+  zero.header.sectionName = "Section";
+  zero.header.subject = std::string("\0Same", 5);
+  writeThread(out, "ZERO3.DAT", zero);
 
   // Replies to messages numbered above them, which the reply tree draws
   // apart from their parents: 5 answers 6, which answers the root 1;

@@ -7,12 +7,19 @@
 # stand in for LICENSE.
 include(GNUInstallDirs)
 
+# The licence of the hash library compiled into the program, which goes
+# with every binary (LICENSE.xxHash beside LICENSE).
+set(KESTRON_XXHASH_LICENSE ${PROJECT_SOURCE_DIR}/cmake/xxhash-license.txt)
+
 # Windows: `cpack` in the build directory makes kestron-<version>-win64.zip
-# of kestron.exe (stripped), KESTRON.DOC and LICENSE, side by side.
+# of kestron.exe (stripped), KESTRON.DOC, LICENSE and LICENSE.xxHash, side
+# by side.
 if(WIN32)
   install(TARGETS kestron RUNTIME DESTINATION . COMPONENT kestron)
   install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT kestron)
+  install(FILES ${KESTRON_XXHASH_LICENSE} DESTINATION . RENAME LICENSE.xxHash
+          COMPONENT kestron)
   set(CPACK_PACKAGE_NAME "kestron")
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_VENDOR "The KESTRON developers")
@@ -40,6 +47,7 @@ file(MAKE_DIRECTORY ${kestron_generated})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/docs/kestron.1
              ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/cmake/xxhash-license.txt
              ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
 
 # -n keeps the name and time stamp out of the gzip header, so that the
@@ -64,6 +72,13 @@ string(SUBSTRING "${licence}" ${permission_start} -1 permission)
 string(STRIP "${permission}" permission)
 string(REPLACE "\n\n" "\n.\n" permission "${permission}")
 string(REPLACE "\n" "\n " KESTRON_LICENSE_PARAGRAPHS " ${permission}")
+# The hash library's licence, from its "Redistribution" on, the same way.
+file(READ ${KESTRON_XXHASH_LICENSE} xxhash_licence)
+string(FIND "${xxhash_licence}" "Redistribution and use" xxhash_start)
+string(SUBSTRING "${xxhash_licence}" ${xxhash_start} -1 xxhash_licence)
+string(STRIP "${xxhash_licence}" xxhash_licence)
+string(REPLACE "\n\n" "\n.\n" xxhash_licence "${xxhash_licence}")
+string(REPLACE "\n" "\n " KESTRON_XXHASH_PARAGRAPHS " ${xxhash_licence}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in
                ${kestron_generated}/copyright @ONLY)
 
@@ -75,6 +90,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT kestron)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+install(FILES ${KESTRON_XXHASH_LICENSE} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME LICENSE.xxHash COMPONENT licence)
 install(FILES ${kestron_generated}/copyright ${kestron_generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 

@@ -1,6 +1,7 @@
 #include "document/mail_message.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -26,32 +27,24 @@ void addStamp(IdHash& hash, const StoreTimestamp& stamp) {
 }
 
 void addList(IdHash& hash, const RecipientList& list) {
-  hash.add(static_cast<int64_t>(list.size()));
+  hash.addNumber(static_cast<int64_t>(list.size()));
   for (const RecipientEntry& entry : list) {
     hash.add(entry.name);
     hash.add(entry.address);
   }
 }
 
-// The key of a single item: what its header and its first block hold.
-IdHash itemHash(ItemType type, const StoreHeader& header, std::string_view subject) {
-  IdHash hash;
-  hash.add(static_cast<int64_t>(type));
-  addStamp(hash, header.updated);
-  hash.add(subject);
-  hash.add(header.forumName);
-  hash.add(header.sectionName);
-  return hash;
-}
-
 // The fields every single item has, after its address fields: Subject,
-// Date, Message-ID, the item's type, forum and section.
+// Date, Message-ID (and the fields of `links` behind it), the item's type,
+// forum and section.
 MailDate appendItemFields(ItemType type, const StoreHeader& header,
                           std::string_view subject, const StoreTimestamp& stamp,
-                          const IdHash& hash, std::string& head) {
+                          std::string_view messageId, std::string& head,
+                          std::string_view links = {}) {
   appendTextField("Subject", subject, head);
   MailDate date = appendDateFields(stamp, header.updated, head);
-  appendSimpleField("Message-ID", itemMessageId(hash.value()), head);
+  appendSimpleField("Message-ID", messageId, head);
+  head.append(links);
   appendItemField(type, head);
   appendStoreTextField("X-Kestron-Forum", header.forumName, head);
   appendStoreTextField("X-Kestron-Section", header.sectionName, head);
@@ -98,25 +91,43 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   RecipientList bcc = item.firstCopies.bc;
   bcc.insert(bcc.end(), item.furtherCopies.bc.begin(), item.furtherCopies.bc.end());
 
-  IdHash hash = itemHash(kType, header, block.subject);
+  // An e-mail is what it holds: its date, subject, sender, recipients and
+  // texts, wherever it was saved and whenever.
+  IdHash hash(itemTypeName(kType));
   addStamp(hash, block.date);
+  hash.add(block.subject);
   hash.add(block.senderName);
   hash.add(block.senderAddress);
   addList(hash, item.to);
   addList(hash, cc);
   addList(hash, bcc);
+  const size_t textCount = item.texts.textPartCount();
+  hash.addNumber(static_cast<int64_t>(textCount));
+  std::string text;
+  if (textCount < 2) {
+    text = item.texts.next().value_or(std::string());
+    hash.add(text);
+  } else {
+    // The texts are read once for the ID, and again one at a time as
+    // they are written.
+    MailTexts texts = item.texts;
+    std::string storage;
+    while (std::optional<std::span<char>> lent = texts.nextLent(storage)) {
+      hash.add({lent->data(), lent->size()});
+    }
+  }
 
   std::string head;
   appendMailboxField("From", block.senderName, block.senderAddress, head);
   appendMailboxListField("To", item.to, head);
   appendMailboxListField("Cc", cc, head);
   appendMailboxListField("Bcc", bcc, head);
-  MailDate date = appendItemFields(kType, header, block.subject, block.date, hash, head);
+  MailDate date = appendItemFields(kType, header, block.subject, block.date,
+                                   itemMessageId(hash), head);
   std::string sender = senderOf(block.senderAddress);
 
   MailBodyRenderer renderer(textSettings(kType, settings));
-  if (item.texts.textPartCount() < 2) {
-    std::string text = item.texts.next().value_or(std::string());
+  if (textCount < 2) {
     writeSinglePart(head, text, renderer, sender, date, mail);
     return;
   }
@@ -129,8 +140,8 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   mail.lines(head, false);
   // Each text part is read only when the one before it has been written.
   std::string partHead;
-  while (std::optional<std::string> text = item.texts.next()) {
-    renderer.render(*text, part, true);
+  while (std::optional<std::string> partText = item.texts.next()) {
+    renderer.render(*partText, part, true);
     partHead.assign("--");
     partHead.append(kPartBoundary);
     partHead.push_back('\n');
@@ -150,22 +161,44 @@ void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
                            const DocumentSettings& settings, MailWriter& mail) {
   constexpr ItemType kType = ItemType::ForumMessage;
   const MailBlock& block = item.block;
-  IdHash hash = itemHash(kType, header, block.subject);
-  addStamp(hash, block.date);
-  hash.add(block.senderName);
-  hash.add(block.senderAddress);
-  addList(hash, item.to);
-  hash.add(item.forumName);
-  hash.add(item.sectionName);
-
-  std::string head;
-  appendMailboxField("From", block.senderName, block.senderAddress, head);
-  appendMailboxListField("To", item.to, head);
   StoreHeader places = header;
   // The message's own forum and section, where it names them.
   if (!item.forumName.empty()) places.forumName = item.forumName;
   if (!item.sectionName.empty()) places.sectionName = item.sectionName;
-  MailDate date = appendItemFields(kType, places, block.subject, block.date, hash, head);
+  // The message has the ID it has in a thread of its forum and section,
+  // and names its parent and its thread as a thread message does, so that
+  // a reader files it into the thread wherever that was saved. A message
+  // that replies to itself is a root, as in a thread.
+  const ForumIds ids(places.forumName, places.sectionName);
+  std::string messageId;
+  ids.appendMessage(item.messageNumber, messageId);
+
+  std::string links;
+  std::string parentId;
+  if (item.parentNumber != 0 && item.parentNumber != item.messageNumber) {
+    ids.appendMessage(item.parentNumber, parentId);
+    appendSimpleField("In-Reply-To", parentId, links);
+  }
+  HeaderField references("References", links);
+  std::string threadId;
+  ids.appendThread(block.subject, threadId);
+  references.token(threadId);
+  if (!parentId.empty()) references.token(parentId);
+  references.end();
+
+  std::string head;
+  appendMailboxField("From", block.senderName, block.senderAddress, head);
+  appendMailboxListField("To", item.to, head);
+  MailDate date =
+      appendItemFields(kType, places, block.subject, block.date, messageId, head, links);
+  head.append("X-Kestron-Number: ");
+  appendNumber(item.messageNumber, head);
+  head.push_back('\n');
+  if (item.parentNumber != 0) {
+    head.append("X-Kestron-Reply-To: ");
+    appendNumber(item.parentNumber, head);
+    head.push_back('\n');
+  }
   if ((item.flags & kPrivateFlag) != 0) {
     appendSimpleField("X-Kestron-Private", "yes", head);
   }
@@ -176,27 +209,41 @@ void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
 void writeDisplayArticleMail(DisplayArticleItem item, const StoreHeader& header,
                              const DocumentSettings& settings, MailWriter& mail) {
   constexpr ItemType kType = ItemType::DisplayArticle;
-  IdHash hash = itemHash(kType, header, item.subject);
-  std::string head;
-  appendMailboxField("From", {}, kNoSender, head);
-  MailDate date = appendItemFields(kType, header, item.subject, item.updated, hash, head);
   std::string text = item.lentText.empty()
                          ? std::move(item.text)
                          : std::string(item.lentText.begin(), item.lentText.end());
+  // An article is its subject, its date, where it was published and its
+  // text.
+  IdHash hash(itemTypeName(kType));
+  addStamp(hash, item.updated);
+  hash.add(item.subject);
+  hash.add(header.forumName);
+  hash.add(header.sectionName);
+  hash.add(text);
+  std::string head;
+  appendMailboxField("From", {}, kNoSender, head);
+  MailDate date = appendItemFields(kType, header, item.subject, item.updated,
+                                   itemMessageId(hash), head);
   writeOneBody(head, std::move(text), kType, settings, senderOf(kNoSender), date, mail);
 }
 
 void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
                        const DocumentSettings& settings, MailWriter& mail) {
   constexpr ItemType kType = ItemType::EnsStory;
-  IdHash hash = itemHash(kType, header, item.subject);
+  // A story is its subject, its date, where it was published, its two
+  // strings and its text.
+  IdHash hash(itemTypeName(kType));
   addStamp(hash, item.storyDate);
+  hash.add(item.subject);
+  hash.add(header.forumName);
+  hash.add(header.sectionName);
   hash.add(item.firstString);
   hash.add(item.secondString);
+  hash.add(item.text);
   std::string head;
   appendMailboxField("From", {}, kNoSender, head);
-  MailDate date =
-      appendItemFields(kType, header, item.subject, item.storyDate, hash, head);
+  MailDate date = appendItemFields(kType, header, item.subject, item.storyDate,
+                                   itemMessageId(hash), head);
   appendStoreTextField("X-Kestron-Story-1", item.firstString, head);
   appendStoreTextField("X-Kestron-Story-2", item.secondString, head);
   writeOneBody(head, std::move(item.text), kType, settings, senderOf(kNoSender), date,

@@ -1,11 +1,12 @@
 // The four single-message items as one Internet mail message each (UTF-8
 // text, format=flowed bodies): From, To, Cc and Bcc from the stored
-// names and addresses, Subject, Date, a Message-ID made from the item,
-// the X-Kestron fields, and the text; an e-mail with several written
-// parts becomes multipart/mixed with one text part each. An item without
-// a sender (a display article, an ENS story) is from
-// "unknown@kestron.invalid". The renderers take the item over, as the
-// documents do.
+// names and addresses, Subject, Date, a Message-ID made from what
+// identifies the item (message_ids.h; a forum message has the ID it has
+// in a thread and names its parent and its thread as a thread message
+// does), the X-Kestron fields, and the text; an e-mail with several
+// written parts becomes multipart/mixed with one text part each. An item
+// without a sender (a display article, an ENS story) has an empty stored
+// address. The renderers take the item over, as the documents do.
 #ifndef KESTRON_DOCUMENT_MAIL_MESSAGE_H_
 #define KESTRON_DOCUMENT_MAIL_MESSAGE_H_
 

@@ -24,26 +24,22 @@ namespace {
 constexpr size_t kReferencedMessages = 3;
 constexpr size_t kNoParent = SIZE_MAX;
 
-uint64_t threadKey(const StoreHeader& header, const ThreadTable& table) {
-  IdHash hash;
-  hash.add(header.forumName);
-  hash.add(header.sectionName);
-  hash.add(header.subject);
-  hash.add(table.messageCount > 0 ? table.messageNumber.front() : 0);
-  return hash.value();
-}
-
 // The reply links of a sorted table's entries as the store holds them: for
-// every entry the entry of its parent and of the root of its branch
-// (kNoParent and itself for a root), and its Message-ID, made once for all
-// the fields that name it. A reply's parent is the message its record
-// names, whatever the tree drawing makes of it; a cycle of replies (a
-// message that replies to itself is one) is cut at its lowest-numbered
-// message, which becomes a root, so that every branch ends at a root.
+// every entry the entry of its parent, the root of its branch (kNoParent
+// and itself for a root) and how many messages of the thread stand above
+// it, and every Message-ID, made once for all the fields that name it. A
+// reply's parent is the message its record names, whatever the tree
+// drawing makes of it, and a parent saved elsewhere is named too: a root
+// whose record names a parent that is not in the thread has that parent's
+// ID in `outsideIds`. A cycle of replies (a message that replies to
+// itself is one) is cut at its lowest-numbered message, which becomes a
+// root, so that every branch ends at a root.
 struct ReplyLinks {
   std::vector<size_t> parentEntry;
   std::vector<size_t> rootEntry;
+  std::vector<size_t> depth;
   std::vector<std::string> ids;
+  std::vector<std::string> outsideIds;
 };
 
 // Cuts every cycle of `parentEntry` at its lowest entry (the lowest
@@ -72,22 +68,27 @@ void cutCycles(std::vector<size_t>& parentEntry) {
   }
 }
 
-ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
+ReplyLinks replyLinks(const ThreadTable& table, const ForumIds& ids) {
   ReplyLinks links;
   const auto count = static_cast<size_t>(table.messageCount);
   links.parentEntry.assign(count, kNoParent);
   links.ids.resize(count);
+  links.outsideIds.resize(count);
   for (size_t k = 0; k < count; ++k) {
     // The table's parents are resolved: 0, or a number in the table.
     if (table.parentNumber[k] != 0) {
       const int32_t parent = findMessage(table, table.parentNumber[k]);
       if (parent >= 0) links.parentEntry[k] = static_cast<size_t>(parent);
+    } else if (k < table.storedParentNumber.size() && table.storedParentNumber[k] != 0) {
+      ids.appendMessage(table.storedParentNumber[k], links.outsideIds[k]);
     }
     ids.appendMessage(table.messageNumber[k], links.ids[k]);
   }
   cutCycles(links.parentEntry);
-  // Every branch now ends at a root: each entry's root is found once.
+  // Every branch now ends at a root: each entry's root and depth are
+  // found once.
   links.rootEntry.assign(count, kNoParent);
+  links.depth.assign(count, 0);
   std::vector<size_t> walk;
   for (size_t k = 0; k < count; ++k) {
     walk.clear();
@@ -96,43 +97,53 @@ ReplyLinks replyLinks(const ThreadTable& table, const ThreadIds& ids) {
       walk.push_back(at);
       at = links.parentEntry[at];
     }
-    const size_t root = links.rootEntry[at] == kNoParent ? at : links.rootEntry[at];
-    links.rootEntry[at] = root;
-    for (size_t member : walk) links.rootEntry[member] = root;
+    if (links.rootEntry[at] == kNoParent) links.rootEntry[at] = at;
+    for (auto member = walk.rbegin(); member != walk.rend(); ++member) {
+      links.rootEntry[*member] = links.rootEntry[at];
+      links.depth[*member] = links.depth[links.parentEntry[*member]] + 1;
+    }
   }
   return links;
 }
 
-// The branch of `entry` from its parent up to its root, shortened to the
-// nearest messages and the root, into `upward`.
-void referencedEntries(const ReplyLinks& links, size_t entry,
-                       std::vector<size_t>& upward) {
+// The IDs of the branch above `entry`, from its parent up: the messages of
+// the thread up to the root, then the parent the root names elsewhere;
+// only the nearest and the topmost when there are more than
+// kReferencedMessages.
+void referencedIds(const ReplyLinks& links, size_t entry,
+                   std::vector<const std::string*>& upward) {
   upward.clear();
-  size_t at = links.parentEntry[entry];
-  while (at != kNoParent && upward.size() + 1 < kReferencedMessages) {
-    upward.push_back(at);
+  const size_t root = links.rootEntry[entry];
+  const std::string& outside = links.outsideIds[root];
+  const size_t above = links.depth[entry] + (outside.empty() ? 0 : 1);
+  const size_t nearest = above > kReferencedMessages ? kReferencedMessages - 1 : above;
+  size_t at = entry;
+  while (upward.size() < nearest && links.parentEntry[at] != kNoParent) {
     at = links.parentEntry[at];
+    upward.push_back(&links.ids[at]);
   }
-  if (at != kNoParent) upward.push_back(links.rootEntry[entry]);
+  if (upward.size() < nearest) {
+    upward.push_back(&outside);  // the whole branch is named
+  } else if (above > nearest) {
+    upward.push_back(outside.empty() ? &links.ids[root] : &outside);
+  }
 }
 
 void appendThreadFields(const ReplyLinks& links, size_t entry,
-                        const std::string& threadId, std::vector<size_t>& upward,
-                        std::string& head) {
-  referencedEntries(links, entry, upward);
+                        const std::string& threadId,
+                        std::vector<const std::string*>& upward, std::string& head) {
+  referencedIds(links, entry, upward);
   head.append("Message-ID: ");
   head.append(links.ids[entry]);
   head.push_back('\n');
   if (!upward.empty()) {
     head.append("In-Reply-To: ");
-    head.append(links.ids[upward.front()]);
+    head.append(*upward.front());
     head.push_back('\n');
   }
   HeaderField references("References", head);
   references.token(threadId);
-  for (auto at = upward.rbegin(); at != upward.rend(); ++at) {
-    references.token(links.ids[*at]);
-  }
+  for (auto at = upward.rbegin(); at != upward.rend(); ++at) references.token(**at);
   references.end();
 }
 
@@ -142,10 +153,10 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
                         MailWriter& mail) {
   ThreadTable& table = thread.table();
   const StoreHeader& header = thread.header();
-  const ThreadIds ids(threadKey(header, table));
+  const ForumIds ids(header.forumName, header.sectionName);
   const ReplyLinks links = replyLinks(table, ids);
   std::string threadId;
-  ids.appendThread(threadId);
+  ids.appendThread(header.subject, threadId);
   // The entry of the sorted table each message to write stands at: under
   // /TO the table is put into the tree's order.
   std::vector<size_t> sortedEntry(static_cast<size_t>(table.messageCount));
@@ -161,7 +172,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   BodyPart part;
   std::string head;
-  std::vector<size_t> upward;
+  std::vector<const std::string*> upward;
   std::string sender;
   // The fields every message of the thread shares are made once.
   std::string subjectField;

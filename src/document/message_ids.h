@@ -1,45 +1,76 @@
-// Message-IDs that are the same on every run for the same input and differ
-// between the items and threads of an archive. A thread's key is a 64-bit
-// FNV-1a hash of its forum name, section name, subject and lowest message
-// number; each of its messages is "<NUMBER.KEY@kestron.invalid>", and the
-// thread itself is "<thread.KEY@kestron.invalid>", an ID no message has,
-// which every root of the thread names as its ancestor, so that a reader
-// keeps the thread's roots together as one thread. A single item's key
-// hashes its type, dates, subject, sender, recipients, forum and section.
+// Message-IDs that name what they identify: the same on every run, the same
+// for the same message wherever it was saved (in a thread, in another save
+// of that thread, alone), and different for different messages. An ID is
+// "<LEFT.HASH@kestron.invalid>", HASH the XXH3 128-bit hash of the fields
+// that identify the message, as 32 lower-case hexadecimal digits (the
+// hash's canonical, big-endian bytes). The first field says what is
+// named (an item type's name); each field goes in behind its length as 8
+// bytes, little-endian, so that no byte of a field, a byte 0 included,
+// can move a boundary between fields. Numbers are fields of 8 bytes, the
+// value sign-extended, little-endian.
+//
+// A forum message is identified in its forum by its number: a reply's
+// record names its parent by number alone, and the reply can name its
+// parent's ID, also where the parent was saved in another file, only when
+// that ID is made of what the reply knows (the forum, the section, the
+// number). So a forum message's ID is "<NUMBER.HASH@...>" with HASH over
+// "Forum message", forum, section and number, in a thread and saved alone.
+// A thread's own ID, which no message has and which every root of the
+// thread names, so that a reader keeps the roots of the thread together
+// (across saves too), is "<thread.HASH@...>" over "Forum thread", forum,
+// section and subject. Any other item's ID is "<item.HASH@...>" over its
+// type's name and its fields and texts (see mail_message.cc).
+//
+// The hash is not cryptographic: with 128 bits an accidental collision is
+// out of reach in any archive, but a store file crafted to collide with
+// another is not withstood.
 #ifndef KESTRON_DOCUMENT_MESSAGE_IDS_H_
 #define KESTRON_DOCUMENT_MESSAGE_IDS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestron {
 
-// A running FNV-1a hash over fields; each field is followed by a byte 0 so
-// that moving bytes from one field to the next changes the hash.
+// The hash of one ID, its fields added one at a time (a text may come in
+// pieces of its own, each a field).
 class IdHash {
  public:
+  // `kind` is the first field: what the ID names.
+  explicit IdHash(std::string_view kind);
+  IdHash(const IdHash&) = default;
+  IdHash& operator=(const IdHash&) = default;
+
   void add(std::string_view field);
-  void add(int64_t number);
-  uint64_t value() const { return value_; }
+  void addNumber(int64_t number);
+  // Appends the 32 hexadecimal digits of the fields added so far.
+  void appendHex(std::string& out) const;
 
  private:
-  uint64_t value_ = 14695981039346656037ULL;
+  // The hash's running state, which only message_ids.cc knows; plain
+  // bytes, so that an IdHash copies as a value.
+  static constexpr size_t kStateSize = 640;
+  alignas(64) unsigned char state_[kStateSize];
 };
 
-// The IDs of one thread's messages, which share everything but the number.
-class ThreadIds {
+// The IDs of the messages of one forum and section, and of its threads.
+class ForumIds {
  public:
-  explicit ThreadIds(uint64_t threadKey);
-  // Append the ID of a message, or the thread's own.
-  void appendMessage(int32_t messageNumber, std::string& out) const;
-  void appendThread(std::string& out) const;
+  ForumIds(std::string_view forumName, std::string_view sectionName);
+  // Appends the ID of the message numbered `number`.
+  void appendMessage(int32_t number, std::string& out) const;
+  // Appends the ID of the thread with that subject.
+  void appendThread(std::string_view subject, std::string& out) const;
 
  private:
-  std::string suffix_;  // ".KEY@kestron.invalid>"
+  IdHash messages_;
+  IdHash threads_;
 };
 
-std::string itemMessageId(uint64_t itemKey);
+// "<item.HASH@kestron.invalid>" of a single item's fields.
+std::string itemMessageId(const IdHash& hash);
 
 }  // namespace kestron
 

@@ -112,9 +112,9 @@ ForumMessageItem readForumMessage(StoreReader& reader) {
   ForumMessageItem item;
   item.block = readMailBlock(reader, item.to);
   reader.read16();  // not used
-  reader.read32();  // the message number, not used here
-  reader.read32();  // the replied-to number, not used here
-  reader.skip(8);   // not used
+  item.messageNumber = reader.read32();
+  item.parentNumber = reader.read32();
+  reader.skip(8);  // not used
   reader.readByte();
   reader.readByte();
   item.sectionName = reader.readCountedString();

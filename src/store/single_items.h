@@ -80,6 +80,11 @@ struct EmailItem {
 struct ForumMessageItem {
   MailBlock block;
   RecipientList to;
+  // The message's number in its forum and the number it replies to (0
+  // for none), as a thread record holds them; the document shows
+  // neither, the mail names both.
+  int32_t messageNumber = 0;
+  int32_t parentNumber = 0;
   uint8_t flags = 0;
   std::string sectionName;
   std::string forumName;

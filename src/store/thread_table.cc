@@ -136,6 +136,7 @@ ThreadTable tableFromRecords(const std::vector<ScannedRecord>& records) {
     table.recordPosition.push_back(r.recordPosition);
     table.parentNumber.push_back(r.parentNumber);
   }
+  table.storedParentNumber = table.parentNumber;
   return table;
 }
 

@@ -21,6 +21,10 @@ struct ThreadTable {
   std::vector<int32_t> recordPosition;
   std::vector<int32_t> parentNumber;
   std::vector<int16_t> replyCount;
+  // The parent number each record names, as stored: parentNumber is this
+  // with the links that leave the thread cut. Mail still names a parent
+  // saved elsewhere.
+  std::vector<int32_t> storedParentNumber;
 };
 
 struct ThreadScan {

@@ -108,8 +108,12 @@ int32_t TreeBuilder::nearestCandidate(int32_t slot) {
 
 size_t TreeBuilder::fill(int32_t entry, int32_t depth) {
   size_t k = static_cast<size_t>(entry);
+  // A table made without the stored parents has only the resolved ones.
+  const int32_t stored = k < table_.storedParentNumber.size()
+                             ? table_.storedParentNumber[k]
+                             : table_.parentNumber[k];
   tree_.push_back({table_.messageNumber[k], table_.parentNumber[k],
-                   table_.recordPosition[k], table_.replyCount[k], depth});
+                   table_.recordPosition[k], table_.replyCount[k], depth, stored});
   openReplies_.push_back(table_.replyCount[k]);
   slotEntry_.push_back(entry);
   placed_[k] = true;
@@ -212,6 +216,9 @@ void applyTreeOrder(ThreadTable& table, const MessageTree& tree) {
     table.parentNumber[k] = tree[k].parentNumber;
     table.recordPosition[k] = tree[k].recordPosition;
     table.replyCount[k] = tree[k].replyCount;
+    if (k < table.storedParentNumber.size()) {
+      table.storedParentNumber[k] = tree[k].storedParentNumber;
+    }
   }
 }
 

@@ -19,7 +19,8 @@ struct TreeSlot {
   int32_t parentNumber = 0;  // the table's resolved parent, 0 for none
   int32_t recordPosition = 0;
   int16_t replyCount = 0;
-  int32_t depth = 0;  // 0 for a root, else the depth of its parent plus 1
+  int32_t depth = 0;               // 0 for a root, else the depth of its parent plus 1
+  int32_t storedParentNumber = 0;  // the parent its record names
 };
 
 // Slot k holds the k-th message in tree order; every message of the table
@@ -32,7 +33,7 @@ using MessageTree = std::vector<TreeSlot>;
 // a cycle of replies) follow at the end, in ascending number, as roots.
 MessageTree buildMessageTree(const ThreadTable& table);
 
-// Gives entry k of the table the message of slot k (number, parent,
+// Gives entry k of the table the message of slot k (number, parents,
 // record and reply count); the table is then in tree order, not sorted.
 void applyTreeOrder(ThreadTable& table, const MessageTree& tree);
 

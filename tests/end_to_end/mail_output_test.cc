@@ -47,8 +47,8 @@ const char kPruningMailbox[] =
     "To: All <\"\"@kestron.invalid>\n"
     "Subject: Pruning\n"
     "Date: Tue, 05 Mar 1996 19:12:10 -0000\n"
-    "Message-ID: <501.203a28272e23894d@kestron.invalid>\n"
-    "References: <thread.203a28272e23894d@kestron.invalid>\n"
+    "Message-ID: <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n"
+    "References: <thread.73bdb9e55fd855857ade682af2c735c3@kestron.invalid>\n"
     "X-Kestron-Item: Forum thread\n"
     "X-Kestron-Forum: Gardening\n"
     "X-Kestron-Section: Roses\n"
@@ -64,10 +64,10 @@ const char kPruningMailbox[] =
     "To: Ann Lee <A100@kestron.invalid>\n"
     "Subject: Pruning\n"
     "Date: Wed, 06 Mar 1996 08:03:48 -0000\n"
-    "Message-ID: <502.203a28272e23894d@kestron.invalid>\n"
-    "In-Reply-To: <501.203a28272e23894d@kestron.invalid>\n"
-    "References: <thread.203a28272e23894d@kestron.invalid>\n"
-    " <501.203a28272e23894d@kestron.invalid>\n"
+    "Message-ID: <502.2378d2d11b7a38a7d801692c0696bfa9@kestron.invalid>\n"
+    "In-Reply-To: <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n"
+    "References: <thread.73bdb9e55fd855857ade682af2c735c3@kestron.invalid>\n"
+    " <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n"
     "X-Kestron-Item: Forum thread\n"
     "X-Kestron-Forum: Gardening\n"
     "X-Kestron-Section: Roses\n"
@@ -106,7 +106,7 @@ const char kHelloMessage[] =
     "Bcc: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\r\n"
     "Subject: Hello\r\n"
     "Date: Mon, 04 Mar 1996 09:31:05 -0000\r\n"
-    "Message-ID: <item.41a9a401550ed0c8@kestron.invalid>\r\n"
+    "Message-ID: <item.109550c9f7344620552516856b78f23f@kestron.invalid>\r\n"
     "X-Kestron-Item: E-mail message\r\n"
     "MIME-Version: 1.0\r\n"
     "Content-Type: multipart/mixed;\r\n"
@@ -139,6 +139,45 @@ TEST(MailOutput, AThreadBecomesAnMboxOfItsMessages) {
             }));
   EXPECT_EQ(host.files["THREAD.MBX"], kPruningMailbox);
   EXPECT_EQ(host.files.count("THREAD.TXT"), 0u);
+}
+
+// A message has its ID wherever it was saved: the reply saved again
+// without its parent, and saved alone as a forum message, keeps its ID
+// and still names the parent's, so a mail reader joins the saves.
+TEST(MailOutput, AMessageKeepsItsIdAndItsParentsInEverySave) {
+  Thread thread;
+  thread.header.subject = "Pruning";
+  thread.header.sectionName = "Roses";
+  thread.header.forumName = "Gardening";
+  ThreadMessage reply;
+  reply.number = 502;
+  reply.parent = 501;
+  reply.fromName = "Bob Roe";
+  reply.text = "Late winter.";
+  thread.messages = {reply};
+  ForumMessage alone;
+  alone.subject = "Pruning";
+  alone.forumName = "Gardening";
+  alone.sectionName = "Roses";
+  alone.messageNumber = 502;
+  alone.parentNumber = 501;
+  alone.text = "Late winter.";
+  MemoryHost host;
+  host.addFile("FULL.DAT", pruningThread());
+  host.addFile("LATER.DAT", buildThread(thread));
+  host.addFile("ALONE.DAT", buildForumMessage(alone));
+  runInMemory(host, "*.DAT /M");
+  const std::string ids =
+      "Message-ID: <502.2378d2d11b7a38a7d801692c0696bfa9@kestron.invalid>\n"
+      "In-Reply-To: <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n"
+      "References: <thread.73bdb9e55fd855857ade682af2c735c3@kestron.invalid>\n"
+      " <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n";
+  EXPECT_NE(host.files["FULL.MBX"].find(ids), std::string::npos);
+  EXPECT_NE(host.files["LATER.MBX"].find(ids), std::string::npos)
+      << host.files["LATER.MBX"];
+  std::string message = host.files["ALONE.EML"];
+  std::erase(message, '\r');
+  EXPECT_NE(message.find(ids), std::string::npos) << message;
 }
 
 TEST(MailOutput, AnEmailBecomesOneMessageWithAPartPerWrittenText) {

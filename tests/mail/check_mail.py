@@ -28,6 +28,8 @@ import shutil
 import subprocess
 import sys
 
+import xxhash  # Debian's python3-xxhash
+
 class _RememberingPolicy(email.policy.EmailPolicy):
     """The default policy, each header field value parsed once.
 
@@ -239,6 +241,27 @@ class Identities:
         named = self.id_of.setdefault(key, message_id)
         if named != message_id:
             fail(where, f"{key} has the IDs {named} and {message_id}")
+        if key[0] != "item" and message_id != documented_id(key):
+            fail(where, f"{message_id} for {key}, the manual's recipe gives "
+                        f"{documented_id(key)}")
+
+
+def documented_id(key):
+    """The ID of a forum message or a thread as the manual says it is made:
+    XXH3-128 over the fields, each behind its length in 8 bytes."""
+    def field(data):
+        return len(data).to_bytes(8, "little") + data
+    kind, forum, section, last = key
+    if kind == "message":
+        data = (field(b"Forum message") + field(bytes.fromhex(forum))
+                + field(bytes.fromhex(section))
+                + field(last.to_bytes(8, "little", signed=True)))
+        left = str(last)
+    else:
+        data = (field(b"Forum thread") + field(bytes.fromhex(forum))
+                + field(bytes.fromhex(section)) + field(bytes.fromhex(last)))
+        left = "thread"
+    return f"<{left}.{xxhash.xxh3_128_hexdigest(data)}@{OUR_DOMAIN}>"
 
 
 def message_key(entry, number):

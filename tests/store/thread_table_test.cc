@@ -65,6 +65,8 @@ TEST(ThreadScan, CutsLinksThatLeaveTheThreadAndCountsReplies) {
   ThreadTable table = tableOf({{100, 50}, {101, 0}, {103, 101}, {104, 102}});
   EXPECT_EQ(table.parentNumber, (std::vector<int32_t>{0, 0, 101, 0}));
   EXPECT_EQ(table.replyCount, (std::vector<int16_t>{0, 1, 0, 0}));
+  // The parents as the records name them stay beside, sorted with them.
+  EXPECT_EQ(table.storedParentNumber, (std::vector<int32_t>{50, 0, 101, 102}));
 }
 
 TEST(ThreadScan, KeepsSelfRepliesAndNeverCountsParentZero) {

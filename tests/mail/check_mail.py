@@ -15,6 +15,7 @@ own, and the message count mutt shows must be the thread's.
 import argparse
 import email
 import email.header
+import email.headerregistry
 import email.parser
 import email.policy
 import email.utils
@@ -94,49 +95,109 @@ def is_internet_address(raw):
     if "@" not in text:
         return False
     local, _, domain = text.partition("@")
+    # One that holds "=?" would be read as an encoded word.
     return (bool(DOT_ATOM.match(local)) and bool(DOT_ATOM.match(domain))
-            and "." in domain and domain != OUR_DOMAIN)
+            and "." in domain and domain.lower() != OUR_DOMAIN and "=?" not in text)
 
 
 def stored_address_of(address):
     """The stored address an address read by the reader stands for."""
     if address.domain != OUR_DOMAIN:
-        return f"{address.username}@{address.domain}".encode("ascii")
+        return f"{address.username}@{address.domain}".encode("utf-8")
     out = bytearray()
     text = address.username
     i = 0
     while i < len(text):
-        if text[i] == "=":
+        if text[i] == "=" and re.fullmatch("[0-9A-F]{2}", text[i + 1:i + 3]):
             out.append(int(text[i + 1:i + 3], 16))
             i += 3
         else:
-            out += text[i].encode("ascii")
+            out += text[i].encode("utf-8")
             i += 1
     return bytes(out)
 
 
-def check_mailbox_entry(where, address, name_hex, address_hex, raw_name=None):
+def check_mailbox_entry(where, group, name_hex, address_hex, raw_name=None):
+    """One stored recipient (or sender) against the entry a reader found
+    for it: a mailbox whose display name is the stored name, or, for a
+    stored address that is empty, a group without members named by it."""
     # The strict reader puts a space between the encoded words of a display
     # name; a name in encoded words is read from the raw field by the
     # package's decoder of encoded words, which joins them as written.
     name = bytes.fromhex(name_hex)
     stored = bytes.fromhex(address_hex)
-    found = address.display_name
+    if not stored:
+        if group.display_name is None or group.addresses:
+            fail(where, f"an empty address is {group}, not a group")
+            return
+        found = group.display_name
+    elif group.display_name is not None or len(group.addresses) != 1:
+        fail(where, f"the address {stored!r} is {group}, not one mailbox")
+        return
+    else:
+        address = group.addresses[0]
+        found = address.display_name
+        if is_internet_address(stored) != (address.domain != OUR_DOMAIN):
+            fail(where, f"the stored address {stored!r} is {address.addr_spec!r}")
+        if stored_address_of(address) != stored:
+            fail(where, f"address {address.addr_spec!r} stands for "
+                        f"{stored_address_of(address)!r}, stored {stored!r}")
+        if address.domain == OUR_DOMAIN and not DOT_ATOM.match(address.username):
+            fail(where, f"the local part of {address.addr_spec!r} needs quotes")
     if raw_name is not None and "=?" in raw_name:
         found = str(email.header.make_header(email.header.decode_header(raw_name)))
     if store_text(name) != found:
         fail(where, f"display name {found!r}, stored {name!r}")
-    if stored_address_of(address) != stored:
-        fail(where, f"address {address.addr_spec!r} stands for "
-                    f"{stored_address_of(address)!r}, stored {stored!r}")
 
 
 def raw_names(data, field):
-    """The display names of an address field as written."""
+    """The display names of an address field as written, one per entry
+    (None for an entry without one): the field's text split at the commas
+    that stand outside quotes and angle brackets, each entry's text before
+    its "<" or its ":"."""
     # Only the header is read: the body has no say in the names.
     raw = email.parser.BytesHeaderParser(policy=email.policy.compat32).parsebytes(data)
-    values = raw.get_all(field) or []
-    return [name for name, _ in email.utils.getaddresses(values)]
+    names = []
+    for value in raw.get_all(field) or []:
+        value = re.sub(r"\r?\n[ \t]", " ", str(value))
+        entries, current, quoted, bracket, escaped = [], "", False, False, False
+        for c in value:
+            if escaped:
+                escaped = False
+            elif quoted and c == "\\":
+                escaped = True
+            elif c == '"':
+                quoted = not quoted
+            elif not quoted and c in "<>":
+                bracket = c == "<"
+            elif not quoted and not bracket and c == ",":
+                entries.append(current)
+                current = ""
+                continue
+            current += c
+        entries.append(current)
+        for entry in entries:
+            entry = entry.strip()
+            cut = -1
+            quoted = escaped = False
+            for k, c in enumerate(entry):
+                if escaped:
+                    escaped = False
+                elif quoted and c == "\\":
+                    escaped = True
+                elif c == '"':
+                    quoted = not quoted
+                elif not quoted and c in "<:":
+                    cut = k
+                    break
+            names.append(entry[:cut].strip() if cut >= 0 else None)
+    return names
+
+
+def entries_of(header):
+    """The entries of an address field as groups: a mailbox is a group
+    without a name holding it."""
+    return list(header.groups) if header is not None else []
 
 
 def parse(where, data):
@@ -316,7 +377,7 @@ def check_thread(where, messages, entry, tree_order, ids):
             fail(where, f"{number}: X-Kestron-Reply-To {stored}")
         if str(msg["Subject"]) != store_text(bytes.fromhex(entry["subject"])):
             fail(where, f"{number}: subject {msg['Subject']!r}")
-        sender = msg["From"].addresses
+        sender = entries_of(msg["From"])
         if len(sender) != 1:
             fail(where, f"{number}: From {sender}")
         else:
@@ -387,10 +448,14 @@ def check_single(where, data, entry, ids):
     if str(msg["Subject"]) != store_text(bytes.fromhex(entry["subject"])):
         fail(where, f"subject {msg['Subject']!r}")
     if "from" in entry:
-        check_mailbox_entry(f"{where} From", msg["From"].addresses[0], *entry["from"],
-                            raw_names(data, "From")[0])
+        sender = entries_of(msg["From"])
+        if len(sender) != 1:
+            fail(where, f"From {sender}")
+        else:
+            check_mailbox_entry(f"{where} From", sender[0], *entry["from"],
+                                raw_names(data, "From")[0])
         for field in ("to", "cc", "bcc"):
-            found = msg[field].addresses if msg[field] is not None else ()
+            found = entries_of(msg[field])
             if len(found) != len(entry[field]):
                 fail(where, f"{field}: {len(found)} addresses, stored {len(entry[field])}")
                 continue
@@ -485,20 +550,19 @@ def notmuch_check(notmuch, work, directory, manifest):
         if entry["kind"] == "thread":
             path = os.path.join(directory, output_name(entry["name"], ".MBX"))
             messages = mbox_messages(path)
-        elif entry["kind"] == "forum":
+        else:
             path = os.path.join(directory, output_name(entry["name"], ".EML"))
             with open(path, "rb") as file:
                 messages = [file.read()]
-        else:
-            continue
         files[entry["name"]] = []
         for data in messages:
             maildir.add(data)
             msg = email.message_from_bytes(data, policy=STRICT)
-            number = number_of(msg) if entry["kind"] == "thread" else entry["number"]
             message_id = str(msg["Message-ID"]).strip("<>")
-            id_of[message_key(entry, number)] = message_id
             files[entry["name"]].append(message_id)
+            if entry["kind"] in ("thread", "forum"):
+                number = number_of(msg) if entry["kind"] == "thread" else entry["number"]
+                id_of[message_key(entry, number)] = message_id
     config = os.path.join(work, "notmuch-config")
     with open(config, "w") as file:
         file.write(f"[database]\npath={root}\n[new]\ntags=new\n"
@@ -531,6 +595,10 @@ def notmuch_check(notmuch, work, directory, manifest):
     for entry in manifest:
         if entry["name"] not in files or not files[entry["name"]]:
             continue
+        if entry["kind"] == "email":
+            notmuch_addresses(notmuch, env, entry, files[entry["name"]][0])
+        if entry["kind"] not in ("thread", "forum"):
+            continue
         indexes = set()
         for message_id in files[entry["name"]]:
             if message_id not in found:
@@ -558,6 +626,41 @@ def notmuch_check(notmuch, work, directory, manifest):
         if len(indexes) != 1:
             fail(str(key), f"notmuch shows one thread saved in several files as "
                            f"{len(indexes)} threads")
+
+
+def notmuch_addresses(notmuch, env, entry, message_id):
+    """The sender and recipients notmuch (GMime) reads from an e-mail: one
+    address for every stored one that is not empty (an empty one is a
+    group without members, which lists none), each the stored address and
+    name."""
+    where = f"{entry['name']} in notmuch"
+    listed = json.loads(subprocess.run(
+        [notmuch, "address", "--format=json", "--output=sender", "--output=recipients",
+         "--deduplicate=no", f"id:{message_id}"],
+        env=env, check=True, capture_output=True).stdout)
+    stored = [entry["from"]] + entry["to"] + entry["cc"] + entry["bcc"]
+    wanted = [(n, a) for n, a in stored if a]
+    if len(listed) != len(wanted):
+        fail(where, f"{len(listed)} addresses, stored {len(wanted)}: "
+                    f"{[a['name-addr'] for a in listed]}")
+        return
+    for k, (got, (name_hex, address_hex)) in enumerate(zip(listed, wanted)):
+        address = bytes.fromhex(address_hex)
+        local, _, domain = got["address"].rpartition("@")
+        if domain != OUR_DOMAIN:
+            read = got["address"].encode("utf-8")
+        elif not DOT_ATOM.match(local):
+            fail(where, f"{k}: the local part of {got['address']!r} needs quotes")
+            continue
+        else:
+            read = stored_address_of(email.headerregistry.Address(username=local,
+                                                                  domain=domain))
+        if read != address or is_internet_address(address) != (domain != OUR_DOMAIN):
+            fail(where, f"{k}: {got['address']!r} for the stored address {address!r}")
+        # notmuch shows a name with its runs of blanks made one.
+        name = " ".join(store_text(bytes.fromhex(name_hex)).split())
+        if " ".join(got["name"].split()) != name:
+            fail(where, f"{k}: name {got['name']!r}, stored {name!r}")
 
 
 MUTTRC = """set mbox_type=mbox

@@ -60,6 +60,12 @@ const std::vector<std::string>& hostileTexts() {
       "bob@example.com",
       "a..b@c.d",
       " ",
+      // An address that holds an encoded word, which a reader would decode
+      // into another address; our own domain written in capitals; a name
+      // whose first encoded word ends just before a two-byte character.
+      "=?utf-8?q?ann=40evil.example=2C_bob=40evil.example?=@example.com",
+      "x@KESTRON.INVALID",
+      "Herr " + std::string(38, 'x') + "M\x81ller",
   };
   return texts;
 }

@@ -1,7 +1,12 @@
 // Encoded words: header text outside printable ASCII written as
-// "=?utf-8?B?...?=" words of at most 75 characters each. A reader joins
+// "=?utf-8?Q?...?=" words of at most 75 characters each, in the Q
+// encoding: letters, digits and "!*+-/" stand as they are, a blank is
+// "_", every other byte "=" and two hexadecimal digits. A reader joins
 // adjacent encoded words without the white space between them, so a text
-// cut into words anywhere between two characters reads back whole.
+// cut into words between any two characters reads back whole; the Q
+// encoding has no padding, which some readers (GMime) take for the end of
+// the text when a word that ends in it is followed by another, and its
+// words may stand in a display name as well as in unstructured text.
 #ifndef KESTRON_DOCUMENT_ENCODED_WORDS_H_
 #define KESTRON_DOCUMENT_ENCODED_WORDS_H_
 

@@ -12,13 +12,28 @@ namespace {
 constexpr std::string_view kAtomSigns = "!#$%&'*+-/=?^_`{|}~";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
+
 bool isInternetAddress(std::string_view address) {
+  // A reader would take "=?" for the start of an encoded word, and decode
+  // it into another address, or into several.
+  if (address.find("=?") != std::string_view::npos) return false;
   size_t at = address.find('@');
   if (at == std::string_view::npos) return false;
   std::string_view local = address.substr(0, at);
   std::string_view domain = address.substr(at + 1);
   return isDotAtom(local) && isDotAtom(domain) &&
-         domain.find('.') != std::string_view::npos && domain != kMappedDomain;
+         domain.find('.') != std::string_view::npos &&
+         !equalsIgnoringCase(domain, kMappedDomain);
 }
 
 void appendQuoted(std::string_view text, std::string& out) {
@@ -30,22 +45,20 @@ void appendQuoted(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-// The quoted local part: printable ASCII as it is (with its escapes),
-// '=' and every other byte as '=' and two hexadecimal digits.
-void appendQuotedLocalPart(std::string_view address, std::string& out) {
-  out.push_back('"');
+// The local part of a mapped address: atom text as it is, '=' and every
+// other byte (a dot too) as '=' and two hexadecimal digits, so that it is
+// one atom, which no reader quotes or drops.
+void appendLocalPart(std::string_view address, std::string& out) {
   for (char c : address) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte >= 127 || c == '=') {
-      out.push_back('=');
-      out.push_back(kHexDigits[byte >> 4]);
-      out.push_back(kHexDigits[byte & 15]);
+    if (isAtomText(c) && c != '=') {
+      out.push_back(c);
       continue;
     }
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
+    auto byte = static_cast<unsigned char>(c);
+    out.push_back('=');
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 15]);
   }
-  out.push_back('"');
 }
 
 // Atoms with one space between them: a phrase that needs no quotes.
@@ -57,6 +70,31 @@ bool isPlainPhrase(std::string_view name) {
   }
   // An atom "=?...?=" would be read as an encoded word.
   return name.find("=?") == std::string_view::npos;
+}
+
+// The words of the display name made of `storeName`: atoms, one quoted
+// string, or encoded words (whose last one is marked).
+struct Phrase {
+  std::vector<std::string> words;
+  bool encoded = false;
+};
+
+Phrase phraseOf(std::string_view storeName) {
+  Phrase phrase;
+  if (isPlainPhrase(storeName)) {
+    phrase.words.emplace_back(storeName);
+  } else if (isPrintableAscii(storeName) &&
+             storeName.find("=?") == std::string_view::npos) {
+    // A reader would decode "=?" words even inside quotes.
+    phrase.words.emplace_back();
+    appendQuoted(storeName, phrase.words.back());
+  } else {
+    std::string text;
+    appendMailText(storeName, text);
+    appendEncodedWords(text, phrase.words);
+    phrase.encoded = true;
+  }
+  return phrase;
 }
 
 }  // namespace
@@ -77,15 +115,12 @@ bool isDotAtom(std::string_view text) {
 }
 
 void appendBareAddress(std::string_view storeAddress, std::string& out) {
+  if (storeAddress.empty()) return;
   if (isInternetAddress(storeAddress)) {
     out.append(storeAddress);
     return;
   }
-  if (isDotAtom(storeAddress) && storeAddress.find('=') == std::string_view::npos) {
-    out.append(storeAddress);
-  } else {
-    appendQuotedLocalPart(storeAddress, out);
-  }
+  appendLocalPart(storeAddress, out);
   out.push_back('@');
   out.append(kMappedDomain);
 }
@@ -98,21 +133,19 @@ std::string bareAddressOf(std::string_view storeAddress) {
 
 void addMailbox(HeaderField& field, std::string_view storeName,
                 std::string_view storeAddress, std::string_view after) {
-  if (storeName.empty()) {
-    // No display name: the bare address alone.
-  } else if (isPlainPhrase(storeName)) {
-    field.token(storeName);
-  } else if (isPrintableAscii(storeName) &&
-             storeName.find("=?") == std::string_view::npos) {
-    // A reader would decode "=?" words even inside quotes.
-    appendQuoted(storeName, field.beginToken());
-    field.endToken();
-  } else {
-    std::string text;
-    appendMailText(storeName, text);
-    std::vector<std::string> words;
-    appendEncodedWords(text, words);
-    for (const std::string& word : words) field.token(word);
+  if (storeAddress.empty()) {
+    // No address: a group of that name without members, which readers
+    // show by its name. A group needs a name, the empty quoted string at
+    // the least; an encoded word needs a blank before the colon.
+    Phrase phrase = storeName.empty() ? Phrase{{"\"\""}, false} : phraseOf(storeName);
+    if (phrase.encoded) phrase.words.emplace_back();
+    phrase.words.back().append(":;");
+    phrase.words.back().append(after);
+    for (const std::string& word : phrase.words) field.token(word);
+    return;
+  }
+  if (!storeName.empty()) {
+    for (const std::string& word : phraseOf(storeName).words) field.token(word);
   }
   std::string& out = field.beginToken();
   if (!storeName.empty()) out.push_back('<');
@@ -123,6 +156,7 @@ void addMailbox(HeaderField& field, std::string_view storeName,
 }
 
 std::string_view envelopeSenderOf(std::string_view bareAddress) {
+  if (bareAddress.empty()) return "MAILER-DAEMON";
   for (char c : bareAddress) {
     if (c == ' ' || c == '"') return "MAILER-DAEMON";
   }

@@ -145,13 +145,16 @@ TEST(EncodedWords, WordsAreShortAndNeverCutACharacter) {
   };
   const Case cases[] = {
       {"", {}},
-      {"\xC3\xBC", {"=?utf-8?B?w7w=?="}},
-      {"ab", {"=?utf-8?B?YWI=?="}},
-      // 45 bytes fill one word; a two-byte character that would straddle
-      // the cut goes whole into the next.
-      {std::string(44, 'a') + "\xC3\xBC",
-       {"=?utf-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWE=?=",
-        "=?utf-8?B?w7w=?="}},
+      {"\xC3\xBC", {"=?utf-8?Q?=C3=BC?="}},
+      {"ab", {"=?utf-8?Q?ab?="}},
+      // A blank is "_"; what may not stand in a display name is "=XX".
+      {"a b=_?.\"", {"=?utf-8?Q?a_b=3D=5F=3F=2E=22?="}},
+      // 63 characters fill one word; a character that would not fit goes
+      // whole into the next, and no word ends in padding.
+      {std::string(60, 'a') + "\xC3\xBC",
+       {"=?utf-8?Q?" + std::string(60, 'a') + "?=", "=?utf-8?Q?=C3=BC?="}},
+      {"Herr " + std::string(38, 'x') + "M\xC3\xBCller",
+       {"=?utf-8?Q?Herr_" + std::string(38, 'x') + "M=C3=BCller?="}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words;
@@ -162,8 +165,10 @@ TEST(EncodedWords, WordsAreShortAndNeverCutACharacter) {
   std::string long_text;
   for (int i = 0; i < 300; ++i) long_text += "\xE2\x94\x80";
   appendEncodedWords(long_text, words);
+  ASSERT_EQ(words.size(), 300u / 7 + 1);
   for (const std::string& word : words) {
     EXPECT_LE(word.size(), kEncodedWordLength);
+    EXPECT_TRUE(word.starts_with("=?utf-8?Q?=E2=94=80")) << word;
   }
 }
 
@@ -175,9 +180,9 @@ TEST(MailHeaders, FieldsFoldAtSpacesAndEncodeWhatCannotStand) {
   const Case cases[] = {
       {"", "Subject:\n"},
       {"Pruning roses", "Subject: Pruning roses\n"},
-      {"=?utf-8?B?QQ==?=", "Subject: =?utf-8?B?PT91dGYtOD9CP1FRPT0/PQ==?=\n"},
-      {" lead", "Subject: =?utf-8?B?IGxlYWQ=?=\n"},
-      {"two  spaces", "Subject: =?utf-8?B?dHdvICBzcGFjZXM=?=\n"},
+      {"=?utf-8?B?QQ==?=", "Subject: =?utf-8?Q?=3D=3Futf-8=3FB=3FQQ=3D=3D=3F=3D?=\n"},
+      {" lead", "Subject: =?utf-8?Q?_lead?=\n"},
+      {"two  spaces", "Subject: =?utf-8?Q?two__spaces?=\n"},
       {std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(30, 'c'),
        "Subject: " + std::string(30, 'a') + " " + std::string(30, 'b') + "\n " +
            std::string(30, 'c') + "\n"},
@@ -201,17 +206,28 @@ TEST(MailAddresses, EveryNameAndAddressMapsToAMailboxThatParses) {
       {"Ann Lee", "A100", "From: Ann Lee <A100@kestron.invalid>\n"},
       {"Ann Lee", "ann@example.com", "From: Ann Lee <ann@example.com>\n"},
       {"", "A100", "From: A100@kestron.invalid\n"},
-      {"", "", "From: \"\"@kestron.invalid\n"},
-      {"Lee, Ann", "76543,210", "From: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\n"},
+      // An empty address is a group of the name without members.
+      {"All", "", "From: All:;\n"},
+      {"", "", "From: \"\":;\n"},
+      {"Lee, Ann", "", "From: \"Lee, Ann\":;\n"},
+      {"M\x81ller", "", "From: =?utf-8?Q?M=C3=BCller?= :;\n"},
+      // No local part needs quotes: what is not atom text is "=XX".
+      {"Lee, Ann", "76543,210", "From: \"Lee, Ann\" <76543=2C210@kestron.invalid>\n"},
       {"Ann \"Rose\" Lee", "a\"b\\c",
-       "From: \"Ann \\\"Rose\\\" Lee\" <\"a\\\"b\\\\c\"@kestron.invalid>\n"},
-      {"<x@y>;", "a;b<c>", "From: \"<x@y>;\" <\"a;b<c>\"@kestron.invalid>\n"},
+       "From: \"Ann \\\"Rose\\\" Lee\" <a=22b=5Cc@kestron.invalid>\n"},
+      {"<x@y>;", "a;b<c>", "From: \"<x@y>;\" <a=3Bb=3Cc=3E@kestron.invalid>\n"},
       {"M\x81ller", "M\x81ller",
-       "From: =?utf-8?B?TcO8bGxlcg==?= <\"M=81ller\"@kestron.invalid>\n"},
+       "From: =?utf-8?Q?M=C3=BCller?= <M=81ller@kestron.invalid>\n"},
       {"=?utf-8?B?QQ==?=", "a=b",
-       "From: =?utf-8?B?PT91dGYtOD9CP1FRPT0/PQ==?= <\"a=3Db\"@kestron.invalid>\n"},
-      {"x", "x@kestron.invalid", "From: x <\"x@kestron.invalid\"@kestron.invalid>\n"},
-      {"x", ".lead", "From: x <\".lead\"@kestron.invalid>\n"},
+       "From: =?utf-8?Q?=3D=3Futf-8=3FB=3FQQ=3D=3D=3F=3D?= <a=3Db@kestron.invalid>\n"},
+      {"x", ".lead", "From: x <=2Elead@kestron.invalid>\n"},
+      {"x", "a.b c", "From: x <a=2Eb=20c@kestron.invalid>\n"},
+      // Our own domain in any case, and an address a reader would decode
+      // as an encoded word, are mapped.
+      {"x", "x@kestron.invalid", "From: x <x=40kestron=2Einvalid@kestron.invalid>\n"},
+      {"x", "x@KESTRON.Invalid", "From: x <x=40KESTRON=2EInvalid@kestron.invalid>\n"},
+      {"x", "=?utf-8?q?a=40b.c?=@example.com",
+       "From: x <=3D?utf-8?q?a=3D40b=2Ec?=3D=40example=2Ecom@kestron.invalid>\n"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -222,6 +238,14 @@ TEST(MailAddresses, EveryNameAndAddressMapsToAMailboxThatParses) {
   }
   EXPECT_EQ(envelopeSenderOf("A100@kestron.invalid"), "A100@kestron.invalid");
   EXPECT_EQ(envelopeSenderOf("\"a b\"@kestron.invalid"), "MAILER-DAEMON");
+  EXPECT_EQ(envelopeSenderOf(bareAddressOf("")), "MAILER-DAEMON");
+  // Entries of a list, each ended by its comma.
+  std::string out;
+  HeaderField field("To", out);
+  addMailbox(field, "All", "", ",");
+  addMailbox(field, "Bob", "B200");
+  field.end();
+  EXPECT_EQ(out, "To: All:;, Bob <B200@kestron.invalid>\n");
 }
 
 // The hexadecimal digits of an ID hash over `fields`, behind `kind`.

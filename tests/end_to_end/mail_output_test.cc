@@ -44,7 +44,7 @@ std::string pruningThread() {
 const char kPruningMailbox[] =
     "From A100@kestron.invalid Tue Mar  5 19:12:10 1996\n"
     "From: Ann Lee <A100@kestron.invalid>\n"
-    "To: All <\"\"@kestron.invalid>\n"
+    "To: All:;\n"
     "Subject: Pruning\n"
     "Date: Tue, 05 Mar 1996 19:12:10 -0000\n"
     "Message-ID: <501.2daa6d7410260ffba7088e63357f1cec@kestron.invalid>\n"
@@ -103,7 +103,7 @@ const char kHelloMessage[] =
     "From: Ann Lee <A100@kestron.invalid>\r\n"
     "To: Bob <B200@kestron.invalid>\r\n"
     "Cc: Cy <C300@kestron.invalid>\r\n"
-    "Bcc: \"Lee, Ann\" <\"76543,210\"@kestron.invalid>\r\n"
+    "Bcc: \"Lee, Ann\" <76543=2C210@kestron.invalid>\r\n"
     "Subject: Hello\r\n"
     "Date: Mon, 04 Mar 1996 09:31:05 -0000\r\n"
     "Message-ID: <item.109550c9f7344620552516856b78f23f@kestron.invalid>\r\n"

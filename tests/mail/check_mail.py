@@ -595,7 +595,7 @@ def notmuch_check(notmuch, work, directory, manifest):
     for entry in manifest:
         if entry["name"] not in files or not files[entry["name"]]:
             continue
-        if entry["kind"] == "email":
+        if entry.get("gmime"):
             notmuch_addresses(notmuch, env, entry, files[entry["name"]][0])
         if entry["kind"] not in ("thread", "forum"):
             continue

@@ -136,41 +136,74 @@ void writeForumMessage(Output& out, const std::string& name, const ForumMessage&
       std::to_string(forum.parentNumber) + (trap ? ",\"trap\":true}" : "}"));
 }
 
+// Whether a name is written as encoded words: what is not printable
+// ASCII, holds "=?" or has blanks at an end or in a run.
+bool needsEncodedWords(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 32 || c > 126) return true;
+  }
+  return text.find("=?") != std::string::npos || text.find("  ") != std::string::npos ||
+         (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+}
+
+// E-mail number `i` of a family: its sender name, address and subject,
+// and every recipient's name and address taken from the texts, in turns.
+void writeAddressMail(Output& out, const char* family, size_t i,
+                      const std::vector<std::string>& names,
+                      const std::vector<std::string>& addresses) {
+  const bool readable = &names != &addresses;
+  Email mail;
+  mail.header.subject = names[i % names.size()];
+  mail.subject = names[i % names.size()];
+  mail.senderName = names[i % names.size()];
+  mail.senderAddress = addresses[(i + 7) % addresses.size()];
+  for (size_t k = 0; k < addresses.size(); ++k) {
+    Recipient r{names[k % names.size()], addresses[(k + i) % addresses.size()]};
+    (k % 4 == 0   ? mail.to
+     : k % 4 == 1 ? mail.furtherTo
+     : k % 4 == 2 ? mail.cc
+                  : mail.bc)
+        .push_back(r);
+  }
+  mail.furtherCc = {{names[i % names.size()], addresses[i]}};
+  mail.parts = {MailPart{0, kBodyWithTraps, std::nullopt}};
+  if (i % 3 == 0) mail.date = stamp(0, 0, 25, 31, 2, 1996);  // no date
+  if (i % 5 == 0) mail.date = stamp(0, 0, 0, 0, 0, 1970);
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02zu.DAT", family, i);
+  out.write(name, buildEmail(mail));
+  std::vector<Recipient> to = mail.to;
+  to.insert(to.end(), mail.furtherTo.begin(), mail.furtherTo.end());
+  std::vector<Recipient> cc = mail.cc;
+  cc.insert(cc.end(), mail.furtherCc.begin(), mail.furtherCc.end());
+  out.manifest.push_back(std::string("{\"name\":\"") + name +
+                         "\",\"kind\":\"email\",\"subject\":\"" + hex(mail.subject) +
+                         "\",\"from\":" + pairJson(mail.senderName, mail.senderAddress) +
+                         ",\"to\":" + listJson(to) + ",\"cc\":" + listJson(cc) +
+                         ",\"bcc\":" + listJson(mail.bc) + ",\"parts\":1,\"trap\":true" +
+                         (readable ? ",\"gmime\":true}" : "}"));
+}
+
 void writeSingles(Output& out) {
   const std::vector<std::string>& texts = hostileTexts();
   // Every hostile text as a sender name, a sender address and a subject,
   // with every text among the recipients.
   for (size_t i = 0; i < texts.size(); ++i) {
-    Email mail;
-    mail.header.subject = texts[i];
-    mail.subject = texts[i];
-    mail.senderName = texts[i];
-    mail.senderAddress = texts[(i + 7) % texts.size()];
-    for (size_t k = 0; k < texts.size(); ++k) {
-      Recipient r{texts[k], texts[(k + i) % texts.size()]};
-      (k % 4 == 0   ? mail.to
-       : k % 4 == 1 ? mail.furtherTo
-       : k % 4 == 2 ? mail.cc
-                    : mail.bc)
-          .push_back(r);
-    }
-    mail.furtherCc = {{texts[i], texts[i]}};
-    mail.parts = {MailPart{0, kBodyWithTraps, std::nullopt}};
-    if (i % 3 == 0) mail.date = stamp(0, 0, 25, 31, 2, 1996);  // no date
-    if (i % 5 == 0) mail.date = stamp(0, 0, 0, 0, 0, 1970);
-    char name[32];
-    std::snprintf(name, sizeof name, "E%02zu.DAT", i);
-    out.write(name, buildEmail(mail));
-    std::vector<Recipient> to = mail.to;
-    to.insert(to.end(), mail.furtherTo.begin(), mail.furtherTo.end());
-    std::vector<Recipient> cc = mail.cc;
-    cc.insert(cc.end(), mail.furtherCc.begin(), mail.furtherCc.end());
-    out.manifest.push_back(
-        std::string("{\"name\":\"") + name + "\",\"kind\":\"email\",\"subject\":\"" +
-        hex(mail.subject) +
-        "\",\"from\":" + pairJson(mail.senderName, mail.senderAddress) +
-        ",\"to\":" + listJson(to) + ",\"cc\":" + listJson(cc) +
-        ",\"bcc\":" + listJson(mail.bc) + ",\"parts\":1,\"trap\":true}");
+    writeAddressMail(out, "E", i, texts, texts);
+  }
+  // The same with the names GMime (notmuch) can read back, for its check:
+  // a name it must be given in encoded words and that holds "@", "[" or
+  // another sign of an address it parses as part of the address list once
+  // decoded, whatever the words, and takes for addresses of its own or
+  // drops the entry; and a name that holds "=?" it decodes once more.
+  std::vector<std::string> readable;
+  for (const std::string& text : texts) {
+    const bool parsedAgain = needsEncodedWords(text) &&
+                             text.find_first_of("@[]<>()\":;\\") != std::string::npos;
+    if (!parsedAgain && text.find("=?") == std::string::npos) readable.push_back(text);
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    writeAddressMail(out, "N", i, readable, texts);
   }
 
   // An e-mail of 255 parts, two of every three of them written.

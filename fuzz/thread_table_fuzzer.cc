@@ -6,13 +6,17 @@
 // few bytes. Whatever the data, the sorted table is strictly ascending,
 // every parent is 0 or in the table, the reply counts add up, and under /X
 // the table is the walk in file order.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz_check.h"
 #include "platform/memory_host.h"
+#include "store/store_header.h"
 #include "store/store_reader.h"
+#include "store/thread_item.h"
 #include "store_builder.h"
 #include "store/thread_table.h"
 #include "thread_walk_model.h"
@@ -104,6 +108,33 @@ void checkSortedTable(const kestron::ThreadTable& table) {
   check(replies == withParent, "the reply counts add up to the replies");
 }
 
+// The messages of the table's first entries as the thread reads them,
+// against the model's reading of the same records (a few suffice: every
+// record is read by the same steps).
+void checkMessages(const std::string& data, const kestron::ThreadTable& table) {
+  kestron::MemoryHost host;
+  host.addFile("THREAD.DAT", data);
+  std::unique_ptr<kestron::InputFile> input = host.openInput("THREAD.DAT");
+  kestron::StoreReader reader(*input);
+  const kestron::StoreHeader header;
+  kestron::ThreadItem thread(reader, header, table);
+  const size_t n = std::min<size_t>(table.recordPosition.size(), 64);
+  for (size_t j = 0; j < n; ++j) {
+    const kestron::LentThreadMessage* lent = thread.messageInPlace(j);
+    const ref::ModelMessage m = ref::modelMessage(data, table.recordPosition[j]);
+    check(lent != nullptr, "every entry's record gives its message");
+    check(lent->messageNumber == m.number && lent->parentNumber == m.parent,
+          "the message's numbers");
+    check(lent->posted == m.posted && lent->flags == m.flags,
+          "the message's time and flags");
+    check(lent->fromName == m.fromName && lent->fromAddress == m.fromAddress &&
+              lent->toName == m.toName && lent->toAddress == m.toAddress,
+          "the message's strings");
+    check(std::string_view(lent->text.data(), lent->text.size()) == m.text,
+          "the message's text");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (walk.entries.size() <= 400) {
     checkAgainst(sorted.table, ref::modelThreadTable(walk), true);
   }
+  checkMessages(thread, sorted.table);
   return 0;
 }

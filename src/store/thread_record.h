@@ -84,15 +84,13 @@ class ThreadRecord {
   static constexpr int64_t kFirstStringAt = 31;
   // The header length, the message number and the parent number.
   static constexpr int64_t kHeadBytes = 10;
-  // The header length of a sound record whose four strings are empty.
-  static constexpr int64_t kSoundHeaderWithoutStrings = kFirstStringAt + 4 + 1;
   // The most bytes the fields up to the text can take: the fixed part,
   // four strings of 255 bytes, the flags and the text length.
   static constexpr int64_t kLongestFields = kFirstStringAt + 4 * 256 + 1 + 2;
 
-  // The record whose first `held` bytes are `bytes` (a window's from the
-  // record's start on) in a file that has `inFile` bytes from there on.
-  // A record said to start past the file's end (`inFile` below 0) has
+  // The record whose first bytes are `bytes` (a window's, from the
+  // record's first byte on) in a file that has `inFile` bytes from there
+  // on. A record said to start past the file's end (`inFile` below 0) has
   // no bytes.
   ThreadRecord(std::span<const uint8_t> bytes, int64_t inFile)
       : bytes_(bytes.data()),

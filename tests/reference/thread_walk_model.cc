@@ -1,5 +1,6 @@
 #include "thread_walk_model.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -43,6 +44,34 @@ std::string ModelBytes::counted(int64_t& offset) const {
   }
   offset += length;
   return text;
+}
+
+ModelMessage modelMessage(const std::string& bytes, int64_t start) {
+  ModelBytes file{bytes};
+  ModelMessage m;
+  m.headerLength = static_cast<int16_t>(file.signed16(start));
+  m.number = static_cast<int32_t>(static_cast<uint32_t>(file.le(start + 2, 4)));
+  m.parent = static_cast<int32_t>(static_cast<uint32_t>(file.le(start + 6, 4)));
+  for (size_t i = 0; i < m.posted.size(); ++i) {
+    m.posted[i] = static_cast<uint8_t>(file.byteAt(start + 19 + static_cast<int64_t>(i)));
+  }
+  int64_t at = start + 31;
+  m.fromName = file.counted(at);
+  m.fromAddress = file.counted(at);
+  m.toName = file.counted(at);
+  m.toAddress = file.counted(at);
+  m.flags = static_cast<uint8_t>(file.byteAt(at));
+  m.textLengthAt = at + 1 - start;
+  m.textLength = static_cast<int16_t>(file.signed16(at + 1));
+  if (m.headerLength >= 0) {
+    m.textLengthAtHeaderEnd = static_cast<int16_t>(file.signed16(start + m.headerLength));
+  }
+  // The text's bytes present, from behind its length on.
+  const auto size = static_cast<int64_t>(bytes.size());
+  const int64_t from = std::min(at + 3, size);
+  const int64_t to = std::min(at + 3 + std::max<int64_t>(m.textLength, 0), size);
+  m.text = bytes.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  return m;
 }
 
 ModelThread modelThreadWalk(const std::string& bytes, int64_t start) {

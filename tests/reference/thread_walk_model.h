@@ -8,6 +8,7 @@
 #ifndef KESTRON_TESTS_REFERENCE_THREAD_WALK_MODEL_H_
 #define KESTRON_TESTS_REFERENCE_THREAD_WALK_MODEL_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,29 @@ struct ModelThread {
   std::vector<ModelEntry> entries;  // entry 0 is entry 1 of the table
   bool tooMany = false;             // a 3,001st distinct number was met
 };
+
+// One record's fields as the message reader takes them, one after another
+// from the record's first byte at `start`, and the text behind them: the
+// bytes present of the length stated behind the flags (none for a
+// negative one). Where the header length puts the text
+// length (the walk's reading) is read too, for a header length of 0 or
+// more.
+struct ModelMessage {
+  int16_t headerLength = 0;
+  int32_t number = 0;
+  int32_t parent = 0;
+  std::array<uint8_t, 6> posted{};
+  std::string fromName;
+  std::string fromAddress;
+  std::string toName;
+  std::string toAddress;
+  uint8_t flags = 0;
+  int64_t textLengthAt = 0;  // from the record's first byte
+  int16_t textLength = 0;
+  int16_t textLengthAtHeaderEnd = 0;
+  std::string text;
+};
+ModelMessage modelMessage(const std::string& bytes, int64_t start);
 
 // The walk from the preamble at `start` on: the first record of each
 // number, in file order.

@@ -18,45 +18,12 @@
 
 #include "platform/memory_host.h"
 #include "store/store_reader.h"
+#include "store/thread_item.h"
 #include "store_builder.h"
 #include "thread_walk_model.h"
 
 namespace kestron::testing {
 namespace {
-
-// What the fields of a record at `start` read as, one byte read after
-// another from the file's bytes, missing bytes reading as zeros.
-struct ModelRecord {
-  int16_t headerLength = 0;
-  int32_t messageNumber = 0;
-  int32_t parentNumber = 0;
-  StoreTimestamp posted{};
-  std::string strings[4];
-  uint8_t flags = 0;
-  int64_t textLengthAt = 0;  // from the record's start
-  int16_t textLength = 0;
-  int16_t textLengthAtHeaderEnd = 0;
-};
-
-ModelRecord modelRecord(const std::string& bytes, int64_t start) {
-  reference::ModelBytes file{bytes};
-  ModelRecord m;
-  m.headerLength = static_cast<int16_t>(file.signed16(start));
-  m.messageNumber = static_cast<int32_t>(static_cast<uint32_t>(file.le(start + 2, 4)));
-  m.parentNumber = static_cast<int32_t>(static_cast<uint32_t>(file.le(start + 6, 4)));
-  for (size_t i = 0; i < 6; ++i) {
-    m.posted[i] = static_cast<uint8_t>(file.byteAt(start + 19 + static_cast<int64_t>(i)));
-  }
-  int64_t at = start + 31;
-  for (std::string& text : m.strings) text = file.counted(at);
-  m.flags = static_cast<uint8_t>(file.byteAt(at));
-  m.textLengthAt = at + 1 - start;
-  m.textLength = static_cast<int16_t>(file.signed16(at + 1));
-  if (m.headerLength >= 0) {
-    m.textLengthAtHeaderEnd = static_cast<int16_t>(file.signed16(start + m.headerLength));
-  }
-  return m;
-}
 
 // The view over the file's bytes from `start` on, all of them held.
 ThreadRecord viewOf(const std::string& bytes, int64_t start) {
@@ -72,15 +39,15 @@ ThreadRecord viewOf(const std::string& bytes, int64_t start) {
 void expectAsTheModelReads(const std::string& bytes, int64_t start,
                            const std::string& name) {
   ThreadRecord record = viewOf(bytes, start);
-  ModelRecord m = modelRecord(bytes, start);
+  reference::ModelMessage m = reference::modelMessage(bytes, start);
   EXPECT_EQ(record.exists(), static_cast<int64_t>(bytes.size()) - start >= 2) << name;
   EXPECT_EQ(record.headerLength(), m.headerLength) << name;
-  EXPECT_EQ(record.messageNumber(), m.messageNumber) << name;
-  EXPECT_EQ(record.parentNumber(), m.parentNumber) << name;
+  EXPECT_EQ(record.messageNumber(), m.number) << name;
+  EXPECT_EQ(record.parentNumber(), m.parent) << name;
   ThreadRecord::Head head = record.head();
   EXPECT_EQ(head.headerLength, m.headerLength) << name;
-  EXPECT_EQ(head.messageNumber, m.messageNumber) << name;
-  EXPECT_EQ(head.parentNumber, m.parentNumber) << name;
+  EXPECT_EQ(head.messageNumber, m.number) << name;
+  EXPECT_EQ(head.parentNumber, m.parent) << name;
   EXPECT_EQ(record.posted(), m.posted) << name;
   if (m.headerLength >= 0) {
     EXPECT_EQ(record.textLengthAtHeaderEnd(), m.textLengthAtHeaderEnd) << name;
@@ -88,18 +55,33 @@ void expectAsTheModelReads(const std::string& bytes, int64_t start,
   LentThreadMessage message;
   std::optional<RecordText> text = record.lendFields(message);
   ASSERT_TRUE(text.has_value()) << name;
-  EXPECT_EQ(message.messageNumber, m.messageNumber) << name;
-  EXPECT_EQ(message.parentNumber, m.parentNumber) << name;
+  EXPECT_EQ(message.messageNumber, m.number) << name;
+  EXPECT_EQ(message.parentNumber, m.parent) << name;
   EXPECT_EQ(message.posted, m.posted) << name;
-  EXPECT_EQ(message.fromName, m.strings[0]) << name;
-  EXPECT_EQ(message.fromAddress, m.strings[1]) << name;
-  EXPECT_EQ(message.toName, m.strings[2]) << name;
-  EXPECT_EQ(message.toAddress, m.strings[3]) << name;
+  EXPECT_EQ(message.fromName, m.fromName) << name;
+  EXPECT_EQ(message.fromAddress, m.fromAddress) << name;
+  EXPECT_EQ(message.toName, m.toName) << name;
+  EXPECT_EQ(message.toAddress, m.toAddress) << name;
   EXPECT_EQ(message.flags, m.flags) << name;
   EXPECT_EQ(text->lengthAt, m.textLengthAt) << name;
   EXPECT_EQ(text->length, m.textLength) << name;
   EXPECT_EQ(text->at(), m.textLengthAt + 2) << name;
   EXPECT_EQ(record.lengthsDisagree(*text), m.headerLength != m.textLengthAt) << name;
+
+  // The copying read through a reader of the same bytes, text and all.
+  MemoryHost host;
+  host.addFile("T.DAT", bytes);
+  auto file = host.openInput("T.DAT");
+  StoreReader reader(*file);
+  ThreadMessageItem item;
+  ASSERT_EQ(readThreadMessage(reader, static_cast<int32_t>(start), item), record.exists())
+      << name;
+  if (!record.exists()) return;
+  EXPECT_EQ(item.messageNumber, m.number) << name;
+  EXPECT_EQ(item.fromName, m.fromName) << name;
+  EXPECT_EQ(item.toAddress, m.toAddress) << name;
+  EXPECT_EQ(item.flags, m.flags) << name;
+  EXPECT_EQ(item.text, m.text) << name;
 }
 
 ThreadMessage named(int32_t number) {

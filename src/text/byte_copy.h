@@ -3,8 +3,9 @@
 // line, and a copy that tells at once whether the bytes were printable
 // ASCII. As the searches of byte_scan.h, each comes as a plain loop
 // (namespace `plain`) and, where the compiler targets x86, as SSE2 and
-// AVX2 twins that write exactly the same bytes; the tests compare them,
-// and the unqualified names are the ones the program calls.
+// AVX2 twins, or where it targets ARM64, as NEON twins, that write exactly
+// the same bytes; the tests compare them, and the unqualified names are
+// the ones the program calls.
 #ifndef KESTRON_TEXT_BYTE_COPY_H_
 #define KESTRON_TEXT_BYTE_COPY_H_
 
@@ -144,9 +145,48 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
+#if defined(KESTRON_NEON_LOOPS)
+namespace neon {
+
+// Sixteen bytes a step, the last step ending at the last byte.
+[[gnu::always_inline]] inline void copyExact(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    for (size_t k = 0; k + 16 < n; k += 16) {
+      vst1q_u8(reinterpret_cast<uint8_t*>(to + k), load(from + k));
+    }
+    vst1q_u8(reinterpret_cast<uint8_t*>(to + n - 16), load(from + n - 16));
+    return;
+  }
+  plain::copyExact(to, from, n);
+}
+
+// Sixteen bytes a step, the last step ending at the last byte; a byte
+// that is not below 95 unsigned once 32 is taken off is marked.
+inline bool copyPrintable(char* to, const char* from, size_t n) {
+  if (n < 16) return plain::copyPrintable(to, from, n);
+  const uint8x16_t space = vdupq_n_u8(32);
+  const uint8x16_t count = vdupq_n_u8(95);
+  uint8x16_t marked = vdupq_n_u8(0);
+  auto step = [&](size_t at) {
+    const uint8x16_t v = load(from + at);
+    vst1q_u8(reinterpret_cast<uint8_t*>(to + at), v);
+    marked = vorrq_u8(marked, vcgeq_u8(vsubq_u8(v, space), count));
+  };
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16) step(at);
+  if (at < n) step(n - 16);
+  return vmaxvq_u8(marked) == 0;
+}
+
+}  // namespace neon
+#endif
+
 #if defined(KESTRON_SSE2_SCAN)
 using sse2::copyExact;
 using sse2::copyPrintable;
+#elif defined(KESTRON_NEON_SCAN)
+using neon::copyExact;
+using neon::copyPrintable;
 #else
 using plain::copyExact;
 using plain::copyPrintable;

@@ -5,12 +5,13 @@
 // `plain`, eight bytes a step where a word trick allows it) and, where the
 // compiler targets x86, as SSE2 loops (`sse2`, sixteen bytes or more a
 // step) and AVX2 loops (`avx2`, thirty-two bytes a step, for code compiled
-// with the "avx2" target when the processor has it). All give exactly the
+// with the "avx2" target when the processor has it), or where it targets
+// ARM64, as NEON loops (`neon`, sixteen bytes or more a step). All give exactly the
 // position a byte by byte loop gives; only the speed differs. The twins
 // are all compiled wherever they can be, so that the tests compare them on
 // the same bytes; the unqualified names are the ones the program calls:
-// the SSE2 loops, or the plain ones where there are none or where the
-// build asks for them (KESTRON_PLAIN_SCAN, from KESTRON_VECTOR_SCAN=OFF).
+// the SSE2 or NEON loops, or the plain ones where there are none or where
+// the build asks for them (KESTRON_PLAIN_SCAN, from KESTRON_VECTOR_SCAN=OFF).
 #ifndef KESTRON_TEXT_BYTE_SCAN_H_
 #define KESTRON_TEXT_BYTE_SCAN_H_
 
@@ -29,9 +30,18 @@
 #include <immintrin.h>
 #endif
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+// The NEON twins exist.
+#define KESTRON_NEON_LOOPS 1
+#include <arm_neon.h>
+#endif
 #if defined(KESTRON_SSE2_LOOPS) && !defined(KESTRON_PLAIN_SCAN)
 // The program calls the SSE2 loops.
 #define KESTRON_SSE2_SCAN 1
+#endif
+#if defined(KESTRON_NEON_LOOPS) && !defined(KESTRON_PLAIN_SCAN)
+// The program calls the NEON loops.
+#define KESTRON_NEON_SCAN 1
 #endif
 #if defined(KESTRON_AVX2_LOOPS) && !defined(KESTRON_PLAIN_SCAN)
 // The program asks the processor at run time whether it has 32-byte
@@ -331,12 +341,129 @@ namespace avx2 {
 }  // namespace avx2
 #endif
 
+#if defined(KESTRON_NEON_LOOPS)
+namespace neon {
+
+// Four bits for each of the 16 bytes of a comparison's result, all set
+// where the byte matched: NEON has no byte mask, and halving each 16-bit
+// lane keeps four bits of each of its bytes. The first match is at
+// countr_zero / 4, the last at (63 - countl_zero) / 4.
+inline uint64_t matchBits(uint8x16_t matched) {
+  return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(matched), 4)),
+                       0);
+}
+
+inline uint8x16_t load(const char* bytes) {
+  return vld1q_u8(reinterpret_cast<const uint8_t*>(bytes));
+}
+
+// Bit i of the 16 where byte i matched.
+inline uint32_t byteMask(uint8x16_t matched) {
+  static constexpr uint8_t kBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                        1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t bits = vandq_u8(matched, vld1q_u8(kBits));
+  return static_cast<uint32_t>(vaddv_u8(vget_low_u8(bits))) |
+         static_cast<uint32_t>(vaddv_u8(vget_high_u8(bits))) << 8;
+}
+
+// As the SSE2 search: bytes of at most 10 are found four vectors a step,
+// the rarer control bytes among them passed over one by one; the last
+// bytes go to the plain search.
+inline size_t firstRunEnd(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  const uint8x16_t ten = vdupq_n_u8(10);
+  while (at + 64 <= to) {
+    const uint8x16_t v0 = load(bytes + at), v1 = load(bytes + at + 16),
+                     v2 = load(bytes + at + 32), v3 = load(bytes + at + 48);
+    if (vminvq_u8(vminq_u8(vminq_u8(v0, v1), vminq_u8(v2, v3))) > 10) {
+      at += 64;
+      continue;
+    }
+    size_t base = at;
+    uint64_t bits = matchBits(vcleq_u8(v0, ten));
+    if (bits == 0) {
+      base += 16;
+      bits = matchBits(vcleq_u8(v1, ten));
+      if (bits == 0) {
+        base += 16;
+        bits = matchBits(vcleq_u8(v2, ten));
+        if (bits == 0) {
+          base += 16;
+          bits = matchBits(vcleq_u8(v3, ten));
+        }
+      }
+    }
+    size_t first = base + static_cast<size_t>(std::countr_zero(bits) / 4);
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+  while (at + 16 <= to) {
+    uint64_t bits = matchBits(vcleq_u8(load(bytes + at), ten));
+    if (bits == 0) {
+      at += 16;
+      continue;
+    }
+    size_t first = at + static_cast<size_t>(std::countr_zero(bits) / 4);
+    if (endsPlainRun(bytes[first])) return first;
+    at = first + 1;
+  }
+  return plain::firstRunEnd(bytes, at, to);
+}
+
+// A byte is printable when, 32 taken off, it is below 95 unsigned.
+inline size_t firstUnprintable(const char* bytes, size_t from, size_t to) {
+  size_t at = from;
+  const uint8x16_t space = vdupq_n_u8(32);
+  const uint8x16_t count = vdupq_n_u8(95);
+  for (; at + 16 <= to; at += 16) {
+    const uint8x16_t odd = vcgeq_u8(vsubq_u8(load(bytes + at), space), count);
+    const uint64_t bits = matchBits(odd);
+    if (bits != 0) return at + static_cast<size_t>(std::countr_zero(bits) / 4);
+  }
+  return plain::firstUnprintable(bytes, at, to);
+}
+
+inline uint32_t blankMask16(const char* bytes) {
+  return byteMask(vceqq_u8(load(bytes), vdupq_n_u8(' ')));
+}
+
+inline uint32_t delimiterMask16(const char* bytes) {
+  const uint8x16_t v = load(bytes);
+  const uint8x16_t found =
+      vorrq_u8(vorrq_u8(vceqq_u8(v, vdupq_n_u8(' ')), vceqq_u8(v, vdupq_n_u8('\t'))),
+               vorrq_u8(vceqq_u8(v, vdupq_n_u8('\n')), vceqzq_u8(v)));
+  return byteMask(found);
+}
+
+inline size_t lastBlank(const char* bytes, size_t length) {
+  size_t end = length;
+  const uint8x16_t blank = vdupq_n_u8(' ');
+  for (; end >= 16; end -= 16) {
+    const uint64_t bits = matchBits(vceqq_u8(load(bytes + end - 16), blank));
+    if (bits != 0)
+      return end - 16 + static_cast<size_t>((63 - std::countl_zero(bits)) / 4);
+  }
+  for (; end > 0; --end) {
+    if (bytes[end - 1] == ' ') return end - 1;
+  }
+  return length;
+}
+
+}  // namespace neon
+#endif
+
 #if defined(KESTRON_SSE2_SCAN)
 using sse2::blankMask16;
 using sse2::delimiterMask16;
 using sse2::firstRunEnd;
 using sse2::firstUnprintable;
 using sse2::lastBlank;
+#elif defined(KESTRON_NEON_SCAN)
+using neon::blankMask16;
+using neon::delimiterMask16;
+using neon::firstRunEnd;
+using neon::firstUnprintable;
+using neon::lastBlank;
 #else
 using plain::blankMask16;
 using plain::delimiterMask16;

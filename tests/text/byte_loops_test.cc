@@ -1,6 +1,7 @@
 // Every byte search and copy of the filler and the mail text in each form
 // this build has (the plain loops everywhere; the SSE2 and AVX2 twins on
-// x86, the AVX2 ones where the processor has them), called on the same
+// x86, the AVX2 ones where the processor has them; the NEON twins on
+// ARM64), called on the same
 // bytes and held to what a byte by byte loop gives: every length from 0
 // past the largest step (64 bytes) and beyond, the bytes that stop a
 // search (blanks, LFs, TABs, NUL markers, bytes outside printable ASCII
@@ -78,6 +79,20 @@ std::vector<Loops> everyForm() {
        nullptr,
        [](char* to, const char* from, size_t n) {
          return sse2::copyPrintable(to, from, n);
+       }});
+#endif
+#if defined(KESTRON_NEON_LOOPS)
+  forms.push_back(
+      {"neon",
+       [](const char* b, size_t f, size_t t) { return neon::firstRunEnd(b, f, t); },
+       [](const char* b, size_t f, size_t t) { return neon::firstUnprintable(b, f, t); },
+       [](const char* b) { return neon::blankMask16(b); },
+       [](const char* b) { return neon::delimiterMask16(b); },
+       [](const char* b, size_t n) { return neon::lastBlank(b, n); },
+       [](char* to, const char* from, size_t n) { neon::copyExact(to, from, n); },
+       nullptr,
+       [](char* to, const char* from, size_t n) {
+         return neon::copyPrintable(to, from, n);
        }});
 #endif
 #if defined(KESTRON_AVX2_LOOPS)

@@ -244,6 +244,35 @@ def unflowed(text):
     return out
 
 
+def check_body(where, msg, want, unfilled):
+    """A text against what the store holds: the paragraphs a reader of
+    flowed text joins, or under /C0 the stored lines. In an mbox a line of
+    an 8bit text that begins "From " behind any number of ">" has one ">"
+    more, which the mboxrd reader takes off; a quoted-printable text needs
+    none (its "From " lines are written "=46rom "), so none is taken off
+    there."""
+    part = next(p for p in msg.walk() if not p.is_multipart())
+    # A text with "@l" is filled at 80 columns under /C0 too.
+    flowed = part.get_param("format") == "flowed"
+    if not flowed and not unfilled:
+        fail(where, "a filled text is not format=flowed")
+        return
+    text = part.get_content().replace("\r\n", "\n")
+    if not flowed:
+        lines = text.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        if part["Content-Transfer-Encoding"] != "quoted-printable":
+            lines = [line[1:] if re.match(">+From ", line) else line for line in lines]
+        found = lines
+        wanted = [bytes.fromhex(line).decode("utf-8") for line in want["lines"]]
+    else:
+        found = unflowed(text)
+        wanted = [bytes.fromhex(line).decode("utf-8") for line in want["paragraphs"]]
+    if found != wanted:
+        fail(where, f"text {found!r}, stored {wanted!r}")
+
+
 def check_trap_body(where, msg):
     part = next(p for p in msg.walk() if not p.is_multipart())
     if part.get_param("format") != "flowed":
@@ -333,9 +362,9 @@ def thread_key(entry):
     return ("thread", entry["forum"], entry["section"], entry["subject"])
 
 
-def check_thread(where, messages, entry, tree_order, ids):
+def check_thread(where, messages, entry, tree_order, ids, unfilled=False):
     """tree_order: the order the tree draws the messages in, None for
-    number order."""
+    number order; unfilled: the texts are sent as stored (/C0)."""
     expected = {m["number"]: m for m in entry["messages"]}
     if len(messages) != len(expected):
         fail(where, f"{len(messages)} messages, the thread has {len(expected)}")
@@ -352,6 +381,8 @@ def check_thread(where, messages, entry, tree_order, ids):
             fail(where, f"message {number} is not in the thread")
             continue
         ids.claim(where, str(msg["Message-ID"]), message_key(entry, number))
+        if "paragraphs" in want:
+            check_body(f"{where} {number}", msg, want, unfilled)
         if id_number(str(msg["Message-ID"])) != number:
             fail(where, f"Message-ID {msg['Message-ID']} for {number}")
         reply = msg["In-Reply-To"]
@@ -483,7 +514,7 @@ def output_name(name, extension):
     return name.split(".")[0] + extension
 
 
-def check_cases(directory, manifest, drawings=None):
+def check_cases(directory, manifest, drawings=None, unfilled=False):
     """drawings: the text documents with the tree drawings of the threads,
     by store file name, for mail in tree order."""
     ids = Identities()
@@ -495,7 +526,7 @@ def check_cases(directory, manifest, drawings=None):
             order = None
             if drawings is not None:
                 order = drawn_order(drawings[entry["name"]]) or None
-            check_thread(path, messages, entry, order, ids)
+            check_thread(path, messages, entry, order, ids, unfilled)
             total += len(entry["messages"])
         else:
             path = os.path.join(directory, output_name(entry["name"], ".EML"))
@@ -557,7 +588,7 @@ def notmuch_check(notmuch, work, directory, manifest):
         files[entry["name"]] = []
         for data in messages:
             maildir.add(data)
-            msg = email.message_from_bytes(data, policy=STRICT)
+            msg = email.message_from_bytes(data, policy=email.policy.default)
             message_id = str(msg["Message-ID"]).strip("<>")
             files[entry["name"]].append(message_id)
             if entry["kind"] in ("thread", "forum"):
@@ -775,7 +806,7 @@ def main():
 
         directory = fresh(work, "unfilled", source)
         run(args.kestron, directory, "/M", "/C0")
-        check_cases(directory, manifest)
+        check_cases(directory, manifest, unfilled=True)
 
         directory = fresh(work, "mailbox", source)
         with open(os.path.join(directory, "ALL.MBX"), "wb") as file:

@@ -303,7 +303,23 @@ int32_t expectedParent(const std::map<int32_t, int32_t>& parents, int32_t number
   return parent;
 }
 
-void writeThread(Output& out, const std::string& name, const Thread& thread) {
+// What a reader must find in a message's text: the paragraphs a reader of
+// flowed text joins from the filled body, and the lines of the body sent
+// as stored (/C0), each as UTF-8.
+struct Reading {
+  std::vector<std::string> paragraphs;
+  std::vector<std::string> lines;
+};
+
+std::string textsJson(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i)
+    out += (i > 0 ? ",\"" : "\"") + hex(texts[i]) + "\"";
+  return out + "]";
+}
+
+void writeThread(Output& out, const std::string& name, const Thread& thread,
+                 const std::map<int32_t, Reading>& readings = {}) {
   out.write(name, buildThread(thread));
   std::map<int32_t, int32_t> parents;
   std::map<int32_t, const ThreadMessage*> first;
@@ -321,7 +337,12 @@ void writeThread(Output& out, const std::string& name, const Thread& thread) {
     json += "{\"number\":" + std::to_string(number) +
             ",\"stored\":" + std::to_string(m->parent) +
             ",\"parent\":" + std::to_string(expectedParent(parents, number)) +
-            ",\"from\":" + pairJson(m->fromName, m->fromAddress) + "}";
+            ",\"from\":" + pairJson(m->fromName, m->fromAddress);
+    if (auto reading = readings.find(number); reading != readings.end()) {
+      json += ",\"paragraphs\":" + textsJson(reading->second.paragraphs) +
+              ",\"lines\":" + textsJson(reading->second.lines);
+    }
+    json += "}";
   }
   out.manifest.push_back(json + "]}");
 }
@@ -435,6 +456,49 @@ void writeThreads(Output& out) {
     order.messages.push_back(message(number, parent, "Links " + std::to_string(number)));
   }
   writeThread(out, "ORDER.DAT", order);
+
+  // Bodies whose lines a reader must get back whole, filled (default
+  // width 65; "@l" fills at 80) and as stored: a soft break right behind
+  // a blank and a removed markup code or a stored byte 0; stored CRs at
+  // line ends behind blanks; stored bytes 0 among markup; soft lines of
+  // blanks only, of a TAB only and of removed codes only; "From" followed
+  // by a word longer than the line; and a body too long for 8bit whose
+  // lines, and the lines its quoted-printable breaks make, begin "From ".
+  const std::string nul(1, '\0');
+  const std::string nullSign = "\xE2\x90\x80";
+  const std::string crSign = "\xE2\x99\xAA";
+  Thread bodies;
+  bodies.header.forumName = "Bodies";
+  bodies.header.sectionName = "Lines";
+  bodies.header.subject = "Read back whole";
+  std::map<int32_t, Reading> readings;
+  auto body = [&](int32_t number, const std::string& text, Reading reading) {
+    bodies.messages.push_back(message(number, 0, text));
+    readings[number] = std::move(reading);
+  };
+  const std::string x60(60, 'x'), y30(30, 'y');
+  body(1, x60 + " @l" + y30 + " end",
+       {{x60 + " " + y30 + " end"}, {x60 + " " + y30 + " end"}});
+  body(2, x60 + " " + nul + y30 + " end",
+       {{x60 + " " + nullSign + y30 + " end"}, {x60 + " " + nullSign + y30 + " end"}});
+  body(3, "text  \r\nnext line\r\n\r\nlast\rmid",
+       {{"text  " + crSign, "next line" + crSign, crSign, "last" + crSign + "mid"},
+        {"text  " + crSign, "next line" + crSign, crSign, "last" + crSign + "mid"}});
+  body(4, "a" + nul + "b " + nul + " c" + nul + "@@d",
+       {{"a" + nullSign + "b " + nullSign + " c" + nullSign + "@d"},
+        {"a" + nullSign + "b " + nullSign + " c" + nullSign + "@d"}});
+  const std::string blanks(100, ' '), w70(70, 'w'), v90(90, 'v'), f70(70, 'f');
+  body(5, "ab" + blanks + "cd\n\t" + w70,
+       {{"ab" + blanks + "cd", "     " + w70}, {"ab" + blanks + "cd", "\t" + w70}});
+  body(6, "@l" + v90, {{v90}, {v90}});
+  body(7, "From " + f70 + " tail\n>From " + f70,
+       {{"From " + f70 + " tail", ">From " + f70},
+        {"From " + f70 + " tail", ">From " + f70}});
+  const std::string x75(75, 'x'), q1000(1000, 'q');
+  body(8, "From the start of a long body\n" + x75 + "From here" + q1000 + "\nFrom again",
+       {{"From the start of a long body", x75 + "From here" + q1000, "From again"},
+        {"From the start of a long body", x75 + "From here" + q1000, "From again"}});
+  writeThread(out, "BODIES.DAT", bodies, readings);
 
   Thread none;
   none.header.subject = "No messages";

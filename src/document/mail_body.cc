@@ -34,6 +34,9 @@ bool fits8bit(std::string_view lines, bool flowed, bool inMultipart) {
 }  // namespace
 
 int16_t MailBodyRenderer::readBody(std::string& body) {
+  // The bytes 0 the body holds before the markup step adds its own.
+  storedNuls_.clear();
+  findStoredNuls(body, storedNuls_);
   text_ = splitMessageText(std::move(body));
   int16_t width = resolveMarkupCodes(text_, settings_);
   // The chunks are one body here: the cut between them is no line end.
@@ -57,11 +60,12 @@ void MailBodyRenderer::makeLinesOf(std::string_view text, int16_t width, BodyPar
   part.toFill = false;
   std::string_view plain;
   if (part.flowed) {
-    size_t end = putFlowedLines(text, width, settings_.tabWidth, scratch_, room_, 0);
+    size_t end = putFlowedLines(text, width, settings_.tabWidth, scratch_, room_, 0, "\n",
+                                storedNuls_);
     plain = std::string_view(room_).substr(0, end);
   } else {
     stored_.clear();
-    appendStoredLines(text, stored_);
+    appendStoredLines(text, stored_, storedNuls_);
     plain = stored_;
   }
   part.quotedPrintable = !fits8bit(plain, part.flowed, inMultipart);
@@ -93,7 +97,8 @@ void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
     mail.lines(part.lines, part.mayBeQuoted());
     return;
   }
-  mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_, room_);
+  mail.flowedLines(text_.chunk1, width_, settings_.tabWidth, scratch_, room_,
+                   storedNuls_);
   body.swap(text_.chunk1);
 }
 
@@ -102,6 +107,8 @@ void MailBodyRenderer::writeLines(std::string& body, const BodyPart& part,
 void MailBodyRenderer::renderLent(std::span<char> body, BodyPart& part) {
   lent_ = body.first(std::min(body.size(), static_cast<size_t>(kLargestBody)));
   changes_.clear();
+  storedNuls_.clear();
+  findStoredNuls({lent_.data(), lent_.size()}, storedNuls_);
   width_ =
       resolveMarkupCodesInPlace(lent_.data(), lent_.size(), settings_, &changes_).width;
   if (width_ == 0) {
@@ -121,7 +128,7 @@ void MailBodyRenderer::writeLentLines(const BodyPart& part, MailWriter& mail) {
     return;
   }
   mail.flowedLines({lent_.data(), lent_.size()}, width_, settings_.tabWidth, scratch_,
-                   room_);
+                   room_, storedNuls_);
   giveBackLent();
 }
 

@@ -34,8 +34,9 @@ struct BodyPart {
   // straight into the mail.
   bool toFill = false;
 
-  // Space-stuffed flowed lines never begin with "From " or ">".
-  bool mayBeQuoted() const { return !flowed || quotedPrintable; }
+  // Space-stuffed flowed lines never begin with "From " or ">", nor do
+  // quoted-printable ones, which write such a line's first byte as "=XX".
+  bool mayBeQuoted() const { return !flowed && !quotedPrintable; }
 };
 
 class MailBodyRenderer {
@@ -84,6 +85,8 @@ class MailBodyRenderer {
   // A lent body, and the bytes of it the markup step changed.
   std::span<char> lent_;
   std::vector<MarkupChange> changes_;
+  // Where the body being rendered holds bytes 0 of its own.
+  std::vector<uint32_t> storedNuls_;
 };
 
 // Appends the Content-Type and Content-Transfer-Encoding fields of `part`.

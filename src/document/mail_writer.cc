@@ -70,9 +70,11 @@ void MailWriter::lines(std::string_view lines, bool mayBeQuoted) {
 }
 
 void MailWriter::flowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                             std::string& scratch, std::string& room) {
-  const size_t end = putFlowedLines(body, width, tabWidth, scratch, room, 0,
-                                    framing_ == MailFraming::MessageFile ? "\r\n" : "\n");
+                             std::string& scratch, std::string& room,
+                             std::span<const uint32_t> storedNuls) {
+  const size_t end =
+      putFlowedLines(body, width, tabWidth, scratch, room, 0,
+                     framing_ == MailFraming::MessageFile ? "\r\n" : "\n", storedNuls);
   out_.prompt(std::string_view(room.data(), end));
 }
 

@@ -8,6 +8,7 @@
 #define KESTRON_DOCUMENT_MAIL_WRITER_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,11 @@ class MailWriter {
   void lines(std::string_view lines, bool mayBeQuoted = true);
   // Writes the lines of `body` filled at `width` as flowed text, made in
   // `room` with the framing's line ends: being space-stuffed, none needs
-  // the mbox quoting.
+  // the mbox quoting. `storedNuls`: where the body holds bytes 0 of its
+  // own (flowed_lines.h).
   void flowedLines(std::string_view body, int32_t width, int32_t tabWidth,
-                   std::string& scratch, std::string& room);
+                   std::string& scratch, std::string& room,
+                   std::span<const uint32_t> storedNuls = {});
   // Ends a message: in an mbox, the empty line that parts it from the next.
   void end();
 

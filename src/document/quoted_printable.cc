@@ -9,12 +9,22 @@ bool standsAsItIs(unsigned char c) {
   return (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t';
 }
 
+// Whether the text from `at` on begins with "From " behind any number of
+// ">": a line written so would be quoted in an mbox, and readers of the
+// decoded text keep the quote.
+bool wouldBeQuoted(std::string_view line, size_t at) {
+  size_t from = line.find_first_not_of('>', at);
+  return from != std::string_view::npos && line.substr(from, 5) == "From ";
+}
+
 void appendLine(std::string_view line, std::string& out) {
   size_t column = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     auto c = static_cast<unsigned char>(line[i]);
     bool last = i + 1 == line.size();
     bool plain = standsAsItIs(c) && !(last && (c == ' ' || c == '\t'));
+    // No written line begins with ">*From ": its first byte is "=XX".
+    if (plain && column == 0 && wouldBeQuoted(line, i)) plain = false;
     size_t width = plain ? 1 : 3;
     // The soft break's "=" needs a column of its own, except on the
     // line's last character.
@@ -22,6 +32,10 @@ void appendLine(std::string_view line, std::string& out) {
     if (column + width > room) {
       out.append("=\n");
       column = 0;
+      if (plain && wouldBeQuoted(line, i)) {
+        plain = false;
+        width = 3;
+      }
     }
     if (plain) {
       out.push_back(static_cast<char>(c));

@@ -2,7 +2,10 @@
 // the 998 octets 8bit allows: each line is encoded on its own, cut into
 // lines of at most 76 characters with a soft break ("=" at the end) between
 // them; "=", bytes outside printable ASCII and a space or TAB at a line's
-// end are written as "=" and two hexadecimal digits.
+// end are written as "=" and two hexadecimal digits, and so is the first
+// byte of a written line that would begin with "From " behind any number
+// of ">" (=46 or =3E): no line then needs the mbox quoting, whose ">" the
+// readers of the decoded text would keep.
 #ifndef KESTRON_DOCUMENT_QUOTED_PRINTABLE_H_
 #define KESTRON_DOCUMENT_QUOTED_PRINTABLE_H_
 

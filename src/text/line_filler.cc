@@ -723,10 +723,13 @@ std::string nextLine(std::string_view body, int32_t width, int32_t tabWidth,
 }  // namespace kestron
 
 // The whole-body loop once more, for flowed lines: a line the filler broke
-// keeps the blanks its break used up and gets one more, which a reader of
-// flowed text takes as the soft line break; a line that ended at an LF or
-// at the body's end is written as in a document. A line that begins with a
-// blank, ">" or "From " gets a blank in front, and a signature mark "-- "
+// keeps the blanks its break used up (NUL markers among them passed over)
+// and gets one more, which a reader of flowed text takes as the soft line
+// break, and a broken line of nothing but blanks, TABs and markers keeps
+// the columns they took; a line that ended at an LF or at the body's end
+// is written as in a document. A line that begins, as written, with a
+// blank, ">" or "From " gets a blank in front (so every broken line of
+// blanks, and "From" broken behind its blank), and a signature mark "-- "
 // keeps its blank.
 namespace kestron {
 namespace {
@@ -771,7 +774,8 @@ bool arePlainBytes(const char* bytes, size_t length) {
   return true;
 }
 
-// Whether a line gets the stuffing blank in front.
+// Whether a line that ended where the text did gets the stuffing blank in
+// front: one that begins with a blank, ">" or "From ".
 [[gnu::always_inline]] inline bool isStuffed(const char* line, size_t length) {
   if (length == 0) return false;
   const char first = line[0];
@@ -779,16 +783,45 @@ bool arePlainBytes(const char* bytes, size_t length) {
          (first == 'F' && length >= 5 && std::memcmp(line + 1, "rom ", 4) == 0);
 }
 
+// The same for a line the filler broke, decided on the line as written:
+// blanks follow its `length` bytes (at least the soft one), so an empty
+// line begins with a blank, and so does "From" with what follows it.
+[[gnu::always_inline]] inline bool isStuffedBroken(const char* line, size_t length) {
+  if (length == 0) return true;
+  const char first = line[0];
+  return first == kBlank || first == '>' ||
+         (first == 'F' && length >= 4 && std::memcmp(line + 1, "rom", 3) == 0 &&
+          (length == 4 || line[4] == kBlank));
+}
+
 // The blanks (a TAB counting as one) at the end of the body bytes a line
-// used up.
+// used up, NUL markers among them passed over: they take no column, and a
+// blank before them parts two words all the same.
 size_t usedBlanks(std::string_view used) {
   size_t count = 0;
-  while (count < used.size()) {
-    char c = used[used.size() - 1 - count];
-    if (c != kBlank && c != kTab) break;
-    ++count;
+  for (size_t at = used.size(); at > 0; --at) {
+    const char c = used[at - 1];
+    if (c == kBlank || c == kTab) {
+      ++count;
+    } else if (c != kNulMarker) {
+      break;
+    }
   }
   return count;
+}
+
+// The columns the body bytes of a broken line took that holds nothing but
+// blanks, TABs and NUL markers: its indentation, kept as blanks.
+size_t usedColumns(std::string_view used, int64_t tabWidth) {
+  int64_t column = 1;
+  for (char c : used) {
+    if (c == kTab) {
+      column = ((column + tabWidth) / tabWidth) * tabWidth + 1;
+    } else if (c != kNulMarker) {
+      ++column;
+    }
+  }
+  return static_cast<size_t>(column - 1);
 }
 
 // Flowed lines written into a string from a position on; the string grows
@@ -796,13 +829,14 @@ size_t usedBlanks(std::string_view used) {
 template <typename Copy, bool kCrLf>
 class FlowedOutput {
  public:
-  FlowedOutput(std::string& room, size_t at, int64_t width)
+  FlowedOutput(std::string& room, size_t at, int64_t width, int64_t tabWidth)
       : room_(room),
         next_(room.data() + at),
         end_(room.data() + room.size()),
         // The stuffing blank, the bytes a break used (the width and one
         // blank), the soft blank and the line end.
-        most_(static_cast<size_t>(width) + 5) {}
+        most_(static_cast<size_t>(width) + 5),
+        tabWidth_(tabWidth) {}
   FlowedOutput(const FlowedOutput&) = delete;
   FlowedOutput& operator=(const FlowedOutput&) = delete;
 
@@ -814,7 +848,7 @@ class FlowedOutput {
   // bytes of the line, then the blanks up to `used`.
   void brokenLine(const char* bytes, size_t length, size_t used) {
     char* put = next_;
-    if (isStuffed(bytes, length)) *put++ = kBlank;
+    if (isStuffedBroken(bytes, length)) *put++ = kBlank;
     Copy::copy(put, bytes, used);
     put += used;
     *put++ = kBlank;
@@ -833,17 +867,26 @@ class FlowedOutput {
   void emptyLine() { next_ = lineEnd(next_); }
   // Any line, with the body bytes it used up and whether it ended there.
   void line(std::string_view line, std::string_view used, bool hard) {
-    const size_t most = line.size() + used.size() + 5;
+    // A broken line keeps the blanks its break used up; one of nothing but
+    // blanks, TABs and markers keeps the columns they took.
+    const size_t blanks = hard           ? 0
+                          : line.empty() ? usedColumns(used, tabWidth_)
+                                         : usedBlanks(used);
+    const size_t most = line.size() + blanks + 5;
     if (static_cast<size_t>(end_ - next_) < most) grow(most);
     char* put = next_;
-    if (isStuffed(line.data(), line.size())) *put++ = kBlank;
+    if (hard ? isStuffed(line.data(), line.size())
+             : isStuffedBroken(line.data(), line.size())) {
+      *put++ = kBlank;
+    }
     if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
       line = "-- ";
     }
     if (!line.empty()) std::memcpy(put, line.data(), line.size());
     put += line.size();
     if (!hard) {
-      for (size_t blanks = usedBlanks(used) + 1; blanks > 0; --blanks) *put++ = kBlank;
+      std::memset(put, kBlank, blanks + 1);
+      put += blanks + 1;
     }
     next_ = lineEnd(put);
   }
@@ -867,6 +910,7 @@ class FlowedOutput {
   char* next_;
   char* end_;
   size_t most_;
+  int64_t tabWidth_;
 };
 
 // The lines found as fillWholeBody finds them; none when the body is not
@@ -879,7 +923,7 @@ template <typename Scan, typename Copy, bool kCrLf>
   const int64_t size = std::min<int64_t>(static_cast<int64_t>(body.size()),
                                          std::numeric_limits<int32_t>::max());
   body = body.substr(0, static_cast<size_t>(size));
-  FlowedOutput<Copy, kCrLf> out(room, at, width);
+  FlowedOutput<Copy, kCrLf> out(room, at, width, tabWidth);
   out.keepRoom();
   if (size == 0) {
     // An empty body still gives its one empty line.

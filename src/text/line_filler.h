@@ -87,11 +87,13 @@ int32_t writeFilledLinesNarrow(std::string_view body, int32_t width, int32_t tab
 // The lines of a whole body, as writeFilledLines finds them, written into
 // `room` from position `at` on as flowed text (format=flowed, DelSp=yes),
 // each ended by LF or, with `crLf`, by CR LF; returns where they end. A
-// line the filler broke keeps the blanks (a TAB counting as one) its
-// break used up and gets one blank more; a line that ended at an LF or at
-// the body's end has none behind it. A line that begins with a blank, ">"
-// or "From " gets a blank in front, and a line "--" that was stored as
-// "-- " keeps its blank. Only a plain body's lines are their own text
+// line the filler broke keeps the blanks (a TAB counting as one, NUL
+// markers passed over) its break used up and gets one blank more, and a
+// broken line of nothing but blanks, TABs and markers is as many blanks
+// as the columns they took; a line that ended at an LF or at the body's
+// end has none behind it. A line that begins, as written, with a blank,
+// ">" or "From " gets a blank in front, and a line "--" that was stored
+// as "-- " keeps its blank. Only a plain body's lines are their own text
 // (printable ASCII, TABs, LFs and NUL markers): for a body with any other
 // byte none is returned, and what was written from `at` on has no
 // meaning. `room` grows when a line needs it and never shrinks; of its

@@ -379,10 +379,28 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       // Lines beginning with a blank, ">" or "From " are stuffed.
       {" indent\n>quote\nFrom here\nFromage", 32,
        "  indent\n >quote\n From here\nFromage\n"},
-      // A CR of a CR LF belongs to the line end; a lone CR shows.
+      // Every stored CR shows, one that ends a line too, which keeps the
+      // blanks before it from making the line soft.
       {"a\r\nb\rc", 32,
-       "a\nb\xE2\x99\xAA"
+       "a\xE2\x99\xAA\nb\xE2\x99\xAA"
        "c\n"},
+      {"text  \r\nnext", 32, "text  \xE2\x99\xAA\nnext\n"},
+      // A break behind a blank and a removed code keeps the blank.
+      {std::string(28, 'x') + " " + std::string(2, '\0') + "yyyyyy", 32,
+       std::string(28, 'x') + "  \nyyyyyy\n"},
+      // Broken lines of blanks, of a TAB, of removed codes only keep their
+      // columns, and begin with the stuffing space.
+      {"ab" + std::string(70, ' ') + "cd", 32,
+       "ab" + std::string(31, ' ') + "\n " + std::string(33, ' ') + "\n " +
+           std::string(8, ' ') + "cd\n"},
+      {"\t" + std::string(30, 'w'), 32,
+       std::string(7, ' ') + "\n" + std::string(30, 'w') + "\n"},
+      {std::string(2, '\0') + std::string(40, 'v'), 32,
+       "  \n" + std::string(32, 'v') + " \n" + std::string(8, 'v') + "\n"},
+      // "From" broken behind its blank begins "From " as written.
+      {"From " + std::string(40, 'f'), 32,
+       " From  \n" + std::string(32, 'f') + " \n" + std::string(8, 'f') + "\n"},
+      {"From\nFrom", 32, "From\nFrom\n"},
       // The signature mark keeps its space.
       {"text\n-- \nAnn", 32, "text\n-- \nAnn\n"},
       {"caf\x82 ol\x82", 32, "caf\xC3\xA9 ol\xC3\xA9\n"},
@@ -426,6 +444,15 @@ void expectFlowedBodyLinesAsOneAtATime(const std::string& body, int width) {
   for (bool crLf : {false, true}) {
     const std::string_view lineEnd = crLf ? "\r\n" : "\n";
     const std::string expected = flowedOneAtATime(body, width, lineEnd);
+    {
+      // Made from the bytes each line used, as a line holding a stored byte
+      // 0 is made, the lines are the filler's.
+      std::string scratch, room;
+      size_t made =
+          putFlowedLinesFromUsedBytes(body, width, 5, scratch, room, 0, lineEnd);
+      ASSERT_EQ(room.substr(0, made), expected)
+          << "width " << width << " body [" << body << "] from the bytes used";
+    }
     // Whichever way putFlowedLines takes, its lines are these.
     std::string scratch, room;
     size_t made = putFlowedLines(body, width, 5, scratch, room, 0, lineEnd);
@@ -607,13 +634,52 @@ TEST(FlowedLines, StoredLinesStayAsStored) {
   const Case cases[] = {
       {"", ""},
       {"a\nb", "a\nb\n"},
-      {"a\r\nb\n", "a\nb\n"},
+      {"a\r\nb\n", "a\xE2\x99\xAA\nb\n"},
       {std::string("a\0b\tc   \n", 9), "ab\tc   \n"},
       {"\n\n", "\n\n"},
   };
   for (const Case& c : cases) {
     std::string out;
     appendStoredLines(c.body, out);
+    EXPECT_EQ(out, c.lines) << c.body;
+  }
+  // A stored byte 0 shows as the sign for a null; the markup step's go.
+  const std::string body("a\0b\0c\n\0", 7);
+  std::vector<uint32_t> stored;
+  findStoredNuls(body, stored);
+  EXPECT_EQ(stored, (std::vector<uint32_t>{1, 3, 6}));
+  const std::vector<uint32_t> own = {1, 6};
+  std::string out;
+  appendStoredLines(body, out, own);
+  EXPECT_EQ(out,
+            "a\xE2\x90\x80"
+            "bc\n\xE2\x90\x80\n");
+}
+
+// A stored byte 0 in a filled body shows as the sign for a null, where it
+// stands among the words (it takes no column, as in a document), while
+// the bytes 0 of removed codes vanish; a line holding one is made from the
+// bytes it used.
+TEST(FlowedLines, StoredBytesZeroShowAndRemovedCodesVanish) {
+  const std::string null = "\xE2\x90\x80";
+  struct Case {
+    std::string body;
+    std::vector<uint32_t> stored;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {std::string("a\0b c\0", 6), {1}, "a" + null + "b c\n"},
+      {std::string("\0", 1), {0}, null + "\n"},
+      // Behind the blank of a break: the sign is a character, the soft
+      // blank follows it.
+      {std::string(28, 'x') + " " + std::string(1, '\0') + "yyyyyy",
+       {29},
+       std::string(28, 'x') + " " + null + " \nyyyyyy\n"},
+      {"\tx" + std::string(1, '\0') + "\ty", {2}, "      x" + null + "    y\n"},
+  };
+  for (const Case& c : cases) {
+    std::string scratch, out;
+    appendFlowedLines(c.body, 32, 5, scratch, out, c.stored);
     EXPECT_EQ(out, c.lines) << c.body;
   }
 }
@@ -634,6 +700,11 @@ TEST(QuotedPrintable, LinesStayWithin76AndDecodeBack) {
       {std::string(76, 'x') + "\n", std::string(76, 'x') + "\n"},
       {std::string(74, 'x') + "==\n", std::string(74, 'x') + "=\n=3D=3D\n"},
       {"\n", "\n"},
+      // No written line begins "From " behind any ">".
+      {"From x\n", "=46rom x\n"},
+      {">>From x\n", "=3E>From x\n"},
+      {"Fromage\n>From\n", "Fromage\n>From\n"},
+      {std::string(75, 'x') + "From y\n", std::string(75, 'x') + "=\n=46rom y\n"},
   };
   for (const Case& c : cases) {
     std::string out;

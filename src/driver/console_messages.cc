@@ -125,11 +125,11 @@ void printPattern(TextWriter& console, ConsoleMessage message,
         console.number(number);
         break;
       case '&':
-        if (name != names.end() && !name->empty()) console.text(*name);
+        if (name != names.end() && !name->empty()) console.systemText(*name);
         if (name != names.end()) ++name;
         break;
       case '%':
-        if (!reason.empty()) console.text(": " + std::string(reason));
+        if (!reason.empty()) console.systemText(": " + std::string(reason));
         break;
       default:
         break;

@@ -5,7 +5,9 @@
 // where "%" stands ": " and the system's words for a failure (nothing when
 // there are none), so the console's width rule breaks a long name onto a
 // line of its own as it would between any two items. A "|" only parts the
-// text into two items, so that a long message breaks there.
+// text into two items, so that a long message breaks there. The names and
+// the reason are the system's texts (TextWriter::systemText), the rest the
+// program's.
 #ifndef KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 #define KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 

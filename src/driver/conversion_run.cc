@@ -163,9 +163,9 @@ void printIdentification(TextWriter& console, const StoreHeader& header,
                          const FileNames& names) {
   console.text(itemTypeName(header.itemType));
   console.text(";  input file = ");
-  console.text(names.inputName);
+  console.systemText(names.inputName);
   console.text("   output file = ");
-  console.text(names.outputName);
+  console.systemText(names.outputName);
   console.lineEnd();
   if (header.itemType == ItemType::ForumThread) {
     console.text(header.forumName);
@@ -517,7 +517,7 @@ bool checkNextFile(FilesAtOnce& at, const FoundFile& found) {
   const ConversionOptions& o = run.options;
   auto work = std::make_unique<FileWork>();
   if (at.freeConsoles.empty()) {
-    work->bufferedConsole = std::make_unique<BufferedConsole>(o.encoding);
+    work->bufferedConsole = std::make_unique<BufferedConsole>(run.console.encoding());
   } else {
     work->bufferedConsole = std::move(at.freeConsoles.back());
     at.freeConsoles.pop_back();

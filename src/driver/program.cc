@@ -8,9 +8,15 @@
 namespace kestron {
 
 int runProgram(Host& host, std::string_view commandTail) {
-  TextWriter console(ChannelKind::Console, consoleOnStandardError(commandTail)
-                                               ? host.errorConsole()
-                                               : host.console());
+  bool onStandardError = consoleOnStandardError(commandTail);
+  // A console that shows UTF-8 gets it, its store texts translated from
+  // code page 437; anything else gets the program's bytes (or, under /U,
+  // UTF-8 as the documents do).
+  ConsoleTraits traits = host.consoleTraits(onStandardError ? StandardStream::Error
+                                                            : StandardStream::Output);
+  TextWriter console(ChannelKind::Console,
+                     onStandardError ? host.errorConsole() : host.console(),
+                     traits.utf8 ? OutputEncoding::Utf8 : OutputEncoding::CodePage437);
   CommandLine commandLine = parseCommandLine(commandTail, console, host);
   int status = 0;
   switch (commandLine.outcome) {

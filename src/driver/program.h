@@ -1,6 +1,8 @@
 // The whole program as one call: banner, command line, conversion run. It
 // works only through the Host, so it runs the same on the real disk and on
-// a virtual one.
+// a virtual one. The console writes UTF-8 where the host says it shows
+// UTF-8 (a terminal of a UTF-8 locale, a Windows console), else the bytes
+// it writes into a file or a pipe.
 #ifndef KESTRON_DRIVER_PROGRAM_H_
 #define KESTRON_DRIVER_PROGRAM_H_
 

@@ -78,14 +78,16 @@ void TextWriter::emit(std::string_view bytes) {
 // The translation to UTF-8 is the last step before the sink: columns, the
 // console's line breaks and whatever the console makes of a byte are all
 // decided on the code page 437 bytes, so they are the same with and
-// without /U.
+// without /U. A file channel translates its buffer as a whole; the
+// console, whose system texts are never translated, each item as it
+// comes (emitShown).
 void TextWriter::flush() {
   countColumns();
   countedTo_ = 0;
   // Bytes written after the channel was closed reach no file.
   if (used_ > 0 && !closed_) {
     std::string_view bytes(buffer_.get(), used_);
-    if (encoding_ == OutputEncoding::Utf8) {
+    if (encoding_ == OutputEncoding::Utf8 && kind_ != ChannelKind::Console) {
       encoded_.clear();
       appendUtf8(bytes, encoded_);
       bytes = encoded_;
@@ -141,7 +143,17 @@ void TextWriter::countColumns() const {
   countedTo_ = used_;
 }
 
-void TextWriter::put(std::string_view bytes) {
+void TextWriter::emitShown(std::string_view bytes, bool systemBytes) {
+  if (systemBytes || encoding_ != OutputEncoding::Utf8) {
+    emit(bytes);
+    return;
+  }
+  encoded_.clear();
+  appendUtf8(bytes, encoded_);
+  emit(encoded_);
+}
+
+void TextWriter::put(std::string_view bytes, bool systemBytes) {
   if (kind_ != ChannelKind::Console) {
     emit(bytes);
     return;
@@ -153,19 +165,19 @@ void TextWriter::put(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\r' || c == '\n') {
-      emit(bytes.substr(start, i - start));
+      emitShown(bytes.substr(start, i - start), systemBytes);
       lineEnd();
       start = i + 1;
       continue;
     }
     if ((c < 32 && c != '\t') || c == 127) {
-      emit(bytes.substr(start, i - start));
+      emitShown(bytes.substr(start, i - start), systemBytes);
       emit("?");
       start = i + 1;
     }
     ++column_;
   }
-  emit(bytes.substr(start));
+  emitShown(bytes.substr(start), systemBytes);
 }
 
 void TextWriter::applyWidthRule(size_t itemLength) {
@@ -176,6 +188,11 @@ void TextWriter::applyWidthRule(size_t itemLength) {
 void TextWriter::text(std::string_view bytes) {
   applyWidthRule(bytes.size());
   put(bytes);
+}
+
+void TextWriter::systemText(std::string_view bytes) {
+  applyWidthRule(bytes.size());
+  put(bytes, true);
 }
 
 void TextWriter::number(int64_t value) {
@@ -216,7 +233,11 @@ void TextWriter::moveToColumn(int column) {
 
 void TextWriter::prompt(std::string_view bytes) {
   countColumns();
-  emit(bytes);
+  if (kind_ == ChannelKind::Console) {
+    emitShown(bytes, false);
+  } else {
+    emit(bytes);
+  }
   column_ += static_cast<int64_t>(bytes.size());
   countedTo_ = used_;
 }

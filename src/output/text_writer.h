@@ -9,6 +9,14 @@
 // console channel writes to the console the host keeps open. Under /U the
 // bytes are translated to UTF-8 on their way to the sink, after the columns
 // were counted, so widths and line breaks are the same in both encodings.
+//
+// A console line mixes two kinds of bytes: texts of the store files and of
+// the program, which are code page 437, and texts of the system (file
+// names, arguments, the system's words for a failure), which are already
+// in the system's own encoding. A console writing UTF-8 (under /U, or on a
+// terminal that shows UTF-8) translates the first kind and passes the
+// second as it is; both count one column a byte, so the console breaks
+// its lines where it breaks them in code page 437.
 #ifndef KESTRON_OUTPUT_TEXT_WRITER_H_
 #define KESTRON_OUTPUT_TEXT_WRITER_H_
 
@@ -46,8 +54,12 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // A text item: the bytes as they are.
+  // A text item: the bytes as they are, read as code page 437.
   void text(std::string_view bytes);
+  // A text item in the system's own encoding: a file name, an argument as
+  // typed, the system's words for a failure. On the console it is never
+  // translated from code page 437; on a file channel it is a text item.
+  void systemText(std::string_view bytes);
   // A number item: sign position, digits, one trailing blank.
   void number(int64_t value);
   // CR LF; the column becomes 0.
@@ -106,6 +118,7 @@ class TextWriter {
   // The console is opened before the command line is read; bytes already
   // written keep the encoding they were written in.
   void setEncoding(OutputEncoding encoding);
+  OutputEncoding encoding() const { return encoding_; }
   // Hands buffered bytes to the sink.
   void flush();
   // Flushes and completes the sink's writes, without yet putting a created
@@ -126,7 +139,11 @@ class TextWriter {
 
   void slowTextLine(std::string_view bytes);
   void applyWidthRule(size_t itemLength);
-  void put(std::string_view bytes);  // counts columns, no width rule
+  // Counts columns, no width rule; `systemBytes` for a system text.
+  void put(std::string_view bytes, bool systemBytes = false);
+  // Into the buffer, translated when the console writes UTF-8 and the
+  // bytes are code page 437.
+  void emitShown(std::string_view bytes, bool systemBytes);
   // Brings the column of a file channel up to date with the buffer.
   void countColumns() const;
   void emit(std::string_view bytes);  // into the buffer, no counting
@@ -142,7 +159,8 @@ class TextWriter {
   mutable int64_t column_ = 0;
   mutable size_t countedTo_ = 0;
   OutputEncoding encoding_;
-  // The UTF-8 form of the buffer, kept to reuse its allocation.
+  // The UTF-8 form of the buffer (of an item on the console), kept to
+  // reuse its allocation.
   std::string encoded_;
   bool failed_ = false;
   bool closed_ = false;

@@ -202,6 +202,21 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
+// The two streams a console can stand on.
+enum class StandardStream { Output, Error };
+
+// What a console stream leads to.
+struct ConsoleTraits {
+  // A terminal or a console window that a user watches, not a file, a
+  // pipe or a device.
+  bool terminal = false;
+  // Text handed to the console in UTF-8 shows as the characters it
+  // encodes: a terminal whose locale's character set is UTF-8, or a
+  // Windows console (the host hands it the text in UTF-16). Elsewhere
+  // the bytes go out as they are, for whatever reads them.
+  bool utf8 = false;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -292,6 +307,12 @@ class Host {
   virtual OutputFile& console() = 0;
   // Standard error: the console while the documents go to standard output.
   virtual OutputFile& errorConsole() = 0;
+  // What the console on `stream` is, asked once when the run starts: a
+  // file, a pipe or a device takes the program's bytes as they are.
+  virtual ConsoleTraits consoleTraits(StandardStream stream) {
+    (void)stream;
+    return {};
+  }
   // A look at what standard output leads to, for sameLooked: a regular
   // file there (a shell's ">>") is then known as the file it is. Only
   // sameLooked may be asked about it; where standard output is no file,

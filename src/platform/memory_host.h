@@ -89,6 +89,10 @@ class MemoryHost : public Host {
   std::string errorOutput;
   // Standard input, consumed line by line.
   std::string standardInput;
+  // What consoleTraits says of each stream: a file, unless a test makes
+  // it a terminal.
+  ConsoleTraits outputTraits;
+  ConsoleTraits errorTraits;
   // What processorCount says.
   int processors = 1;
   // How deep interrupts are held now, and how often they were held.
@@ -116,6 +120,9 @@ class MemoryHost : public Host {
   int documentsAtOnce() override { return 1 << 16; }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
+  ConsoleTraits consoleTraits(StandardStream stream) override {
+    return stream == StandardStream::Output ? outputTraits : errorTraits;
+  }
   Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
   void holdInterrupts() override {

@@ -275,9 +275,11 @@ TEST(Utf8Output, WithoutUTheBytesAreTheStoreFilesOwn) {
             std::string::npos);
 }
 
-// /U acts on the whole run wherever it stands, even on a /C message
-// written before it was read; not on what follows "/?", which is not read.
-TEST(Utf8Output, TheConsoleIsUtf8FromTheFirstLine) {
+// An argument the console shows is the system's text, never code page
+// 437: the refused /C value stands as typed, with /U or without, wherever
+// /U stands (a UTF-8 "é" typed stays "é", a byte 130 stays that byte),
+// while the store texts that follow are translated under /U.
+TEST(Utf8Output, ArgumentsAreShownAsTypedWithOrWithoutU) {
   const std::string range = " is out of valid range; must be 0 or 32-132; set to 65\r\n";
   const std::string kNotFound = "**ERROR** Input file not found\r\n";
   struct Case {
@@ -285,11 +287,12 @@ TEST(Utf8Output, TheConsoleIsUtf8FromTheFirstLine) {
     std::string console;
   };
   const Case cases[] = {
-      {"/C20\x82 /U", "/C20é" + range + kNotFound},
-      {"/U /C20\x82", "/C20é" + range + kNotFound},
+      {"/C20\x82 /U", "/C20\x82" + range + kNotFound},
+      {"/U /C20\x82", "/C20\x82" + range + kNotFound},
       {"/C20\x82", "/C20\x82" + range + kNotFound},
+      {"/C20é /U", "/C20é" + range + kNotFound},
       {"/C20\x82 /? /U", "/C20\x82" + range + kHelpScreen},
-      {"/c20\x82 /u /?", "/C20é" + range + kHelpScreen},
+      {"/c20é /u /?", "/C20é" + range + kHelpScreen},
   };
   for (const Case& c : cases) {
     MemoryHost host;

@@ -134,6 +134,37 @@ TEST(Utf8Channel, TheConsoleBreaksBeforeTheSameItem) {
             bars + "││\r\n│\r\n");
 }
 
+TEST(Utf8Channel, TheConsoleTranslatesStoreTextsButNotTheSystemsTexts) {
+  // A name in UTF-8 between two store texts; control bytes are masked in
+  // both; every byte counts one column, so the name of 3 bytes breaks the
+  // line where it would in code page 437 (at 78 columns).
+  auto line = [](TextWriter& w) {
+    w.text("Caf\x82 ");
+    w.systemText("CAF\xC3\xA9.DAT");
+    w.text(" \x1B\xC4");
+    w.systemText("\x1B[2J");
+    w.lineEnd();
+    w.text(std::string(78, '\xC4'));
+    w.systemText("\xC3\xA9!");
+    w.lineEnd();
+  };
+  std::string bars;
+  for (int i = 0; i < 78; ++i) bars += "─";
+  EXPECT_EQ(written(ChannelKind::Console, OutputEncoding::Utf8, line),
+            "Café CAF\xC3\xA9.DAT ?─?[2J\r\n" + bars + "\r\n\xC3\xA9!\r\n");
+  EXPECT_EQ(written(ChannelKind::Console, OutputEncoding::CodePage437, line),
+            "Caf\x82 CAF\xC3\xA9.DAT ?\xC4?[2J\r\n" + std::string(78, '\xC4') +
+                "\r\n\xC3\xA9!\r\n");
+  // A document has no system texts of its own: what it is given is
+  // translated with the rest.
+  EXPECT_EQ(written(ChannelKind::CreatedFile, OutputEncoding::Utf8,
+                    [](TextWriter& w) {
+                      w.systemText("\x82");
+                      w.text("\x82");
+                    }),
+            "éé");
+}
+
 TEST(Utf8Channel, TextLongerThanTheBufferIsTranslatedWhole) {
   std::string expected;
   for (int i = 0; i < 100000; ++i) expected += "│";

@@ -12,8 +12,12 @@
 #include <climits>
 #include <sys/wait.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "standard_streams.h"
@@ -529,6 +533,109 @@ TEST(DiskHostConsole, WritesToStandardOutput) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "KESTRON\r\nx");
   // Closing the console leaves standard output open.
   EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+// A pseudo-terminal on one standard stream, for as long as it lives; the
+// other stream stays where it was.
+class TerminalOn {
+ public:
+  explicit TerminalOn(int fd) : fd_(fd) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    std::fflush(nullptr);
+    saved_ = ::dup(fd_);
+    ::dup2(slave, fd_);
+    ::close(slave);
+  }
+  ~TerminalOn() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, fd_);
+      ::close(saved_);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  TerminalOn(const TerminalOn&) = delete;
+  TerminalOn& operator=(const TerminalOn&) = delete;
+  bool ok() const { return saved_ >= 0; }
+
+ private:
+  int fd_;
+  int master_ = -1;
+  int saved_ = -1;
+};
+
+// The locale variables of the environment set for as long as it lives.
+class LocaleEnvironment {
+ public:
+  explicit LocaleEnvironment(std::vector<std::pair<std::string, std::string>> set) {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr) saved_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : set) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~LocaleEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) ::unsetenv(name);
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  LocaleEnvironment(const LocaleEnvironment&) = delete;
+  LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// A terminal shows UTF-8 where the locale the environment names has UTF-8
+// as its character set; the locale is read for the host alone, so the
+// process's own stays "C".
+TEST(DiskHostConsole, ATerminalShowsUtf8WhereTheLocaleSaysSo) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> locale;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {{{"LC_ALL", "C.UTF-8"}}, true},
+      {{{"LANG", "C.UTF-8"}}, true},
+      {{{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}}, false},
+      {{{"LC_CTYPE", "C.UTF-8"}, {"LC_ALL", "POSIX"}}, false},
+      {{}, false},
+      {{{"LC_ALL", "no_SUCH.UTF-8"}}, false},
+  };
+  for (const Case& c : cases) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      LocaleEnvironment environment(c.locale);
+      int pipeEnds[2];
+      ASSERT_EQ(::pipe(pipeEnds), 0);
+      int other = fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
+      int savedOther = ::dup(other);
+      ::dup2(pipeEnds[1], other);
+      ConsoleTraits onTerminal, onPipe;
+      {
+        TerminalOn terminal(fd);
+        ASSERT_TRUE(terminal.ok());
+        DiskHost host;
+        StandardStream stream =
+            fd == STDOUT_FILENO ? StandardStream::Output : StandardStream::Error;
+        onTerminal = host.consoleTraits(stream);
+        onPipe = host.consoleTraits(fd == STDOUT_FILENO ? StandardStream::Error
+                                                        : StandardStream::Output);
+      }
+      ::dup2(savedOther, other);
+      ::close(savedOther);
+      ::close(pipeEnds[0]);
+      ::close(pipeEnds[1]);
+      std::string name = (c.locale.empty() ? "no locale" : c.locale[0].second) +
+                         (fd == STDOUT_FILENO ? " on stdout" : " on stderr");
+      EXPECT_TRUE(onTerminal.terminal) << name;
+      EXPECT_EQ(onTerminal.utf8, c.utf8) << name;
+      EXPECT_FALSE(onPipe.terminal) << name;
+      EXPECT_FALSE(onPipe.utf8) << name;
+    }
+  }
+  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 // Two names lead to one place when one is a link to the other or passes

@@ -618,6 +618,21 @@ TYPED_TEST(HostContract, TheConsoleReceivesEveryByteAndStaysOpen) {
   EXPECT_EQ(shown, std::string("KESTRON\r\nx\0\x1A!", 13));
 }
 
+// A console that is a file or a pipe takes the program's bytes as they
+// are: it is no terminal and shows no UTF-8 of its own.
+TYPED_TEST(HostContract, AConsoleOnAPipeIsNoTerminal) {
+  ConsoleTraits output{true, true};
+  ConsoleTraits error{true, true};
+  this->world.streams([&](Host& host) {
+    output = host.consoleTraits(StandardStream::Output);
+    error = host.consoleTraits(StandardStream::Error);
+  });
+  EXPECT_FALSE(output.terminal);
+  EXPECT_FALSE(output.utf8);
+  EXPECT_FALSE(error.terminal);
+  EXPECT_FALSE(error.utf8);
+}
+
 TYPED_TEST(HostContract, StandardOutputIsLentToOneDocumentAfterAnother) {
   int64_t counted[3] = {0, 0, 0};
   bool closed[3] = {false, false, false};

@@ -24,6 +24,7 @@
 #include "platform/windows/system_reason.h"
 #include "platform/windows/windows_files.h"
 #include "platform/windows/wide_text.h"
+#include "standard_streams.h"
 #include "temp_directory.h"
 #include "wide_files.h"
 
@@ -51,6 +52,56 @@ class WindowsHostTest : public ::testing::Test {
   TempDirectory dir;
   WindowsHost host;
 };
+
+// --- The console ----------------------------------------------------------------
+
+// A console gets its UTF-8 text converted in pieces as the writer hands
+// them over: a character cut between two pieces is held back until its
+// last byte came.
+TEST(ConsoleText, ACharacterCutBetweenTwoWritesWaitsForItsLastByte) {
+  struct Case {
+    std::string bytes;
+    size_t whole;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"CAF", 3},
+      {"CAF\xC3", 3},
+      {"CAF\xC3\xA9", 5},
+      {"\xE2\x94", 0},
+      {"\xE2\x94\x80", 3},
+      {"\xE2", 0},
+      {"\xF0\x9F\x98", 0},
+      {"\xF0\x9F\x98\x80", 4},
+      // Bytes that are no UTF-8 go on at once (as U+FFFD).
+      {"a\x80", 2},
+      {"\x80\x80\x80\x80", 4},
+      {"\xC3\xA9\xE2\x94", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(completeUtf8Length(c.bytes), c.whole) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// Under CTest standard output and standard error are pipes: no console,
+// and the console's text reaches them as the bytes it is (a pipe's reader
+// gets what the Linux build writes). A console window itself is shown by
+// the terminal tests run under wine (tests/end_to_end/terminal_console_test.cc).
+TEST_F(WindowsHostTest, ARedirectedConsoleIsNoConsoleAndTakesTheBytes) {
+  testing::StandardOutputCapture out;
+  testing::StandardOutputCapture err(STDERR_FILENO);
+  EXPECT_FALSE(host.consoleTraits(StandardStream::Output).terminal);
+  EXPECT_FALSE(host.consoleTraits(StandardStream::Error).utf8);
+  EXPECT_TRUE(
+      host.console().write("Fran\x87"
+                           "ais CAF\xC3"));
+  EXPECT_TRUE(host.console().write("\xA9\r\n"));
+  EXPECT_TRUE(host.errorConsole().write("\xE2"));
+  EXPECT_EQ(err.finish(), "\xE2");
+  EXPECT_EQ(out.finish(),
+            "Fran\x87"
+            "ais CAF\xC3\xA9\r\n");
+}
 
 // --- Device names --------------------------------------------------------------
 

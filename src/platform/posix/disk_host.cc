@@ -8,6 +8,7 @@
 
 #include "platform/posix/name_lookup.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/terminal.h"
 #include "platform/wildcard_match.h"
 
 namespace kestron {
@@ -212,6 +213,16 @@ int DiskHost::processorCount() { return usableProcessors(); }
 OutputFile& DiskHost::console() { return *console_; }
 
 OutputFile& DiskHost::errorConsole() { return *errorConsole_; }
+
+ConsoleTraits DiskHost::consoleTraits(StandardStream stream) {
+  ConsoleTraits traits;
+  traits.terminal =
+      isTerminal(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO);
+  if (!traits.terminal) return traits;
+  if (!utf8Locale_) utf8Locale_ = localeCharacterSetIsUtf8();
+  traits.utf8 = *utf8Locale_;
+  return traits;
+}
 
 NameLook DiskHost::lookAtStandardOutput() {
   NameLook look{"-", {}, {}, NameLook::Refusal::None, {}};

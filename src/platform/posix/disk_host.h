@@ -8,7 +8,8 @@
 // case: each path component is taken exactly when it exists, else the entry
 // whose name matches it ignoring ASCII case ("/" and "\" both separate
 // components). A new file is created under its name as given, inside the
-// directory that was found.
+// directory that was found. A console on a terminal shows UTF-8 where the
+// locale's character set is UTF-8 (terminal.h).
 #ifndef KESTRON_PLATFORM_DISK_HOST_H_
 #define KESTRON_PLATFORM_DISK_HOST_H_
 
@@ -53,6 +54,7 @@ class DiskHost : public Host {
   void startWorkerThread() override { keepInterruptsFromThisThread(); }
   OutputFile& console() override;
   OutputFile& errorConsole() override;
+  ConsoleTraits consoleTraits(StandardStream stream) override;
   Opened<StreamDocument> standardOutputDocument() override;
   NameLook lookAtStandardOutput() override;
   std::optional<std::string> readAnswerLine() override;
@@ -76,6 +78,9 @@ class DiskHost : public Host {
   std::unordered_map<std::string, std::string> directoryIdentities_;
   std::unique_ptr<OutputFile> console_;
   std::unique_ptr<OutputFile> errorConsole_;
+  // Whether the locale's character set is UTF-8, read the first time a
+  // console is a terminal.
+  std::optional<bool> utf8Locale_;
   AnswerInput answers_;
 };
 

@@ -42,6 +42,19 @@ std::string utf8Text(std::wstring_view wide) {
   return utf8;
 }
 
+size_t completeUtf8Length(std::string_view utf8) {
+  // A lead byte within the last three bytes whose sequence runs past the
+  // end; continuation bytes (10xxxxxx) are stepped over to find it.
+  size_t size = utf8.size();
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    auto byte = static_cast<unsigned char>(utf8[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? size - back : size;
+  }
+  return size;
+}
+
 std::optional<std::wstring> devicePath(std::string_view name) {
   size_t cut = name.find_last_of("/\\:");
   std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);

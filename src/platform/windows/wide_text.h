@@ -21,6 +21,12 @@ namespace kestron {
 std::wstring wideText(std::string_view utf8);
 std::string utf8Text(std::wstring_view wide);
 
+// The length of `utf8` without a character whose bytes it holds only in
+// part at its end (one to three bytes of a sequence that may go on in the
+// next piece); what is cut there starts the next piece, so that a text
+// handed over in pieces is converted as a whole.
+size_t completeUtf8Length(std::string_view utf8);
+
 // The device the last component of `name` names ("\\.\NUL", "CONOUT$" for
 // CON), or nullopt when it names none.
 std::optional<std::wstring> devicePath(std::string_view name);

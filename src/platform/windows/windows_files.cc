@@ -571,8 +571,102 @@ std::unique_ptr<OutputFile> standardOutputSink() {
   return std::make_unique<DirectOutput>(STD_OUTPUT_HANDLE);
 }
 
-std::unique_ptr<OutputFile> standardErrorSink() {
-  return std::make_unique<DirectOutput>(STD_ERROR_HANDLE);
+namespace {
+
+DWORD standardHandle(StandardStream stream) {
+  return stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+}
+
+bool isConsoleHandle(HANDLE file) {
+  DWORD mode = 0;
+  return file != INVALID_HANDLE_VALUE && file != nullptr &&
+         ::GetConsoleMode(file, &mode) != 0;
+}
+
+// UTF-16 characters handed to one WriteConsoleW (older consoles refuse
+// large writes).
+constexpr size_t kConsoleCharacters = 8 * 1024;
+
+// The console text of one standard handle. A character whose bytes come in
+// two writes is held back until it is whole.
+class ConsoleOutput : public OutputFile {
+ public:
+  explicit ConsoleOutput(DWORD standard) : standard_(standard) {}
+  ~ConsoleOutput() override { ConsoleOutput::close(); }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  bool write(std::string_view bytes) override {
+    HANDLE file = ::GetStdHandle(standard_);
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+      return fail(ERROR_INVALID_HANDLE);
+    }
+    if (!isConsoleHandle(file)) {
+      std::string waiting = std::move(held_);
+      held_.clear();
+      DWORD error = 0;
+      if (!writeAll(file, waiting, kConsoleTransfer, false, error) ||
+          !writeAll(file, bytes, kConsoleTransfer, false, error)) {
+        return fail(error);
+      }
+      return true;
+    }
+    held_.append(bytes);
+    size_t whole = completeUtf8Length(held_);
+    bool ok = writeText(file, std::string_view(held_).substr(0, whole));
+    held_.erase(0, whole);
+    return ok;
+  }
+  // What is held back of a character that never came whole shows as one
+  // replacement character.
+  bool close() override {
+    if (!held_.empty()) {
+      HANDLE file = ::GetStdHandle(standard_);
+      std::string waiting = std::move(held_);
+      held_.clear();
+      if (isConsoleHandle(file)) writeText(file, waiting);
+    }
+    return reason_.empty();
+  }
+  void discard() override { close(); }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  bool writeText(HANDLE console, std::string_view utf8) {
+    std::wstring wide = wideText(utf8);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      size_t chunk = std::min(rest.size(), kConsoleCharacters);
+      // A surrogate pair stays together.
+      if (chunk < rest.size() && IS_HIGH_SURROGATE(rest[chunk - 1])) --chunk;
+      DWORD written = 0;
+      if (!::WriteConsoleW(console, rest.data(), static_cast<DWORD>(chunk), &written,
+                           nullptr)) {
+        return fail(::GetLastError());
+      }
+      if (written == 0) return fail(ERROR_WRITE_FAULT);
+      rest.remove_prefix(written);
+    }
+    return true;
+  }
+  bool fail(DWORD error) {
+    if (reason_.empty()) reason_ = systemReason(error);
+    return false;
+  }
+
+  DWORD standard_;
+  std::string held_;
+  std::string reason_;
+};
+
+}  // namespace
+
+bool isConsole(StandardStream stream) {
+  return isConsoleHandle(::GetStdHandle(standardHandle(stream)));
+}
+
+std::unique_ptr<OutputFile> consoleSink(StandardStream stream) {
+  return std::make_unique<ConsoleOutput>(standardHandle(stream));
 }
 
 bool standardOutputFile(uint64_t& volume, uint64_t& fileNumber) {

@@ -69,8 +69,18 @@ Opened<AppendedFile> openAppended(const std::wstring& path);
 
 // Standard output as it is at each write; closing it completes nothing.
 std::unique_ptr<OutputFile> standardOutputSink();
-// Standard error, in the same way.
-std::unique_ptr<OutputFile> standardErrorSink();
+
+// True when the standard handle of `stream` is a console (a console
+// window, or the console a terminal program gives), not a file, a pipe or
+// a device.
+bool isConsole(StandardStream stream);
+
+// The console on the standard handle of `stream` as it is at each write:
+// text in UTF-8, which a console receives in UTF-16 through WriteConsoleW,
+// so that it shows right whatever the console's code page; a file, a pipe
+// or a device receives the bytes as they are. Closing it completes
+// nothing.
+std::unique_ptr<OutputFile> consoleSink(StandardStream stream);
 
 // The identity of the regular file standard output leads to (a shell's
 // ">"); false where it leads to no such file.

@@ -107,7 +107,9 @@ std::pair<std::string, std::string> splitLast(const std::string& name) {
 }  // namespace
 
 WindowsHost::WindowsHost()
-    : console_(standardOutputSink()), errorConsole_(standardErrorSink()) {
+    : console_(consoleSink(StandardStream::Output)),
+      errorConsole_(consoleSink(StandardStream::Error)),
+      standardOutput_(standardOutputSink()) {
   temporaries_.host = temporaryHostOfThisComputer();
   temporaries_.process = ::GetCurrentProcessId();
   temporaries_.processTag = wideText(std::string(kTemporaryPrefix) + temporaries_.host +
@@ -251,6 +253,11 @@ OutputFile& WindowsHost::console() { return *console_; }
 
 OutputFile& WindowsHost::errorConsole() { return *errorConsole_; }
 
+ConsoleTraits WindowsHost::consoleTraits(StandardStream stream) {
+  bool console = isConsole(stream);
+  return {console, console};
+}
+
 NameLook WindowsHost::lookAtStandardOutput() {
   NameLook look{"-", {}, {}, NameLook::Refusal::None, {}};
   uint64_t volume = 0, fileNumber = 0;
@@ -275,7 +282,7 @@ std::string WindowsHost::placeOf(NameLook& look) {
 }
 
 Opened<StreamDocument> WindowsHost::standardOutputDocument() {
-  return lendStream(*console_);
+  return lendStream(*standardOutput_);
 }
 
 std::optional<std::string> WindowsHost::readAnswerLine() {

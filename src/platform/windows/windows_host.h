@@ -8,7 +8,9 @@
 // (console_interrupt.h), and wait while a document and its index line are
 // put in place (holdInterrupts). The first document written into a
 // directory removes the hidden temporary files that ended processes of
-// this computer left there (windows_files.h). The file system ignores case
+// this computer left there (windows_files.h). A console window gets the
+// console's text in UTF-16, so names and texts show right in any code
+// page; a console redirected gets its bytes. The file system ignores case
 // itself, so a name is taken as typed; a look at it learns the spelling on
 // the disk, which a replaced document keeps. A name whose last component
 // is a device (NUL, CON, COM1, LPT1, ... also with an extension) is
@@ -49,6 +51,7 @@ class WindowsHost : public Host {
   std::string placeOf(NameLook& look) override;
   OutputFile& console() override;
   OutputFile& errorConsole() override;
+  ConsoleTraits consoleTraits(StandardStream stream) override;
   NameLook lookAtStandardOutput() override;
   Opened<StreamDocument> standardOutputDocument() override;
   std::optional<std::string> readAnswerLine() override;
@@ -61,8 +64,11 @@ class WindowsHost : public Host {
   InterruptCleanup interruptCleanup_;
   std::optional<InterruptHold> held_;
   TemporaryNames temporaries_;
+  // The console's text on each stream, and standard output's bytes for
+  // the documents that go there.
   std::unique_ptr<OutputFile> console_;
   std::unique_ptr<OutputFile> errorConsole_;
+  std::unique_ptr<OutputFile> standardOutput_;
   AnswerInput answers_;
 };
 

@@ -39,8 +39,7 @@ std::string messagePattern(ConsoleMessage message) {
       return "& is out of valid range; must be 1-" + text(kMaximumJobs) +
              "; set to one per processor";
     case ConsoleMessage::InputOutputIdentical:
-      return "**ERROR** Input and output filenames identical; cannot "
-             "continue";
+      return "**ERROR** Input and output filenames identical; cannot process &";
     case ConsoleMessage::IndexFileAsInput:
       return "**ERROR** Attempt to process Index File";
     case ConsoleMessage::InputNotFound:

@@ -25,10 +25,10 @@ enum class ConsoleMessage {
   TooManyFileNames,
   UnknownOption,
   StandardOutputAsInput,
-  TextWidthOutOfRange,  // & is the refused /C argument
-  TabWidthOutOfRange,   // # is the text width it was checked against
-  JobsOutOfRange,       // & is the refused /J argument
-  InputOutputIdentical,
+  TextWidthOutOfRange,   // & is the refused /C argument
+  TabWidthOutOfRange,    // # is the text width it was checked against
+  JobsOutOfRange,        // & is the refused /J argument
+  InputOutputIdentical,  // & is the input
   IndexFileAsInput,
   InputNotFound,
   InputEmptyOrMissing,

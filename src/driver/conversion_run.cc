@@ -15,6 +15,7 @@
 #include "driver/document_output.h"
 #include "driver/output_names.h"
 #include "driver/proceed_question.h"
+#include "driver/run_outputs.h"
 #include "driver/worker_pool.h"
 #include "index/index_file.h"
 #include "output/string_sink.h"
@@ -316,7 +317,7 @@ bool checkNames(Run& run, FileWork& work) {
   work.input = run.host.openLooked(work.looks.input);
   if (std::optional<ConsoleMessage> failure =
           failedNameCheck(run, work.names, work.looks)) {
-    work.fail(*failure);
+    work.fail(*failure, work.names.inputName);
     return false;
   }
   if (const std::string* earlier = writtenFrom(run, work.names, work.looks.output)) {
@@ -774,7 +775,8 @@ RunOutcome runConversion(Host& host, TextWriter& console,
   std::vector<FoundFile> matches;
   if (wildcardRun) {
     run.inputDirectory = std::string(directoryPart(o.inputName));
-    matches = host.findMatches(o.inputName);
+    matches =
+        withoutRunOutputs(host, o, run.inputDirectory, host.findMatches(o.inputName));
     if (matches.empty()) {
       run.fail(ConsoleMessage::InputNotFound);
       printRunTotals(console, run.outcome.totals, o.quiet);

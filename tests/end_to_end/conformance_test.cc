@@ -273,12 +273,14 @@ TEST(WildcardRun, MatchesWhoseDerivedNameIsTheirOwnAreRefused) {
   MemoryHost host;
   host.addFile("A.TXT", article("a"));
   host.addFile("B.TXT", article("b"));
-  const std::string identical =
-      "**ERROR** Input and output filenames identical; cannot continue\r\n";
-  EXPECT_EQ(run(host, "*.TXT"), identical + identical + kZeroTotals);
+  auto identical = [](const std::string& name) {
+    return "**ERROR** Input and output filenames identical; cannot process " + name +
+           "\r\n";
+  };
+  EXPECT_EQ(run(host, "*.TXT"), identical("A.TXT") + identical("B.TXT") + kZeroTotals);
   // The first match goes to the explicit name; the second is refused.
-  EXPECT_EQ(run(host, "*.TXT ONE.OUT"),
-            articleIdentification("A.TXT", "ONE.OUT") + identical + kTotalsOfOne);
+  EXPECT_EQ(run(host, "*.TXT ONE.OUT"), articleIdentification("A.TXT", "ONE.OUT") +
+                                            identical("B.TXT") + kTotalsOfOne);
   EXPECT_EQ(host.file("ONE.OUT"), articleDocument("a"));
   EXPECT_EQ(host.file("A.TXT"), article("a"));
   EXPECT_EQ(host.file("B.TXT"), article("b"));
@@ -301,7 +303,7 @@ TEST(WildcardRun, BareNamesOfMatchesAreComparedAsTheyStand) {
   host.addFile("SUB/B.DAT", article("b"));
   // A.TXT in SUB would go to A.TXT here: the names are equal.
   EXPECT_EQ(run(host, "SUB/*.* /LB.DAT"),
-            "**ERROR** Input and output filenames identical; cannot continue\r\n"
+            "**ERROR** Input and output filenames identical; cannot process A.TXT\r\n"
             "**ERROR** Attempt to process Index File\r\n" +
                 std::string(kZeroTotals));
   EXPECT_FALSE(host.hasFile("A.TXT"));
@@ -420,7 +422,7 @@ TEST(RunTotals, EveryFileRejected) {
 
 TEST(NameChecks, TheyRunInTheirOrder) {
   const std::string identical =
-      "**ERROR** Input and output filenames identical; cannot continue\r\n";
+      "**ERROR** Input and output filenames identical; cannot process ";
   const std::string indexFile = "**ERROR** Attempt to process Index File\r\n";
   struct Case {
     std::string_view tail;
@@ -428,8 +430,8 @@ TEST(NameChecks, TheyRunInTheirOrder) {
   };
   const Case cases[] = {
       // The derived output IDX.TXT is the input: the first check wins.
-      {"IDX.TXT /LIDX.TXT", identical},
-      {"A.DAT A.DAT /LA.DAT", identical},
+      {"IDX.TXT /LIDX.TXT", identical + "IDX.TXT\r\n"},
+      {"A.DAT A.DAT /LA.DAT", identical + "A.DAT\r\n"},
       {"A.DAT /LA.DAT", indexFile},
       // No input: the derived output ".TXT" is the index.
       {"/L.TXT", indexFile},
@@ -783,7 +785,7 @@ TEST(IndexOnly, NameChecksAndErrorsStillApplyButNoDocumentIsTouched) {
   EXPECT_EQ(run(host, "A.DAT B.DAT /X /LIDX"), "");
   EXPECT_EQ(host.file("B.DAT"), article("b"));
   EXPECT_EQ(run(host, "A.TXT /X /LIDX"),
-            "**ERROR** Input and output filenames identical; cannot continue\r\n");
+            "**ERROR** Input and output filenames identical; cannot process A.TXT\r\n");
   EXPECT_EQ(run(host, "BAD.DAT /X /LIDX"),
             "**ERROR** Not a valid file type -- cannot process BAD.DAT\r\n");
   EXPECT_EQ(run(host, "NONE.DAT /X /LIDX"),

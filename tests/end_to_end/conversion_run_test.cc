@@ -78,14 +78,16 @@ TEST(ConversionRun, InvalidStoreFilesAreRejected) {
 }
 
 TEST(ConversionRun, InputAndOutputNamesThatAreTheSameFileAreRefused) {
-  const std::string message =
-      "**ERROR** Input and output filenames identical; cannot continue\r\n";
+  auto message = [](std::string_view name) {
+    return "**ERROR** Input and output filenames identical; cannot process " +
+           std::string(name) + "\r\n";
+  };
   for (std::string_view tail : {"MAIL.TXT", "IN.DAT IN.DAT", "IN.DAT ./IN.DAT",
                                 "IN.DAT .\\IN.DAT", "MAIL.TXT *.TXT"}) {
     MemoryHost host;
     host.addFile("MAIL.TXT", article("keep"));
     host.addFile("IN.DAT", article("keep"));
-    EXPECT_EQ(run(host, tail), message) << tail;
+    EXPECT_EQ(run(host, tail), message(tail.substr(0, tail.find(' ')))) << tail;
     EXPECT_EQ(host.file("MAIL.TXT"), article("keep"));
     EXPECT_EQ(host.file("IN.DAT"), article("keep"));
   }
@@ -188,6 +190,70 @@ TEST(ConversionRun, WildcardThatMatchesNothing) {
             "**ERROR** Input file not found\r\n"
             "Total files processed: 0   Total messages processed: 0 \r\n");
   EXPECT_FALSE(host.hasFile("IDX"));  // the run ends before the index is opened
+}
+
+// "*.*" where an earlier run left its documents beside the store files: a
+// match that the document (or the mailbox) of another match of the run
+// would replace is no input of the run, whatever it holds, so the run goes
+// as it would without it, and that file gets the same new document.
+TEST(ConversionRun, TheRunsOwnOutputsAreNoInputs) {
+  Thread thread;
+  thread.messages.push_back({});
+  thread.messages[0].number = 1;
+  const std::string threadFile = buildThread(thread);
+  struct Case {
+    const char* tail;
+    std::vector<std::string> earlierOutputs;
+    bool sameContent;
+  };
+  const Case cases[] = {
+      {"*.*", {"A.TXT", "T.TXT"}, true},
+      {"*", {"A.TXT"}, true},
+      {"*.* Z.DAT", {"Z.DAT", "T.TXT"}, true},
+      {"*.* *.OUT /LIDX", {"A.OUT", "T.OUT"}, true},
+      {"*.* /M", {"A.EML", "T.MBX"}, true},
+      {"*.* /MALL.MBX", {"ALL.MBX"}, false},
+      {"IN/*.* IN/*.TXT", {"IN/A.TXT"}, true},
+      {"*.* /J4", {"A.TXT", "T.TXT"}, true},
+  };
+  for (const Case& c : cases) {
+    auto addStoreFiles = [&](MemoryHost& host) {
+      host.processors = 4;
+      for (const char* directory : {"", "IN/"}) {
+        host.addFile(std::string(directory) + "A.DAT", article("a"));
+        host.addFile(std::string(directory) + "T.DAT", threadFile);
+      }
+    };
+    MemoryHost fresh;
+    addStoreFiles(fresh);
+    std::string expected = run(fresh, c.tail);
+    MemoryHost again;
+    addStoreFiles(again);
+    for (const std::string& name : c.earlierOutputs) {
+      again.addFile(name, "From an earlier run\r\n");
+    }
+    EXPECT_EQ(run(again, c.tail), expected) << c.tail;
+    for (const std::string& name : c.earlierOutputs) {
+      if (c.sameContent) {
+        EXPECT_EQ(again.file(name), fresh.file(name)) << c.tail;
+      }
+    }
+    EXPECT_EQ(again.file("IDX"), fresh.file("IDX")) << c.tail;
+  }
+}
+
+// No output replaces a store file, so a store file that would be one
+// stays an input of the run.
+TEST(ConversionRun, AStoreFileNamedAsAnOutputStaysAnInput) {
+  MemoryHost host;
+  host.addFile("A.DAT", article("a"));
+  host.addFile("Z.DAT", article("z"));
+  std::string console = run(host, "*.* Z.DAT");
+  EXPECT_NE(console.find("**ERROR** Output file Z.DAT is a message store file"),
+            std::string::npos);
+  EXPECT_NE(console.find(identification("Z.DAT", "Z.TXT")), std::string::npos);
+  EXPECT_EQ(host.file("Z.DAT"), article("z"));
+  EXPECT_TRUE(host.hasFile("Z.TXT"));
 }
 
 TEST(ConversionRun, TheIndexFileIsNeverProcessed) {

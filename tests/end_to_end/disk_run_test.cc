@@ -122,6 +122,35 @@ TEST(DiskRun, TheBinaryConvertsAndTellsAFailureByItsExitStatus) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// "*.*" run twice in one folder: the second run does not take the text
+// file the first wrote for an input, and converts as the first did; a
+// text file no match writes is refused by its name.
+TEST(DiskRun, StarDotStarAgainTakesNoTextFileOfTheRunForAnInput) {
+  const std::string binary = KESTRON_BINARY;
+  TempDirectory dir;
+  std::filesystem::create_directory(dir / "in");
+  writeFile(dir / "in/a.dat", article("a"));
+  writeFile(dir / "in/notes.txt", "notes\r\n");
+  std::string command =
+      "cd '" + dir.path() + "/in' && '" + binary + "' '*.*' > ../console.txt < /dev/null";
+  const std::string expected =
+      "KESTRON Version 3.6\r\n\r\n"
+      "Display article;  input file = A.DAT   output file = A.TXT\r\n"
+      "Last updated: 01/01/96\r\n"
+      "**ERROR** Input and output filenames identical; cannot process NOTES.TXT\r\n"
+      "Total files processed: 1   Total messages processed: 1 \r\n"
+      "Display articles: 1   Total messages: 1 \r\n";
+  for (int run = 1; run <= 2; ++run) {
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run;
+    EXPECT_EQ(readFile(dir / "console.txt"), expected) << run;
+    EXPECT_EQ(readFile(dir / "in/A.TXT"),
+              "Display article   Subject: a\r\n\r\nText.\r\n");
+    EXPECT_EQ(readFile(dir / "in/notes.txt"), "notes\r\n");
+  }
+}
+
 TEST(DiskRun, HelpAndVersionFlagsExitWithZero) {
   const std::string binary = KESTRON_BINARY;
   TempDirectory dir;

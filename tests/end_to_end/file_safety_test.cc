@@ -290,7 +290,8 @@ TEST(ExitStatus, ZeroWhenEveryFileWasConvertedOrDeclinedElseOne) {
       {"A.DAT /LNODIR/IDX", "", 1},  // index not opened
       {"A B C D E F G H I J K L M N O P", "", 1},
       {"A.DAT B.DAT C.DAT", "", 1},
-      {"*.DAT NOTES.DAT", "", 1},  // one of the files refused
+      {"*.DAT", "", 1},            // one of the files refused
+      {"*.DAT NOTES.DAT", "", 0},  // the run's own output is no input
       {"A.DAT A.DAT", "", 1},
   };
   for (const Case& c : cases) {

@@ -248,7 +248,7 @@ TEST(Mailbox, IsNeverAStoreFileAnInputOrTheIndex) {
       {"THREAD.DAT /MOTHER.DAT",
        "**ERROR** Mailbox file OTHER.DAT is a message store file; it is not used"},
       {"THREAD.DAT /MTHREAD.DAT",
-       "**ERROR** Input and output filenames identical; cannot continue"},
+       "**ERROR** Input and output filenames identical; cannot process THREAD.DAT"},
   };
   for (const Case& c : cases) {
     MemoryHost host;

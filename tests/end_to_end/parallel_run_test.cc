@@ -37,10 +37,10 @@ using Files = std::map<std::string, std::string>;
 const std::vector<std::string> kJobOptions = {"/J2", "/J4", "/J8", ""};
 
 // The option sets the directories are converted with. "Z*.OUT" writes
-// ZA.OUT for A.DAT, which a later match of "*" reads. /M writes a message
-// file or a thread's mailbox per input; /MALL.MBX appends every item's
-// messages to one new mailbox, /MOLD.MBX to one the directory holds,
-// which "*" also finds as an input.
+// ZA.OUT for A.DAT, which "*" also matches: the run's own output, it is no
+// input. /M writes a message file or a thread's mailbox per input;
+// /MALL.MBX appends every item's messages to one new mailbox, /MOLD.MBX to
+// one the directory holds, which "*" also matches (and leaves out).
 const std::vector<std::string> kOptionSets = {"/LINDEX.TXT /T",
                                               "/TO /D /C40 /LINDEX.TXT",
                                               "/X /LINDEX.TXT",
@@ -147,7 +147,7 @@ Files mixedDirectory(uint32_t seed) {
   // An output name that is a store file: it is not replaced.
   files["KEEP.DAT"] = single(random, 2, "Would replace a store file");
   files["KEEP.TXT"] = single(random, 1, "A store file named like a document");
-  // The output of A.DAT under "Z*.OUT" is ZA.OUT, a later input.
+  // The output of A.DAT under "Z*.OUT" is ZA.OUT, a later match.
   files["A.DAT"] = single(random, 2, "Writes a later input");
   files["ZA.OUT"] = "";
   // The index ends with an end-of-file byte, which the first line replaces.
@@ -289,9 +289,13 @@ TEST(ParallelRun, InMemoryEveryJobCountWritesWhatOneAtATimeWrites) {
 TEST(ParallelRun, OnDiskEveryJobCountWritesWhatOneAtATimeWrites) {
   Files files = mixedDirectory(2);
   RunResult sample = runOnDisk(files, "Z*.OUT /J1");
-  // A.DAT's document replaced the empty ZA.OUT before ZA.OUT was read.
-  EXPECT_NE(sample.console.find("Not a valid file type -- cannot process ZA.OUT"),
+  // A.DAT's document replaces the empty ZA.OUT, which the run then does not
+  // read as an input.
+  EXPECT_NE(sample.console.find("input file = A.DAT   output file = ZA.OUT"),
             std::string::npos);
+  EXPECT_EQ(sample.console.find("input file = ZA.OUT"), std::string::npos);
+  EXPECT_EQ(sample.console.find("cannot process ZA.OUT"), std::string::npos);
+  EXPECT_FALSE(sample.files["ZA.OUT"].empty());
   compareJobs(files, runOnDisk, "disk");
 }
 

@@ -137,7 +137,7 @@ TEST(StandardOutputProcess, AStandardOutputThatIsTheInputOrTheIndexIsNotWritten)
   EXPECT_EQ(readFile(dir / "A.DAT"), a);
   EXPECT_EQ(readFile(dir / "a.err"),
             "KESTRON Version 3.6\r\n\r\n"
-            "**ERROR** Input and output filenames identical; cannot continue\r\n");
+            "**ERROR** Input and output filenames identical; cannot process A.DAT\r\n");
   EXPECT_EQ(shell(dir.path(), "KESTRON '*.DAT' - /LIDX /Q >> IDX 2> idx.err"), 1);
   EXPECT_EQ(readFile(dir / "IDX"), "OLD\r\n");
   EXPECT_EQ(readFile(dir / "idx.err"), "**ERROR** Attempt to process Index File\r\n");

@@ -462,8 +462,9 @@ void writeThreads(Output& out) {
   // a blank and a removed markup code or a stored byte 0; stored CRs at
   // line ends behind blanks; stored bytes 0 among markup; soft lines of
   // blanks only, of a TAB only and of removed codes only; "From" followed
-  // by a word longer than the line; and a body too long for 8bit whose
-  // lines, and the lines its quoted-printable breaks make, begin "From ".
+  // by a word longer than the line; a body too long for 8bit whose
+  // lines, and the lines its quoted-printable breaks make, begin "From ";
+  // and "--" before a removed code and a word longer than the line.
   const std::string nul(1, '\0');
   const std::string nullSign = "\xE2\x90\x80";
   const std::string crSign = "\xE2\x99\xAA";
@@ -498,6 +499,10 @@ void writeThreads(Output& out) {
   body(8, "From the start of a long body\n" + x75 + "From here" + q1000 + "\nFrom again",
        {{"From the start of a long body", x75 + "From here" + q1000, "From again"},
         {"From the start of a long body", x75 + "From here" + q1000, "From again"}});
+  // Broken right behind "--" and a removed code, a line would be written
+  // "-- ", which readers take for a signature mark, never soft.
+  const std::string y90(90, 'y');
+  body(9, "--@l" + y90 + " end", {{"--" + y90 + " end"}, {"--" + y90 + " end"}});
   writeThread(out, "BODIES.DAT", bodies, readings);
 
   Thread none;

@@ -119,6 +119,8 @@ void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
   int32_t start = 0;
   size_t nextNul = 0;
   std::string made;
+  // The last line is continued by the next, which then begins no line.
+  bool continued = false;
   // The room stays in registers from line to line.
   Room room = out.take(0);
   while (const size_t count = lines.next(batch, kLinesPerBatch)) {
@@ -156,14 +158,23 @@ void writeFlowedLines(std::string_view body, int32_t width, int32_t tabWidth,
         room = out.take(most);
       }
       char* put = room.next;
-      if (needsStuffing(line, hard)) *put++ = ' ';
-      if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+      const bool starts = !continued;
+      continued = false;
+      if (starts && needsStuffing(line, hard)) *put++ = ' ';
+      if (hard && starts && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
         line = "-- ";
       }
       if (copyPrintableAscii(line, put)) {
         put += line.size();
       } else {
         put = putBodyText(line, put);
+      }
+      if (!hard && blanks == 0 && line == "--") {
+        // Written "-- ", a broken line would be read as a signature mark,
+        // which is never soft: the next line goes on in this one instead.
+        room.next = put;
+        continued = true;
+        continue;
       }
       if (!hard) put = putBlanks(blanks + 1, put);
       *put++ = lineEnd.front();

@@ -848,9 +848,16 @@ class FlowedOutput {
   // bytes of the line, then the blanks up to `used`.
   void brokenLine(const char* bytes, size_t length, size_t used) {
     char* put = next_;
-    if (isStuffedBroken(bytes, length)) *put++ = kBlank;
+    if (!continued_ && isStuffedBroken(bytes, length)) *put++ = kBlank;
+    continued_ = false;
     Copy::copy(put, bytes, used);
     put += used;
+    if (used == 2 && bytes[0] == '-' && bytes[1] == '-') {
+      // Written "-- ", the line would be read as a signature mark.
+      next_ = put;
+      continued_ = true;
+      return;
+    }
     *put++ = kBlank;
     next_ = lineEnd(put);
   }
@@ -858,13 +865,20 @@ class FlowedOutput {
   // the LF in all.
   void endedLine(const char* bytes, size_t length, size_t plain) {
     char* put = next_;
-    if (isStuffed(bytes, length)) *put++ = kBlank;
+    const bool starts = !continued_;
+    continued_ = false;
+    if (starts && isStuffed(bytes, length)) *put++ = kBlank;
     // A signature mark keeps its blank.
-    if (length == 2 && plain == 3 && bytes[0] == '-' && bytes[1] == '-') length = 3;
+    if (starts && length == 2 && plain == 3 && bytes[0] == '-' && bytes[1] == '-') {
+      length = 3;
+    }
     Copy::copy(put, bytes, length);
     next_ = lineEnd(put + length);
   }
-  void emptyLine() { next_ = lineEnd(next_); }
+  void emptyLine() {
+    continued_ = false;
+    next_ = lineEnd(next_);
+  }
   // Any line, with the body bytes it used up and whether it ended there.
   void line(std::string_view line, std::string_view used, bool hard) {
     // A broken line keeps the blanks its break used up; one of nothing but
@@ -875,15 +889,24 @@ class FlowedOutput {
     const size_t most = line.size() + blanks + 5;
     if (static_cast<size_t>(end_ - next_) < most) grow(most);
     char* put = next_;
-    if (hard ? isStuffed(line.data(), line.size())
-             : isStuffedBroken(line.data(), line.size())) {
+    const bool starts = !continued_;
+    continued_ = false;
+    if (starts && (hard ? isStuffed(line.data(), line.size())
+                        : isStuffedBroken(line.data(), line.size()))) {
       *put++ = kBlank;
     }
-    if (hard && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
+    if (hard && starts && line == "--" && used.starts_with("-- ") && used.size() <= 4) {
       line = "-- ";
     }
     if (!line.empty()) std::memcpy(put, line.data(), line.size());
     put += line.size();
+    if (!hard && blanks == 0 && line == "--") {
+      // Written "-- ", a broken line would be read as a signature mark,
+      // which is never soft: the next line goes on in this one instead.
+      next_ = put;
+      continued_ = true;
+      return;
+    }
     if (!hard) {
       std::memset(put, kBlank, blanks + 1);
       put += blanks + 1;
@@ -911,6 +934,8 @@ class FlowedOutput {
   char* end_;
   size_t most_;
   int64_t tabWidth_;
+  // The last line is continued by the next, which then begins no line.
+  bool continued_ = false;
 };
 
 // The lines found as fillWholeBody finds them; none when the body is not

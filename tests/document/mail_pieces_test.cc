@@ -401,6 +401,10 @@ TEST(FlowedLines, BrokenLinesEndSoftAndStoredLineEndsStayHard) {
       {"From " + std::string(40, 'f'), 32,
        " From  \n" + std::string(32, 'f') + " \n" + std::string(8, 'f') + "\n"},
       {"From\nFrom", 32, "From\nFrom\n"},
+      // Written "-- ", a broken line would read as a signature mark: the
+      // next line goes on in it.
+      {"--" + std::string(2, '\0') + std::string(40, 'y'), 32,
+       "--" + std::string(32, 'y') + " \n" + std::string(8, 'y') + "\n"},
       // The signature mark keeps its space.
       {"text\n-- \nAnn", 32, "text\n-- \nAnn\n"},
       {"caf\x82 ol\x82", 32, "caf\xC3\xA9 ol\xC3\xA9\n"},

@@ -547,6 +547,142 @@ const std::vector<std::string> kStoreTokens = {"VIS",
                                                std::string("\x0a\x00", 2),
                                                std::string("\xb8\x0b", 2)};
 
+// The inputs of the mail target (mail_fuzzer.cc): kind, flags, width and
+// tab choices, then the item's fields, a string behind its length byte, a
+// text behind its 16-bit length.
+class MailInput {
+ public:
+  MailInput(int kind, int flags, int width, int tab) {
+    bytes_ = {static_cast<char>(kind), static_cast<char>(flags), static_cast<char>(width),
+              static_cast<char>(tab)};
+  }
+  MailInput& byte(int value) {
+    bytes_.push_back(static_cast<char>(value));
+    return *this;
+  }
+  MailInput& string(const std::string& text) {
+    return byte(static_cast<int>(text.size())), bytes_.append(text), *this;
+  }
+  MailInput& text(const std::string& text) {
+    byte(static_cast<int>(text.size() & 255)).byte(static_cast<int>(text.size() >> 8));
+    bytes_.append(text);
+    return *this;
+  }
+  std::string bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Texts that touch every rule of the mail bodies.
+std::string mailBody() {
+  return richBody() + "\nFrom the start\n>From quoted\nFrom " + std::string(70, 'f') +
+         "\n-- \nSig\r\ntext  \r\n" + std::string(40, ' ') + "x\n\t" +
+         std::string(70, 'w') + "\n@l" + std::string(90, 'v') + " " +
+         std::string(60, 'x') + " " + std::string(1, '\0') + "yy\n--@l" +
+         std::string(90, 'z') + "\n" + std::string(400, 'q') + "\n";
+}
+
+std::vector<Seed> mailSeeds() {
+  std::vector<Seed> seeds;
+  const std::string body = mailBody();
+  const uint8_t widths[] = {255, 0, 32, 80, 132};
+  int n = 0;
+  auto add = [&](MailInput input) {
+    seeds.push_back({"mail_" + std::to_string(n++), input.bytes()});
+  };
+  for (uint8_t width : widths) {
+    for (int flags : {0, 1, 3, 4}) {
+      const uint8_t tab = static_cast<uint8_t>(n % 3);
+      add(MailInput(0, flags, width, tab)
+              .string("Mail header")
+              .string("Gardening")
+              .string("Roses")
+              .string("M\x81ller's =?x?= subject")
+              .string("Ann Lee")
+              .string("76543,210")
+              .byte(2)
+              .string("All")
+              .string("")
+              .string("Bob")
+              .string("bob@example.com")
+              .byte(1)
+              .string("Lee, Ann")
+              .string("=?utf-8?q?a=40b?=@c.d")
+              .byte(0)
+              .byte(3)
+              .byte(1)
+              .text(body)
+              .byte(0)
+              .text("skipped")
+              .byte(1)
+              .text("From x"));
+      add(MailInput(2, flags, width, tab)
+              .string("Pruning")
+              .string("Gardening")
+              .string("Roses")
+              .byte(4)
+              .byte(1)
+              .byte(0)
+              .string("Ann")
+              .string("A100")
+              .string("All")
+              .string("")
+              .byte(0)
+              .text(body)
+              .byte(2)
+              .byte(3)
+              .string("Bob")
+              .string("B200")
+              .string("Ann")
+              .string("A100")
+              .byte(4)
+              .text("reply\r\n")
+              .byte(3)
+              .byte(2)
+              .string("Cy")
+              .string("")
+              .string("")
+              .string("")
+              .byte(0)
+              .text("to a later one")
+              .byte(5)
+              .byte(9)
+              .string("Di")
+              .string("D4")
+              .string("")
+              .string("")
+              .byte(0)
+              .text(std::string(1, '\0') + "\x82\x1b"));
+    }
+    add(MailInput(1, 0, width, 1)
+            .string("Header")
+            .string("Gardening")
+            .string("Roses")
+            .string("Forum subject")
+            .string("Ann")
+            .string("A100")
+            .byte(1)
+            .string("All")
+            .string("")
+            .byte(14)
+            .byte(0)
+            .byte(10)
+            .byte(0)
+            .byte(4)
+            .text(body));
+    add(MailInput(3, 1, width, 0).string("Article").string("").string("").text(body));
+    add(MailInput(4, 3, width, 2)
+            .string("Story")
+            .string("")
+            .string("")
+            .string("first")
+            .string("second")
+            .text(body));
+  }
+  return seeds;
+}
+
 std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
   return {
       {"conversion", kStoreTokens},
@@ -561,6 +697,10 @@ std::vector<std::pair<std::string, std::vector<std::string>>> dictionaries() {
       {"line_filler", {"\t", "\n", std::string(1, '\0'), " ", "    "}},
       {"index", {"\x1a", "\r\n", "\n", ";", "\r"}},
       {"names", {"*", "?", "/", "\\", ".", "\n", "*.DAT", "SUB/", ".."}},
+      {"mail",
+       {"@b", "@l", "@@", "From ", ">From ", "-- ", "\r\n", "\t", "\n", " ", "    ",
+        std::string(1, '\0'), "=?", "?=", "@", ",", "\"", "\x81",
+        "=_kestron_part_boundary"}},
   };
 }
 
@@ -594,7 +734,8 @@ int main(int argc, char** argv) {
                  writeSeeds(root / "line_filler", fillerSeeds()) &&
                  writeSeeds(root / "text_model", textModelSeeds()) &&
                  writeSeeds(root / "index", indexSeeds()) &&
-                 writeSeeds(root / "names", namesSeeds());
+                 writeSeeds(root / "names", namesSeeds()) &&
+                 writeSeeds(root / "mail", mailSeeds());
   for (const auto& [target, tokens] : dictionaries()) {
     std::ofstream out(root / (target + ".dict"), std::ios::binary);
     out << dictionary(tokens);

@@ -23,7 +23,7 @@ shift 2
 build=build/fuzz
 bin="$build/fuzz"
 all_targets=(conversion command_line store thread_table message_tree
-             line_filler text_model index names)
+             line_filler text_model index names mail)
 targets=("${@:-${all_targets[@]}}")
 
 # The longest input each target is given: long enough for every path (the

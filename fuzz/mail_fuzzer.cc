@@ -82,8 +82,8 @@ const Characters& characters() {
 
 // The stored bytes a UTF-8 text shows; false when a character is none of
 // the 256.
-bool storedBytesOf(std::string_view text, const std::unordered_map<std::string, char>& table,
-                   std::string& out) {
+bool storedBytesOf(std::string_view text,
+                   const std::unordered_map<std::string, char>& table, std::string& out) {
   out.clear();
   while (!text.empty()) {
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -237,7 +237,8 @@ Entity parseEntity(std::string_view text) {
   auto flush = [&] {
     if (name.empty()) return;
     std::string lower;
-    for (char c : name) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    for (char c : name)
+      lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
     entity.fields[lower].push_back(value);
   };
   for (std::string_view line : splitLines(head)) {
@@ -324,7 +325,8 @@ std::vector<std::string> readText(const Entity& part, bool inMailbox, bool& flow
         check(k + 2 < line.size() && hexValue(line[k + 1]) >= 0 &&
                   hexValue(line[k + 2]) >= 0,
               "a quoted-printable =XX is whole");
-        text.push_back(static_cast<char>(hexValue(line[k + 1]) * 16 + hexValue(line[k + 2])));
+        text.push_back(
+            static_cast<char>(hexValue(line[k + 1]) * 16 + hexValue(line[k + 2])));
         k += 2;
       }
       if (!soft) text.push_back('\n');
@@ -422,7 +424,8 @@ void checkText(const StoredText& stored, const Entity& part, int16_t width, int1
     return;
   }
   const bool tabbed = resolved.find('\t') != std::string::npos;
-  check(got.size() == want.size(), "a filled text gives back as many paragraphs as lines");
+  check(got.size() == want.size(),
+        "a filled text gives back as many paragraphs as lines");
   for (size_t k = 0; k < want.size(); ++k) {
     if (tabbed) {
       check(blanksAsOne(got[k]) == blanksAsOne(want[k]),
@@ -437,8 +440,8 @@ void checkText(const StoredText& stored, const Entity& part, int16_t width, int1
 // Checks one message of the mail.
 void checkMessage(const Entity& message, Kind kind, const Expected& expected,
                   int16_t width, int16_t tabs, bool inMailbox) {
-  for (const char* name : {"from", "date", "message-id", "subject", "mime-version",
-                           "content-type"}) {
+  for (const char* name :
+       {"from", "date", "message-id", "subject", "mime-version", "content-type"}) {
     auto found = message.fields.find(name);
     check(found != message.fields.end() && found->second.size() == 1,
           "a message has each field it needs once");
@@ -501,9 +504,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t widthChoice = in.byte();
   const uint8_t tabChoice = in.byte();
   // /C0, every width from 32 to 132, and no /C (65).
-  const int16_t width = widthChoice == 255  ? 65
+  const int16_t width = widthChoice == 255 ? 65
                         : widthChoice == 0 ? 0
-                                            : static_cast<int16_t>(32 + widthChoice % 101);
+                                           : static_cast<int16_t>(32 + widthChoice % 101);
   // A tab width below the text width (and below 80 for a body filled at
   // 80 under /C0), or none.
   int16_t tabs = 5;
@@ -523,7 +526,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.files["IN.DAT"] = store;
   if (existing) host.files["BOX.MBX"] = std::string(kOldMailbox);
   const int status = kestron::runProgram(host, tail);
-  if (status != 0) std::fprintf(stderr, "%s\n%s\n", tail.c_str(), host.consoleOutput.c_str());
+  if (status != 0)
+    std::fprintf(stderr, "%s\n%s\n", tail.c_str(), host.consoleOutput.c_str());
   // (A store text may hold "**ERROR**" too: the status tells.)
   check(status == 0, "a store file the builder made converts without an error");
   check(host.files["IN.DAT"] == store, "the input is unchanged");

@@ -270,6 +270,10 @@ TEST_F(TerminalConsole, AUtf8TerminalShowsTheStoreTextsInUtf8AndTheNamesAsTheyAr
       {"LANG alone", {"LANG=C.UTF-8"}, kUtf8Console},
       {"LC_CTYPE over LANG", {"LANG=C", "LC_CTYPE=C.UTF-8"}, kUtf8Console},
       {"C over LANG", {"LANG=C.UTF-8", "LC_ALL=C"}, kPlainConsole},
+      // The terminal was set up for the character set the name spells out,
+      // whether or not this system has generated that locale.
+      {"a UTF-8 locale not generated here", {"LANG=xx_XX.UTF-8"}, kUtf8Console},
+      {"another character set", {"LC_ALL=C.ISO-8859-1"}, kPlainConsole},
       {"no locale", {}, kPlainConsole},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,10 @@ namespace kestron {
 bool isTerminal(int fd);
 
 // True when the character set of the locale the environment names is
-// UTF-8; false for the "C" locale, another character set, or a locale
-// this system does not have.
+// UTF-8: the one its name spells out ("en_US.UTF-8", also when this
+// system has no such locale), else the one the C library gives the name;
+// false for the "C" locale, another character set, or a name without a
+// character set that this system does not have.
 bool localeCharacterSetIsUtf8();
 
 }  // namespace kestron

@@ -602,7 +602,11 @@ TEST(DiskHostConsole, ATerminalShowsUtf8WhereTheLocaleSaysSo) {
       {{{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}}, false},
       {{{"LC_CTYPE", "C.UTF-8"}, {"LC_ALL", "POSIX"}}, false},
       {{}, false},
-      {{{"LC_ALL", "no_SUCH.UTF-8"}}, false},
+      // A name that spells out UTF-8 counts also where the system has not
+      // generated that locale: the terminal was set up for it.
+      {{{"LC_ALL", "no_SUCH.UTF-8"}}, true},
+      {{{"LC_ALL", "no_SUCH.ISO-8859-1"}}, false},
+      {{{"LC_ALL", "no_SUCH"}}, false},
   };
   for (const Case& c : cases) {
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {

@@ -12,14 +12,38 @@ include(GNUInstallDirs)
 set(KESTRON_XXHASH_LICENSE ${PROJECT_SOURCE_DIR}/cmake/xxhash-license.txt)
 
 # Windows: `cpack` in the build directory makes kestron-<version>-win64.zip
-# of kestron.exe (stripped), KESTRON.DOC, LICENSE and LICENSE.xxHash, side
-# by side.
+# of kestron.exe (stripped, with its version information), the manual
+# KESTRON.DOC in code page 437 and KESTRON-UTF8.TXT, the same in UTF-8 with
+# a byte order mark (which Notepad shows right), LICENSE and LICENSE.xxHash
+# with CR LF line ends, side by side, and the sample store files the
+# manual's examples use in samples\. The text files are made from their
+# sources when the build runs (cmake/windows_texts.cmake).
 if(WIN32)
+  set(kestron_windows_texts ${PROJECT_BINARY_DIR}/packaging)
+  set(kestron_texts_script ${PROJECT_SOURCE_DIR}/cmake/windows_texts.cmake)
+  add_custom_command(
+    OUTPUT ${kestron_windows_texts}/KESTRON-UTF8.TXT ${kestron_windows_texts}/LICENSE
+           ${kestron_windows_texts}/LICENSE.xxHash
+    COMMAND ${CMAKE_COMMAND} -DKIND=utf8 -DSOURCE=${PROJECT_SOURCE_DIR}/KESTRON.DOC
+            -DTARGET=${kestron_windows_texts}/KESTRON-UTF8.TXT -P ${kestron_texts_script}
+    COMMAND ${CMAKE_COMMAND} -DKIND=crlf -DSOURCE=${PROJECT_SOURCE_DIR}/LICENSE
+            -DTARGET=${kestron_windows_texts}/LICENSE -P ${kestron_texts_script}
+    COMMAND ${CMAKE_COMMAND} -DKIND=crlf -DSOURCE=${KESTRON_XXHASH_LICENSE}
+            -DTARGET=${kestron_windows_texts}/LICENSE.xxHash -P ${kestron_texts_script}
+    DEPENDS ${PROJECT_SOURCE_DIR}/KESTRON.DOC ${PROJECT_SOURCE_DIR}/LICENSE
+            ${KESTRON_XXHASH_LICENSE} ${kestron_texts_script}
+            ${PROJECT_SOURCE_DIR}/src/output/code_page_437.cc
+    COMMENT "The manual in UTF-8 and the licences with CR LF for the Windows package")
+  add_custom_target(windows_texts ALL
+                    DEPENDS ${kestron_windows_texts}/KESTRON-UTF8.TXT
+                            ${kestron_windows_texts}/LICENSE
+                            ${kestron_windows_texts}/LICENSE.xxHash)
   install(TARGETS kestron RUNTIME DESTINATION . COMPONENT kestron)
-  install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC ${PROJECT_SOURCE_DIR}/LICENSE
+  install(FILES ${PROJECT_SOURCE_DIR}/KESTRON.DOC ${kestron_windows_texts}/KESTRON-UTF8.TXT
+          ${kestron_windows_texts}/LICENSE ${kestron_windows_texts}/LICENSE.xxHash
           DESTINATION . COMPONENT kestron)
-  install(FILES ${KESTRON_XXHASH_LICENSE} DESTINATION . RENAME LICENSE.xxHash
-          COMPONENT kestron)
+  file(GLOB kestron_samples ${PROJECT_SOURCE_DIR}/samples/*.DAT)
+  install(FILES ${kestron_samples} DESTINATION samples COMPONENT kestron)
   set(CPACK_PACKAGE_NAME "kestron")
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_VENDOR "The KESTRON developers")

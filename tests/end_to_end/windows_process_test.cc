@@ -248,6 +248,53 @@ TEST(WindowsProcess, TwoRunsAppendingToOneIndexLoseNoLine) {
   EXPECT_EQ(lost, 0) << "trials out of " << kTrials << " lost or damaged lines";
 }
 
+// --- Version information ------------------------------------------------------
+
+// One string of the version information of `file`'s resource ("" when
+// there is none).
+std::wstring versionString(const std::vector<char>& info, const wchar_t* name) {
+  std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!::VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0) {
+    return {};
+  }
+  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+// Explorer shows the program's name, version and description from its
+// version resource; the version is the one the program itself says.
+TEST(WindowsProcess, TheProgramCarriesItsNameAndVersion) {
+  TempDirectory dir;
+  Finished version = run(dir.path(), "--version");
+  const std::string prefix = "KESTRON Version ";
+  ASSERT_EQ(version.console.rfind(prefix, 0), 0u) << version.console;
+  std::string number =
+      version.console.substr(prefix.size(), version.console.find('\r') - prefix.size());
+  std::wstring program = binary();
+  DWORD ignored = 0;
+  DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  EXPECT_EQ(versionString(info, L"ProductName"), L"KESTRON");
+  EXPECT_EQ(versionString(info, L"ProductVersion"), wideText(number));
+  EXPECT_EQ(versionString(info, L"FileVersion"), wideText(number));
+  EXPECT_EQ(versionString(info, L"OriginalFilename"), L"kestron.exe");
+  EXPECT_NE(versionString(info, L"FileDescription").find(L"message store files"),
+            std::wstring::npos);
+  EXPECT_EQ(versionString(info, L"LegalCopyright").rfind(L"Copyright (c) ", 0), 0u);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(
+      ::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  std::string major = number.substr(0, number.find('.'));
+  std::string minor = number.substr(number.find('.') + 1);
+  EXPECT_EQ(fixed->dwFileVersionMS, (DWORD{std::stoul(major)} << 16) | std::stoul(minor));
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
 // --- Names outside ASCII ------------------------------------------------------------
 
 TEST(WindowsProcess, NamesOutsideTheCodePageArriveFromTheCommandLine) {

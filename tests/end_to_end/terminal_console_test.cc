@@ -264,6 +264,9 @@ TEST_F(TerminalConsole, AUtf8TerminalShowsTheStoreTextsInUtf8AndTheNamesAsTheyAr
     const char* name;
     std::vector<std::string> locale;
     std::string console;
+    // This system has the locale: wine shows a console in it (and reads
+    // the command line in it), else in ASCII.
+    bool generated = true;
   };
   const Case cases[] = {
       {"LC_ALL", {"LC_ALL=C.UTF-8"}, kUtf8Console},
@@ -272,13 +275,13 @@ TEST_F(TerminalConsole, AUtf8TerminalShowsTheStoreTextsInUtf8AndTheNamesAsTheyAr
       {"C over LANG", {"LANG=C.UTF-8", "LC_ALL=C"}, kPlainConsole},
       // The terminal was set up for the character set the name spells out,
       // whether or not this system has generated that locale.
-      {"a UTF-8 locale not generated here", {"LANG=xx_XX.UTF-8"}, kUtf8Console},
-      {"another character set", {"LC_ALL=C.ISO-8859-1"}, kPlainConsole},
+      {"a UTF-8 locale not generated here", {"LANG=xx_XX.UTF-8"}, kUtf8Console, false},
+      {"another character set", {"LC_ALL=C.ISO-8859-1"}, kPlainConsole, false},
       {"no locale", {}, kPlainConsole},
   };
   for (const Case& c : cases) {
     bool utf8 = c.console == kUtf8Console;
-    if (runner() && !utf8) continue;
+    if (runner() && (!utf8 || !c.generated)) continue;
     Finished seen = run({arguments, c.locale});
     EXPECT_EQ(seen.status, 0) << c.name;
     EXPECT_EQ(seen.terminal, onTerminal(c.console)) << c.name;

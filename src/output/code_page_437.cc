@@ -59,10 +59,33 @@ constexpr std::array<Utf8Glyph, 128> encodeAll() {
 
 constexpr std::array<Utf8Glyph, 128> kUtf8Glyphs = encodeAll();
 
+// The symbols of the control bytes 0 to 31, and of 127.
+constexpr std::array<char16_t, 32> kControlGlyphs = {
+    0x2400, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0-7
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 8-15
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 16-23
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 24-31
+};
+constexpr char16_t kDeleteGlyph = 0x2302;
+
+constexpr std::array<Utf8Glyph, 32> encodeControls() {
+  std::array<Utf8Glyph, 32> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = encode(kControlGlyphs[i]);
+  return table;
+}
+
+constexpr std::array<Utf8Glyph, 32> kUtf8Controls = encodeControls();
+constexpr Utf8Glyph kUtf8Delete = encode(kDeleteGlyph);
+
 }  // namespace
 
 std::string_view utf8OfCodePage437(unsigned char byte) {
   const Utf8Glyph& glyph = kUtf8Glyphs[static_cast<size_t>(byte & 0x7F)];
+  return {glyph.bytes.data(), glyph.length};
+}
+
+std::string_view utf8OfControlByte(unsigned char byte) {
+  const Utf8Glyph& glyph = byte < 32 ? kUtf8Controls[byte] : kUtf8Delete;
   return {glyph.bytes.data(), glyph.length};
 }
 

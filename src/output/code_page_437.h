@@ -23,6 +23,13 @@ std::string_view utf8OfCodePage437(unsigned char byte);
 // Appends `bytes`, read as code page 437, to `out` as UTF-8.
 void appendUtf8(std::string_view bytes, std::string& out);
 
+// The UTF-8 bytes of the symbol the screen showed in place of a control
+// byte (0 to 31, or 127): the faces, suits, arrows and signs of code page
+// 437, so that a stored control byte can never act as one where the text
+// is shown. Byte 0, which the screen left blank, takes the sign for a null
+// so that it stays visible.
+std::string_view utf8OfControlByte(unsigned char byte);
+
 }  // namespace kestron
 
 #endif  // KESTRON_OUTPUT_CODE_PAGE_437_H_

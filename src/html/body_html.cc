@@ -1,0 +1,171 @@
+#include "html/body_html.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "html/html_text.h"
+#include "html/search_words.h"
+#include "output/code_page_437.h"
+#include "store/message_body.h"
+#include "text/message_text.h"
+
+namespace kestron {
+namespace {
+
+// The bytes of a body written as they are: printable ASCII but the four
+// that markup gives a meaning to, TAB and LF.
+constexpr std::array<bool, 256> plainBodyBytes() {
+  std::array<bool, 256> plain{};
+  for (int c = 32; c < 127; ++c) plain[static_cast<size_t>(c)] = true;
+  plain['&'] = plain['<'] = plain['>'] = plain['"'] = false;
+  plain['\t'] = plain['\n'] = true;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainBody = plainBodyBytes();
+
+// The characters an address may hold: the unreserved and reserved
+// characters of a URI and "%". Anything else ends it.
+constexpr std::array<bool, 256> addressBytes() {
+  std::array<bool, 256> in{};
+  for (int c = 'a'; c <= 'z'; ++c) in[static_cast<size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) in[static_cast<size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) in[static_cast<size_t>(c)] = true;
+  for (char c : std::string_view("-._~:/?#[]@!$&'()*+,;=%")) {
+    in[static_cast<uint8_t>(c)] = true;
+  }
+  return in;
+}
+constexpr std::array<bool, 256> kAddressByte = addressBytes();
+
+bool isAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool startsWithIgnoringCase(std::string_view text, size_t at, std::string_view prefix) {
+  if (text.size() - at < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The length of the scheme an address starts with at `at`, 0 for none.
+size_t schemeAt(std::string_view text, size_t at) {
+  for (std::string_view scheme : {"http://", "https://", "mailto:"}) {
+    if (startsWithIgnoringCase(text, at, scheme)) return scheme.size();
+  }
+  return 0;
+}
+
+size_t countOf(std::string_view text, char c) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// Punctuation that ends a sentence rather than the address before it.
+bool endsSentence(std::string_view link) {
+  char last = link.back();
+  if (std::string_view(".,;:!?'*").find(last) != std::string_view::npos) return true;
+  if (last == ')') return countOf(link, ')') > countOf(link, '(');
+  if (last == ']') return countOf(link, ']') > countOf(link, '[');
+  return false;
+}
+
+// Whether what follows the scheme makes an address: a host that begins
+// with a letter or digit, or for mail a name, "@" and a domain.
+bool isAddress(std::string_view link, size_t schemeLength) {
+  std::string_view rest = link.substr(schemeLength);
+  if (rest.empty() || !isAlphanumeric(rest.front())) return false;
+  if (link[schemeLength - 1] == '/') return true;
+  size_t at = rest.find('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < rest.size() &&
+         isAlphanumeric(rest[at + 1]);
+}
+
+// The address that begins at `at`, its NUL markers left out, into `link`;
+// returns where it ends in `text`, or `at` when there is none.
+size_t addressAt(std::string_view text, size_t at, std::string& link) {
+  size_t schemeLength = schemeAt(text, at);
+  if (schemeLength == 0) return at;
+  link.clear();
+  // Where each byte of the link stands in the text, so that punctuation
+  // given back ends the address where it stood. Addresses are rare: the
+  // positions are gathered only here.
+  std::vector<size_t> positions;
+  for (size_t scan = at; scan < text.size(); ++scan) {
+    char c = text[scan];
+    if (c == '\0') continue;
+    if (!kAddressByte[static_cast<uint8_t>(c)]) break;
+    link.push_back(c);
+    positions.push_back(scan);
+  }
+  while (link.size() > schemeLength && endsSentence(link)) {
+    link.pop_back();
+    positions.pop_back();
+  }
+  if (link.size() <= schemeLength || !isAddress(link, schemeLength)) return at;
+  return positions.back() + 1;
+}
+
+}  // namespace
+
+void appendBodyText(std::string_view text, std::string& out, std::string& link) {
+  size_t plainStart = 0;
+  auto flushTo = [&](size_t i) {
+    out.append(text.substr(plainStart, i - plainStart));
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    auto byte = static_cast<uint8_t>(c);
+    if (kPlainBody[byte]) {
+      bool mayStartAddress = (c == 'h' || c == 'H' || c == 'm' || c == 'M') &&
+                             (i == 0 || !isAlphanumeric(text[i - 1]));
+      if (!mayStartAddress) continue;
+      size_t end = addressAt(text, i, link);
+      if (end == i) continue;
+      flushTo(i);
+      out.append("<a href=\"");
+      appendEscaped(link, out);
+      out.append("\" rel=\"nofollow noopener\">");
+      appendEscaped(link, out);
+      out.append("</a>");
+      plainStart = end;
+      i = end - 1;
+      continue;
+    }
+    flushTo(i);
+    plainStart = i + 1;
+    if (byte == 0) continue;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (byte >= 128) {
+      out.append(utf8OfCodePage437(byte));
+    } else if (byte < 32 || byte == 127) {
+      out.append(utf8OfControlByte(byte));
+    } else {
+      char one[1] = {c};
+      appendEscaped({one, 1}, out);
+    }
+  }
+  flushTo(text.size());
+}
+
+void BodyHtml::append(std::span<char> body, std::string& out, SearchWords* words) {
+  body = body.first(std::min(body.size(), static_cast<size_t>(kLargestBody)));
+  changes_.clear();
+  // The width the step picks is of no use here: a page never fills.
+  TextSettings settings{itemType_, 65, 5};
+  resolveMarkupCodesInPlace(body.data(), body.size(), settings, &changes_);
+  std::string_view text(body.data(), body.size());
+  // A <pre> element drops a line end that follows its start tag at once:
+  // this one stands for nothing, so a body's own first line end stays.
+  out.append("<pre class=\"body\">\n");
+  appendBodyText(text, out, link_);
+  out.append("</pre>\n");
+  if (words != nullptr) words->add(text);
+  for (const MarkupChange& change : changes_) body[change.at] = change.byte;
+}
+
+}  // namespace kestron

@@ -1,5 +1,6 @@
 #include "html/archive_catalogue.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -11,8 +12,8 @@ namespace kestron {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-constexpr size_t kItemFields = 12;
-constexpr size_t kEntryFields = 6;
+constexpr size_t kItemFields = 13;
+constexpr size_t kMessageFields = 5;
 constexpr size_t kEndFields = 4;
 
 uint64_t checksumOf(std::string_view bytes) {
@@ -21,18 +22,27 @@ uint64_t checksumOf(std::string_view bytes) {
   return hash;
 }
 
+// The bytes a field holds as they are: printable ASCII but "%".
+constexpr std::array<bool, 256> plainFieldBytes() {
+  std::array<bool, 256> plain{};
+  for (int c = 32; c < 127; ++c) plain[static_cast<size_t>(c)] = true;
+  plain['%'] = false;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainField = plainFieldBytes();
+
 void appendField(std::string_view bytes, std::string& out) {
   out.push_back('\t');
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte > 32 && byte < 127 && c != '%') {
-      out.push_back(c);
-      continue;
-    }
-    out.push_back('%');
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 15]);
+  size_t plainStart = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    if (kPlainField[byte]) continue;
+    out.append(bytes.substr(plainStart, i - plainStart));
+    char escaped[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    out.append(escaped, 3);
+    plainStart = i + 1;
   }
+  out.append(bytes.substr(plainStart));
 }
 
 void appendNumberField(int64_t number, std::string& out) {
@@ -52,7 +62,8 @@ void appendStampField(const StoreTimestamp& stamp, std::string& out) {
 
 void appendHex64(uint64_t value, std::string& out) {
   std::string hex;
-  for (int shift = 60; shift >= 0; shift -= 4) hex.push_back(kHexDigits[(value >> shift) & 15]);
+  for (int shift = 60; shift >= 0; shift -= 4)
+    hex.push_back(kHexDigits[(value >> shift) & 15]);
   appendField(hex, out);
 }
 
@@ -70,7 +81,7 @@ std::optional<std::string> decodeField(std::string_view field) {
   bytes.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
     auto byte = static_cast<uint8_t>(field[i]);
-    if (byte <= 32 || byte >= 127) return std::nullopt;
+    if (byte < 32 || byte >= 127) return std::nullopt;
     if (field[i] != '%') {
       bytes.push_back(field[i]);
       continue;
@@ -128,26 +139,27 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
   size_t start = 0;
   while (true) {
     size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string_view::npos ? tab : tab - start));
     if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
 }
 
 bool isItemType(int64_t code) {
-  return code >= 1 && code <= kItemTypeCount && isValidItemType(static_cast<uint8_t>(code));
+  return code >= 1 && code <= kItemTypeCount &&
+         isValidItemType(static_cast<uint8_t>(code));
 }
 
-// An item line, decoded and checked; its search entries follow.
+// An item line, decoded and checked; its messages follow.
 std::optional<CatalogueEntry> decodeItem(const std::vector<std::string_view>& fields) {
   if (fields.size() != kItemFields) return std::nullopt;
   std::optional<int64_t> type = decodeNumber(fields[1], 1, kItemTypeCount);
   if (!type || !isItemType(*type)) return std::nullopt;
   CatalogueEntry entry;
   entry.type = static_cast<ItemType>(*type);
-  std::string* texts[] = {&entry.page,  &entry.identity, &entry.inputName,
-                          &entry.forum, &entry.section,  &entry.subject,
-                          &entry.sender};
+  std::string* texts[] = {&entry.page,    &entry.identity, &entry.inputName, &entry.forum,
+                          &entry.section, &entry.subject,  &entry.sender};
   for (size_t i = 0; i < std::size(texts); ++i) {
     std::optional<std::string> text = decodeField(fields[2 + i]);
     if (!text) return std::nullopt;
@@ -159,23 +171,24 @@ std::optional<CatalogueEntry> decodeItem(const std::vector<std::string_view>& fi
       decodeNumber(fields[9], thread ? 0 : 1, thread ? kMaximumThreadMessages : 1);
   std::optional<StoreTimestamp> first = decodeStamp(fields[10]);
   std::optional<StoreTimestamp> last = decodeStamp(fields[11]);
-  if (!count || !first || !last) return std::nullopt;
+  std::optional<std::string> words = decodeField(fields[12]);
+  if (!count || !first || !last || !words) return std::nullopt;
   entry.messageCount = static_cast<int32_t>(*count);
   entry.firstDate = *first;
   entry.lastDate = *last;
+  entry.words = std::move(*words);
   return entry;
 }
 
-std::optional<SearchEntry> decodeEntry(const std::vector<std::string_view>& fields,
-                                       const CatalogueEntry& item) {
-  if (fields.size() != kEntryFields) return std::nullopt;
-  SearchEntry entry;
+std::optional<MessageEntry> decodeMessage(const std::vector<std::string_view>& fields,
+                                          const CatalogueEntry& item) {
+  if (fields.size() != kMessageFields) return std::nullopt;
+  MessageEntry entry;
   std::optional<std::string> anchor = decodeField(fields[1]);
   std::optional<int64_t> number = decodeNumber(fields[2], INT32_MIN, INT32_MAX);
   std::optional<std::string> sender = decodeField(fields[3]);
   std::optional<StoreTimestamp> date = decodeStamp(fields[4]);
-  std::optional<std::string> words = decodeField(fields[5]);
-  if (!anchor || !number || !sender || !date || !words) return std::nullopt;
+  if (!anchor || !number || !sender || !date) return std::nullopt;
   entry.number = static_cast<int32_t>(*number);
   // An anchor is the one the page gives the message, never a stored text.
   std::string expected;
@@ -184,13 +197,12 @@ std::optional<SearchEntry> decodeEntry(const std::vector<std::string_view>& fiel
     appendNumber(entry.number, expected);
   }
   if (*anchor != expected) return std::nullopt;
-  if (item.search.size() >= static_cast<size_t>(std::max(item.messageCount, 1))) {
+  if (item.messages.size() >= static_cast<size_t>(std::max(item.messageCount, 1))) {
     return std::nullopt;
   }
   entry.anchor = std::move(*anchor);
   entry.sender = std::move(*sender);
   entry.date = *date;
-  entry.words = std::move(*words);
   return entry;
 }
 
@@ -213,7 +225,8 @@ std::string Catalogue::pageFor(ItemType type, std::string_view identity) const {
 bool Catalogue::put(CatalogueEntry entry) {
   auto page = byPage_.find(entry.page);
   auto same = byIdentity_.find(entry.identity);
-  if (page != byPage_.end() && (same == byIdentity_.end() || page->second != same->second)) {
+  if (page != byPage_.end() &&
+      (same == byIdentity_.end() || page->second != same->second)) {
     return false;
   }
   if (same != byIdentity_.end()) {
@@ -239,25 +252,25 @@ std::string catalogueText(const Catalogue& catalogue) {
   for (const CatalogueEntry& entry : catalogue.entries()) {
     out.append("item");
     appendNumberField(static_cast<int>(entry.type), out);
-    for (const std::string* text : {&entry.page, &entry.identity, &entry.inputName,
-                                    &entry.forum, &entry.section, &entry.subject,
-                                    &entry.sender}) {
+    for (const std::string* text :
+         {&entry.page, &entry.identity, &entry.inputName, &entry.forum, &entry.section,
+          &entry.subject, &entry.sender}) {
       appendField(*text, out);
     }
     appendNumberField(entry.messageCount, out);
     appendStampField(entry.firstDate, out);
     appendStampField(entry.lastDate, out);
+    appendField(entry.words, out);
     out.push_back('\n');
-    for (const SearchEntry& search : entry.search) {
-      out.append("entry");
-      appendField(search.anchor, out);
-      appendNumberField(search.number, out);
-      appendField(search.sender, out);
-      appendStampField(search.date, out);
-      appendField(search.words, out);
+    for (const MessageEntry& message : entry.messages) {
+      out.append("message");
+      appendField(message.anchor, out);
+      appendNumberField(message.number, out);
+      appendField(message.sender, out);
+      appendStampField(message.date, out);
       out.push_back('\n');
     }
-    lines += 1 + static_cast<int64_t>(entry.search.size());
+    lines += 1 + static_cast<int64_t>(entry.messages.size());
   }
   uint64_t checksum = checksumOf(out);
   out.append("end");
@@ -285,7 +298,7 @@ CatalogueReading readCatalogue(std::string_view text) {
   size_t at = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
   int64_t lineNumber = 1;
   bool ended = false;
-  // The item whose entries follow; none after a line left out.
+  // The item whose messages follow; none after a line left out.
   std::optional<CatalogueEntry> item;
   int64_t lines = 0;
   auto finishItem = [&]() {
@@ -322,15 +335,15 @@ CatalogueReading readCatalogue(std::string_view text) {
       }
       continue;
     }
-    if (fields[0] == "entry" && whole) {
-      std::optional<SearchEntry> entry;
-      if (item) entry = decodeEntry(fields, *item);
-      if (!entry) {
+    if (fields[0] == "message" && whole) {
+      std::optional<MessageEntry> message;
+      if (item) message = decodeMessage(fields, *item);
+      if (!message) {
         ++reading.linesLeftOut;
         markBad(lineNumber);
         continue;
       }
-      item->search.push_back(std::move(*entry));
+      item->messages.push_back(std::move(*message));
       ++lines;
       continue;
     }

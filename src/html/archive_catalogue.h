@@ -1,7 +1,8 @@
 // The archive's catalogue: everything a later run needs to add its items to
 // the archive and to write the index and the search data anew, one entry
-// per item with its page, its identity (item_identity), its names, dates
-// and message count and the search entries of its messages. A run reads
+// per item with its page, its identity (item_identity), its names, dates,
+// message count and words (search_words), and the sender and date of each
+// of its messages. A run reads
 // the catalogue the folder holds, puts its own items in (an item whose
 // identity is there replaces the entry, and keeps its page name), and
 // writes it back whole.
@@ -9,11 +10,12 @@
 // On disk it is a text file of lines made of fields separated by TABs:
 //
 //   KESTRON web archive catalogue 1
-//   item  TYPE PAGE IDENTITY INPUT FORUM SECTION SUBJECT SENDER COUNT FIRST LAST
-//   entry ANCHOR NUMBER SENDER DATE WORDS          (the item's messages)
-//   end   ITEMS ENTRIES CHECKSUM
+//   item     TYPE PAGE IDENTITY INPUT FORUM SECTION SUBJECT SENDER COUNT
+//            FIRST LAST WORDS
+//   message  ANCHOR NUMBER SENDER DATE        (one per message of the item)
+//   end      ITEMS LINES CHECKSUM
 //
-// Every field is percent-escaped: a byte below 33, above 126 or "%" is
+// Every field is percent-escaped: a byte below 32, above 126 or "%" is
 // written "%XX", so a field holds no TAB, no line end and no byte a text
 // editor or a terminal would act on, whatever a store file held. Dates
 // are the six timestamp bytes in hexadecimal; the checksum is the 64-bit
@@ -22,7 +24,7 @@
 // Reading is tolerant and trusts nothing it did not check: a line that is
 // not whole and sound (a field missing or malformed, an unknown type, a
 // page name that is not the one its identity gives, an identity or page
-// listed before) is left out and counted, with its entries; a missing end
+// listed before) is left out and counted, with its messages; a missing end
 // line, a count or a checksum that does not match marks the catalogue
 // damaged while the sound lines are kept. A file that does not begin with
 // the first line above is not taken for a catalogue at all.
@@ -40,15 +42,13 @@
 
 namespace kestron {
 
-// One message as the search finds it.
-struct SearchEntry {
+// One message of an item, as the search lists it under a name.
+struct MessageEntry {
   // The message's anchor on its page ("m501"); empty for a single item.
   std::string anchor;
   int32_t number = 0;
   std::string sender;  // stored bytes
   StoreTimestamp date{};
-  // Folded words separated by blanks (search_words), UTF-8.
-  std::string words;
 };
 
 struct CatalogueEntry {
@@ -68,7 +68,10 @@ struct CatalogueEntry {
   // latest real dates of its messages (zeros when it has none).
   StoreTimestamp firstDate{};
   StoreTimestamp lastDate{};
-  std::vector<SearchEntry> search;
+  // The item's distinct folded words separated by blanks (search_words),
+  // UTF-8: those of its names, addresses and bodies.
+  std::string words;
+  std::vector<MessageEntry> messages;
 };
 
 class Catalogue {
@@ -108,7 +111,7 @@ enum class CatalogueState {
 struct CatalogueReading {
   CatalogueState state = CatalogueState::Sound;
   Catalogue catalogue;
-  // Item and entry lines left out, and the first line (from 1) that was
+  // Item and message lines left out, and the first line (from 1) that was
   // not sound: a line left out, or the end line found wanting or missing.
   int64_t linesLeftOut = 0;
   int64_t firstBadLine = 0;

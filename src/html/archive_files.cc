@@ -3,7 +3,8 @@
 namespace kestron {
 namespace {
 
-constexpr std::string_view kStyleSheet = R"css(/* The stylesheet of a web archive made by KESTRON. */
+constexpr std::string_view kStyleSheet =
+    R"css(/* The stylesheet of a web archive made by KESTRON. */
 :root {
   color-scheme: light dark;
   --page: #fbfaf7;
@@ -87,6 +88,8 @@ th[aria-sort="descending"] button.sort::after { content: " \25BC"; }
 #search-form input { flex: 1 1 16rem; font: inherit; padding: 0.3rem 0.5rem; }
 #search-form button { font: inherit; padding: 0.3rem 0.8rem; }
 #search-results li { margin: 0.4rem 0; }
+#search-results ul { list-style: none; margin: 0.2rem 0; padding-left: 1.25rem; }
+#search-results ul li { margin: 0.1rem 0; }
 #search-results .from, #search-results .date { color: var(--quiet); margin-left: 0.5rem; }
 @media print {
   body { max-width: none; padding: 0; font-size: 10pt; }
@@ -98,7 +101,8 @@ th[aria-sort="descending"] button.sort::after { content: " \25BC"; }
 }
 )css";
 
-constexpr std::string_view kSortScript = R"js(// Sorts the tables of the index of a web archive made by KESTRON by any
+constexpr std::string_view kSortScript =
+    R"js(// Sorts the tables of the index of a web archive made by KESTRON by any
 // column: a click on a column's heading sorts by it, a second click the
 // other way round. "#newest-first" at the end of the page's address sorts
 // every table by its first date, newest first.
@@ -176,16 +180,20 @@ constexpr std::string_view kSortScript = R"js(// Sorts the tables of the index o
 })();
 )js";
 
-constexpr std::string_view kSearchScript = R"js(// The search page of a web archive made by KESTRON. It looks through the
+constexpr std::string_view kSearchScript =
+    R"js(// The search page of a web archive made by KESTRON. It looks through the
 // data of search-data.js, which assigns it to kestronSearch. What is typed
 // is folded as the data's words are (lower case, accents taken off) and
-// cut into words; a message is found when every word typed begins one of
-// its words, of its sender's name or of its subject. The words searched
-// for stand in the page's address ("search.html#q=words"), so a search can
-// be kept as a bookmark.
+// cut into words; an item is found when every word typed begins one of
+// its words, of its subject or of a sender's name, and the messages whose
+// sender's name holds the most of the words typed are listed under it. The words searched for stand in the
+// page's address ("search.html#q=words"), so a search can be kept as a
+// bookmark.
 "use strict";
 (function () {
-  var shown = 500;
+  var shownItems = 200;
+  var shownMessages = 20;
+  var longestWord = 32;
   var form = document.getElementById("search-form");
   var input = document.getElementById("search-words");
   var status = document.getElementById("search-status");
@@ -196,55 +204,84 @@ constexpr std::string_view kSearchScript = R"js(// The search page of a web arch
     return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
       .replace(/\u03c2/g, "\u03c3");
   }
+  // A word keeps at most its first 32 bytes of UTF-8, as the data's do.
+  function cut(word) {
+    var bytes = 0;
+    var kept = "";
+    for (var ch of word) {
+      var code = ch.codePointAt(0);
+      bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+      if (bytes > longestWord) break;
+      kept += ch;
+    }
+    return kept;
+  }
   function wordsOf(text) {
-    return fold(text).split(/[^\p{L}\p{N}]+/u).filter(function (w) { return w.length > 0; });
+    return fold(text).split(/[^\p{L}\p{N}]+/u).filter(function (w) { return w.length > 1; })
+      .map(cut);
   }
   function spaced(text) { return " " + wordsOf(text).join(" "); }
 
   var items = [];
-  var entries = [];
-  if (data && data.items && data.entries) {
+  if (data && data.items && data.messages) {
     items = data.items.map(function (item) {
-      return { page: item[0], subject: item[1], kind: item[2], words: spaced(item[1]) };
+      return { page: item[0], subject: item[1], kind: item[2], date: item[3],
+               words: " " + item[4] + spaced(item[1]), messages: [] };
     });
-    entries = data.entries.map(function (e) {
-      return { item: e[0], anchor: e[1], sender: e[2], date: e[3],
-               words: " " + e[4] + spaced(e[2]) };
+    data.messages.forEach(function (m) {
+      var item = items[m[0]];
+      if (item) {
+        item.messages.push({ anchor: m[1], sender: m[2], date: m[3], names: spaced(m[2]) });
+      }
     });
   }
 
-  function matches(entry, terms) {
-    var item = items[entry.item];
-    for (var i = 0; i < terms.length; i++) {
-      var t = " " + terms[i];
-      if (entry.words.indexOf(t) < 0 && (!item || item.words.indexOf(t) < 0)) return false;
-    }
-    return true;
+  function has(words, term) { return words.indexOf(" " + term) >= 0; }
+
+  function matches(item, terms) {
+    return terms.every(function (term) {
+      return has(item.words, term) ||
+        item.messages.some(function (m) { return has(m.names, term); });
+    });
   }
 
   function say(text) { status.textContent = text; }
 
-  function show(entry) {
-    var item = items[entry.item];
-    if (!item) return;
+  function span(className, text) {
+    var element = document.createElement("span");
+    element.className = className;
+    element.textContent = text;
+    return element;
+  }
+
+  function show(item, named) {
     var li = document.createElement("li");
     var link = document.createElement("a");
-    link.setAttribute("href", item.page + (entry.anchor ? "#" + entry.anchor : ""));
-    var title = item.subject || "(no subject)";
-    if (entry.anchor) title += " #" + entry.anchor.slice(1);
-    link.textContent = title;
+    link.setAttribute("href", item.page);
+    link.textContent = item.subject || "(no subject)";
     li.appendChild(link);
-    if (entry.sender) {
-      var from = document.createElement("span");
-      from.className = "from";
-      from.textContent = entry.sender;
-      li.appendChild(from);
-    }
-    if (entry.date) {
-      var date = document.createElement("span");
-      date.className = "date";
-      date.textContent = entry.date;
-      li.appendChild(date);
+    if (item.date) li.appendChild(span("date", item.date));
+    var listed = named.filter(function (m) { return m.anchor; });
+    if (listed.length > 0) {
+      var list = document.createElement("ul");
+      listed.slice(0, shownMessages).forEach(function (m) {
+        var entry = document.createElement("li");
+        var to = document.createElement("a");
+        to.setAttribute("href", item.page + "#" + m.anchor);
+        to.textContent = "#" + m.anchor.slice(1);
+        entry.appendChild(to);
+        entry.appendChild(span("from", m.sender));
+        if (m.date) entry.appendChild(span("date", m.date));
+        list.appendChild(entry);
+      });
+      if (listed.length > shownMessages) {
+        var more = document.createElement("li");
+        more.textContent = "and " + (listed.length - shownMessages) + " more";
+        list.appendChild(more);
+      }
+      li.appendChild(list);
+    } else if (named.length > 0 && named[0].sender) {
+      li.appendChild(span("from", named[0].sender));
     }
     results.appendChild(li);
   }
@@ -261,16 +298,25 @@ constexpr std::string_view kSearchScript = R"js(// The search page of a web arch
       return;
     }
     var found = 0;
-    for (var i = 0; i < entries.length; i++) {
-      if (!matches(entries[i], terms)) continue;
-      if (found < shown) show(entries[i]);
+    items.forEach(function (item) {
+      if (!matches(item, terms)) return;
+      // The messages whose sender's name holds the most of the words.
+      var best = 0;
+      var scored = item.messages.map(function (m) {
+        var score = terms.filter(function (term) { return has(m.names, term); }).length;
+        best = Math.max(best, score);
+        return { message: m, score: score };
+      });
+      var named = best === 0 ? [] : scored.filter(function (s) { return s.score === best; })
+        .map(function (s) { return s.message; });
+      if (found < shownItems) show(item, named);
       found++;
-    }
-    var text = found === 1 ? "1 message found." : found + " messages found.";
-    if (found > shown) text += " The first " + shown + " are shown.";
+    });
+    var text = found === 1 ? "1 item found." : found + " items found.";
+    if (found > shownItems) text += " The first " + shownItems + " are shown.";
     if (data.wordsLeftOut > 0) {
       text += " The words of " + data.wordsLeftOut +
-        " messages are not in the search data, which is full; they are found by sender and subject.";
+        " items are not in the search data, which is full; they are found by subject and sender.";
     }
     say(text);
   }

@@ -21,9 +21,26 @@ constexpr std::array<bool, 256> plainBodyBytes() {
   for (int c = 32; c < 127; ++c) plain[static_cast<size_t>(c)] = true;
   plain['&'] = plain['<'] = plain['>'] = plain['"'] = false;
   plain['\t'] = plain['\n'] = true;
+  // A ":" may end the scheme of an address.
+  plain[':'] = false;
   return plain;
 }
 constexpr std::array<bool, 256> kPlainBody = plainBodyBytes();
+
+std::string_view escapeOf(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    default:
+      return {};
+  }
+}
 
 // The characters an address may hold: the unreserved and reserved
 // characters of a URI and "%". Anything else ends it.
@@ -110,46 +127,67 @@ size_t addressAt(std::string_view text, size_t at, std::string& link) {
   return positions.back() + 1;
 }
 
+// Where the scheme of an address that has its ":" at `colon` begins:
+// "http", "https" or "mailto" right before it, at the start of a word of
+// the run that begins at `runStart`; `colon` when there is none.
+size_t schemeStartBefore(std::string_view text, size_t runStart, size_t colon) {
+  for (size_t length : {4, 5, 6}) {
+    if (colon < runStart + length) return colon;
+    size_t start = colon - length;
+    if (schemeAt(text, start) != length + (length == 6 ? 1 : 3)) continue;
+    if (start > 0 && isAlphanumeric(text[start - 1])) return colon;
+    return start;
+  }
+  return colon;
+}
+
 }  // namespace
 
 void appendBodyText(std::string_view text, std::string& out, std::string& link) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t size = text.size();
   size_t plainStart = 0;
-  auto flushTo = [&](size_t i) {
-    out.append(text.substr(plainStart, i - plainStart));
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  while (true) {
+    // Nearly every byte of a body is written as it is: the run goes on
+    // to the first byte that is not, or to a ":" that may end a scheme.
+    while (i + 4 <= size && kPlainBody[bytes[i]] && kPlainBody[bytes[i + 1]] &&
+           kPlainBody[bytes[i + 2]] && kPlainBody[bytes[i + 3]]) {
+      i += 4;
+    }
+    while (i < size && kPlainBody[bytes[i]]) ++i;
+    if (i == size) break;
     char c = text[i];
-    auto byte = static_cast<uint8_t>(c);
-    if (kPlainBody[byte]) {
-      bool mayStartAddress = (c == 'h' || c == 'H' || c == 'm' || c == 'M') &&
-                             (i == 0 || !isAlphanumeric(text[i - 1]));
-      if (!mayStartAddress) continue;
-      size_t end = addressAt(text, i, link);
-      if (end == i) continue;
-      flushTo(i);
+    if (c == ':') {
+      size_t start = schemeStartBefore(text, plainStart, i);
+      size_t end = start == i ? start : addressAt(text, start, link);
+      if (end == start) {
+        ++i;
+        continue;
+      }
+      out.append(text.substr(plainStart, start - plainStart));
       out.append("<a href=\"");
       appendEscaped(link, out);
       out.append("\" rel=\"nofollow noopener\">");
       appendEscaped(link, out);
       out.append("</a>");
-      plainStart = end;
-      i = end - 1;
+      plainStart = i = end;
       continue;
     }
-    flushTo(i);
+    out.append(text.substr(plainStart, i - plainStart));
     plainStart = i + 1;
+    uint8_t byte = bytes[i++];
     if (byte == 0) continue;
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\r' && i < size && text[i] == '\n') continue;
     if (byte >= 128) {
       out.append(utf8OfCodePage437(byte));
     } else if (byte < 32 || byte == 127) {
       out.append(utf8OfControlByte(byte));
     } else {
-      char one[1] = {c};
-      appendEscaped({one, 1}, out);
+      out.append(escapeOf(c));
     }
   }
-  flushTo(text.size());
+  out.append(text.substr(plainStart));
 }
 
 void BodyHtml::append(std::span<char> body, std::string& out, SearchWords* words) {

@@ -22,13 +22,14 @@ using Rows = std::vector<const CatalogueEntry*>;
 // Rows by date, then by subject, then by page, so that the order is the
 // same on every run.
 void sortByDate(Rows& rows) {
-  std::sort(rows.begin(), rows.end(), [](const CatalogueEntry* a, const CatalogueEntry* b) {
-    int64_t ka = dateSortKey(a->firstDate);
-    int64_t kb = dateSortKey(b->firstDate);
-    if (ka != kb) return ka < kb;
-    if (a->subject != b->subject) return a->subject < b->subject;
-    return a->page < b->page;
-  });
+  std::sort(rows.begin(), rows.end(),
+            [](const CatalogueEntry* a, const CatalogueEntry* b) {
+              int64_t ka = dateSortKey(a->firstDate);
+              int64_t kb = dateSortKey(b->firstDate);
+              if (ka != kb) return ka < kb;
+              if (a->subject != b->subject) return a->subject < b->subject;
+              return a->page < b->page;
+            });
 }
 
 bool hasDates(const CatalogueEntry& entry) {
@@ -117,9 +118,10 @@ void appendItemTable(std::string_view anchor, std::string_view heading, Rows row
   out.append(heading);
   out.append("</h2>\n");
   if (withSender) {
-    appendTableStart(
-        {{"Date", "date", "date"}, {"From", "text", "text"}, {"Subject", "subject", "text"}},
-        out);
+    appendTableStart({{"Date", "date", "date"},
+                      {"From", "text", "text"},
+                      {"Subject", "subject", "text"}},
+                     out);
   } else {
     appendTableStart({{"Date", "date", "date"}, {"Subject", "subject", "text"}}, out);
   }

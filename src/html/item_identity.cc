@@ -25,7 +25,8 @@ class Identity {
     return add(digits);
   }
   Identity& add(const StoreTimestamp& stamp) {
-    return add(std::string_view(reinterpret_cast<const char*>(stamp.data()), stamp.size()));
+    return add(
+        std::string_view(reinterpret_cast<const char*>(stamp.data()), stamp.size()));
   }
   std::string take() { return std::move(text_); }
 
@@ -59,7 +60,8 @@ std::string emailIdentity(const StoreHeader& header, const EmailItem& item) {
   return identity.take();
 }
 
-std::string forumMessageIdentity(const StoreHeader& header, const ForumMessageItem& item) {
+std::string forumMessageIdentity(const StoreHeader& header,
+                                 const ForumMessageItem& item) {
   Identity identity(ItemType::ForumMessage);
   identity.add(item.block.subject)
       .add(item.block.senderName)
@@ -102,7 +104,8 @@ uint64_t identityHash(std::string_view identity) {
 std::string pageNameOf(ItemType type, std::string_view identity, int attempt) {
   std::string name(folderOf(type));
   uint64_t hash = identityHash(identity);
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(kHexDigits[(hash >> shift) & 15]);
+  for (int shift = 60; shift >= 0; shift -= 4)
+    name.push_back(kHexDigits[(hash >> shift) & 15]);
   if (attempt > 0) {
     name.push_back('-');
     appendNumber(attempt + 1, name);
@@ -119,7 +122,8 @@ std::optional<int> attemptOfPage(ItemType type, std::string_view identity,
   std::string_view stem = std::string_view(first).substr(0, first.size() - 5);
   if (!page.starts_with(stem) || !page.ends_with(".html")) return std::nullopt;
   std::string_view number = page.substr(stem.size(), page.size() - stem.size() - 5);
-  if (number.size() < 2 || number.front() != '-' || number[1] == '0' || number.size() > 5) {
+  if (number.size() < 2 || number.front() != '-' || number[1] == '0' ||
+      number.size() > 5) {
     return std::nullopt;
   }
   int value = 0;

@@ -90,8 +90,8 @@ void appendPlaceFields(std::string_view forum, std::string_view section,
   if (!section.empty()) appendTextField("Section", section, out);
 }
 
-void appendRecipients(std::string_view label, const RecipientList& list, SearchWords& words,
-                      std::string& out) {
+void appendRecipients(std::string_view label, const RecipientList& list,
+                      SearchWords& words, std::string& out) {
   if (list.empty()) return;
   appendFieldStart(label, out);
   out.append("<ul class=\"recipients\">");
@@ -123,11 +123,11 @@ void endItemPage(const PageSettings& settings, PageWriter& page) {
 }
 
 void addSearchEntry(CatalogueEntry& entry, const SearchWords& words) {
-  SearchEntry search;
-  search.sender = entry.sender;
-  search.date = entry.firstDate;
-  search.words = words.text();
-  entry.search.push_back(std::move(search));
+  MessageEntry message;
+  message.sender = entry.sender;
+  message.date = entry.firstDate;
+  entry.messages.push_back(std::move(message));
+  entry.words = words.text();
 }
 
 RecipientList joined(const RecipientList& first, const RecipientList& further) {
@@ -203,7 +203,8 @@ CatalogueEntry writeForumMessagePage(ForumMessageItem& item, const StoreHeader& 
   return entry;
 }
 
-CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item, const StoreHeader& header,
+CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item,
+                                       const StoreHeader& header,
                                        const PageSettings& settings, PageWriter& page) {
   ItemStart start{ItemType::DisplayArticle, item.subject, {}, item.updated};
   CatalogueEntry entry = entryOf(start, header.forumName, header.sectionName, settings);
@@ -215,8 +216,8 @@ CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item, const StoreHead
   appendPlaceFields(header.forumName, header.sectionName, out);
   appendDateField(item.updated, out);
   endFields(out);
-  std::span<char> text = item.lentText.empty() ? std::span<char>(item.text)
-                                               : item.lentText;
+  std::span<char> text =
+      item.lentText.empty() ? std::span<char>(item.text) : item.lentText;
   BodyHtml(ItemType::DisplayArticle).append(text, out, &words);
   endItemPage(settings, page);
   addSearchEntry(entry, words);

@@ -32,7 +32,8 @@ CatalogueEntry writeEmailPage(EmailItem& item, const StoreHeader& header,
                               const PageSettings& settings, PageWriter& page);
 CatalogueEntry writeForumMessagePage(ForumMessageItem& item, const StoreHeader& header,
                                      const PageSettings& settings, PageWriter& page);
-CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item, const StoreHeader& header,
+CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item,
+                                       const StoreHeader& header,
                                        const PageSettings& settings, PageWriter& page);
 CatalogueEntry writeEnsStoryPage(EnsStoryItem& item, const StoreHeader& header,
                                  const PageSettings& settings, PageWriter& page);

@@ -16,7 +16,9 @@ DateFields fieldsOf(const StoreTimestamp& stamp) {
   return {1970 + stamp[5], stamp[4], stamp[3], stamp[2], stamp[1], stamp[0]};
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysIn(int month, int year) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,8 +53,9 @@ void appendFields(const DateFields& d, bool withTime, char between, std::string&
 
 bool isRealDate(const StoreTimestamp& stamp) {
   DateFields d = fieldsOf(stamp);
-  return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= daysIn(d.month, d.year) &&
-         d.hour < 24 && d.minute < 60 && d.second < 60;
+  return d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+         d.day <= daysIn(d.month, d.year) && d.hour < 24 && d.minute < 60 &&
+         d.second < 60;
 }
 
 void appendDateText(const StoreTimestamp& stamp, bool withTime, std::string& out) {

@@ -13,7 +13,8 @@ std::string anchorOf(char letter, std::string_view key) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";
   uint64_t hash = identityHash(key);
   std::string anchor(1, letter);
-  for (int shift = 60; shift >= 0; shift -= 4) anchor.push_back(kHexDigits[(hash >> shift) & 15]);
+  for (int shift = 60; shift >= 0; shift -= 4)
+    anchor.push_back(kHexDigits[(hash >> shift) & 15]);
   return anchor;
 }
 
@@ -30,7 +31,8 @@ std::string sectionAnchor(std::string_view forum, std::string_view section) {
   return anchorOf('s', key);
 }
 
-void appendStoreTextOr(std::string_view bytes, std::string_view absent, std::string& out) {
+void appendStoreTextOr(std::string_view bytes, std::string_view absent,
+                       std::string& out) {
   if (bytes.empty()) {
     out.append("<span class=\"absent\">(");
     out.append(absent);

@@ -1,5 +1,6 @@
 #include "html/search_page.h"
 
+#include <array>
 #include <cstdint>
 
 #include "html/archive_catalogue.h"
@@ -33,6 +34,17 @@ std::string_view kindOf(ItemType type) {
   return "item";
 }
 
+// The bytes of UTF-8 text a script string holds as they are; the first
+// byte of the two line separators (0xE2) is looked at more closely.
+constexpr std::array<bool, 256> plainScriptBytes() {
+  std::array<bool, 256> plain{};
+  for (int c = 32; c < 256; ++c) plain[static_cast<size_t>(c)] = true;
+  for (char c : {'"', '\\', '<', '>', '&', '\x7f', '\xe2'})
+    plain[static_cast<uint8_t>(c)] = false;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainScript = plainScriptBytes();
+
 }  // namespace
 
 void appendScriptString(std::string_view text, std::string& out) {
@@ -41,21 +53,24 @@ void appendScriptString(std::string_view text, std::string& out) {
   size_t plainStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<uint8_t>(text[i]);
-    bool separator = c == 0xE2 && i + 2 < text.size() &&
-                     static_cast<uint8_t>(text[i + 1]) == 0x80 &&
-                     (static_cast<uint8_t>(text[i + 2]) == 0xA8 ||
-                      static_cast<uint8_t>(text[i + 2]) == 0xA9);
-    bool plain = c >= 32 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' &&
-                 c != 127 && !separator;
-    if (plain) continue;
-    out.append(text.substr(plainStart, i - plainStart));
+    if (kPlainScript[c]) continue;
     unsigned code = c;
-    if (separator) {
+    if (c == 0xE2) {
+      bool separator = i + 2 < text.size() && static_cast<uint8_t>(text[i + 1]) == 0x80 &&
+                       (static_cast<uint8_t>(text[i + 2]) == 0xA8 ||
+                        static_cast<uint8_t>(text[i + 2]) == 0xA9);
+      if (!separator) continue;
       code = static_cast<uint8_t>(text[i + 2]) == 0xA8 ? 0x2028 : 0x2029;
-      i += 2;
     }
-    out.append("\\u");
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexDigits[(code >> shift) & 15]);
+    out.append(text.substr(plainStart, i - plainStart));
+    if (code > 0xFF) i += 2;
+    char escaped[6] = {'\\',
+                       'u',
+                       kHexDigits[(code >> 12) & 15],
+                       kHexDigits[(code >> 8) & 15],
+                       kHexDigits[(code >> 4) & 15],
+                       kHexDigits[code & 15]};
+    out.append(escaped, 6);
     plainStart = i + 1;
   }
   out.append(text.substr(plainStart));
@@ -78,7 +93,8 @@ std::string searchPage() {
       "</form>\n"
       "<p id=\"search-status\" role=\"status\"></p>\n"
       "<ol id=\"search-results\"></ol>\n"
-      "<noscript><p>The search runs in the browser and needs JavaScript.</p></noscript>\n");
+      "<noscript><p>The search runs in the browser and needs "
+      "JavaScript.</p></noscript>\n");
   appendPageEnd({}, out);
   return out;
 }
@@ -88,7 +104,13 @@ std::string searchData(const Catalogue& catalogue, size_t limit) {
       "// The search data of a web archive made by KESTRON; search.html reads it.\n"
       "var kestronSearch = {\"version\": 1, \"items\": [\n";
   std::string scratch;
+  int64_t leftOut = 0;
   const auto& entries = catalogue.entries();
+  auto appendDate = [&](const StoreTimestamp& date) {
+    scratch.clear();
+    if (isRealDate(date)) appendDateText(date, false, scratch);
+    appendScriptString(scratch, out);
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     const CatalogueEntry& entry = entries[i];
     out.push_back('[');
@@ -97,33 +119,31 @@ std::string searchData(const Catalogue& catalogue, size_t limit) {
     appendStoreString(entry.subject, out, scratch);
     out.push_back(',');
     appendScriptString(kindOf(entry.type), out);
+    out.push_back(',');
+    appendDate(entry.firstDate);
+    out.push_back(',');
+    if (out.size() + entry.words.size() + 3 > limit) {
+      ++leftOut;
+      out.append("\"\"");
+    } else {
+      appendScriptString(entry.words, out);
+    }
     out.append(i + 1 < entries.size() ? "],\n" : "]\n");
   }
-  out.append("], \"entries\": [\n");
-  int64_t leftOut = 0;
+  out.append("], \"messages\": [\n");
   bool first = true;
   for (size_t i = 0; i < entries.size(); ++i) {
-    for (const SearchEntry& search : entries[i].search) {
+    for (const MessageEntry& message : entries[i].messages) {
       if (!first) out.append(",\n");
       first = false;
       out.push_back('[');
       appendNumber(static_cast<int64_t>(i), out);
       out.push_back(',');
-      appendScriptString(search.anchor, out);
+      appendScriptString(message.anchor, out);
       out.push_back(',');
-      appendStoreString(search.sender, out, scratch);
+      appendStoreString(message.sender, out, scratch);
       out.push_back(',');
-      scratch.clear();
-      if (isRealDate(search.date)) appendDateText(search.date, false, scratch);
-      appendScriptString(scratch, out);
-      out.push_back(',');
-      // Words are letters, digits and blanks: they need no escapes.
-      if (out.size() + search.words.size() + 3 > limit) {
-        ++leftOut;
-        out.append("\"\"]");
-        continue;
-      }
-      appendScriptString(search.words, out);
+      appendDate(message.date);
       out.push_back(']');
     }
   }

@@ -3,21 +3,24 @@
 // from disk may not fetch other files, so the data is a script that
 // assigns one object to the variable kestronSearch:
 //
-//   var kestronSearch = {"version": 1, "wordsLeftOut": N,
-//     "items": [[PAGE, SUBJECT, KIND], ...],
-//     "entries": [[ITEM, ANCHOR, SENDER, DATE, WORDS], ...]};
+//   var kestronSearch = {"version": 1,
+//     "items": [[PAGE, SUBJECT, KIND, DATE, WORDS], ...],
+//     "messages": [[ITEM, ANCHOR, SENDER, DATE], ...],
+//     "wordsLeftOut": N};
 //
-// one item per page, one entry per message (a thread's message, or the
-// single item itself): the index of its item, its anchor on the page, its
-// sender, its date and its folded words (search_words), names and
-// addresses among them. A search finds an entry when each word typed
-// begins one of the entry's words or of its item's subject.
+// one item per page with its folded words (search_words: the words of its
+// names, addresses and bodies), and one message per message of an item
+// (the index of its item, its anchor on the page, its sender and its
+// date). A search finds an item when each word typed begins one of the
+// item's words, of its subject or of a sender's name; it lists the item
+// and, under it, the messages whose sender's name holds the most of the
+// words typed.
 //
-// The data is held to kSearchDataLimit bytes: where the words of every
-// message would pass it, the words of the messages beyond it are left
-// out (in the order of the catalogue) and counted in wordsLeftOut; those
-// messages are still found by their sender and subject, and the search
-// page says how many they are.
+// The words are held to kSearchDataLimit bytes of data: where the words
+// of every item would pass it, those of the items beyond it (in the order
+// of the catalogue) are left out and counted in wordsLeftOut. Those items
+// are still found by their subject and senders, and the search page says
+// how many they are.
 #ifndef KESTRON_HTML_SEARCH_PAGE_H_
 #define KESTRON_HTML_SEARCH_PAGE_H_
 

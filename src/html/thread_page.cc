@@ -50,7 +50,8 @@ std::vector<MessageFacts> gatherFacts(ThreadItem& thread) {
   for (size_t j = 0; j < count; ++j) {
     if (table.parentNumber[j] == 0) continue;
     int32_t parent = findMessage(table, table.parentNumber[j]);
-    if (parent >= 0) facts[static_cast<size_t>(parent)].replies.push_back(static_cast<int32_t>(j));
+    if (parent >= 0)
+      facts[static_cast<size_t>(parent)].replies.push_back(static_cast<int32_t>(j));
   }
   return facts;
 }
@@ -289,7 +290,6 @@ CatalogueEntry writeThreadPage(ThreadItem& thread, const PageSettings& settings,
     }
     out.append("</h3>\n");
     appendMessageFields(*message, table, facts, j, out);
-    words.clear();
     words.add(message->fromName);
     words.add(message->fromAddress);
     words.add(message->toName);
@@ -298,15 +298,15 @@ CatalogueEntry writeThreadPage(ThreadItem& thread, const PageSettings& settings,
     out.append("</article>\n");
     page.done();
 
-    SearchEntry search;
-    appendAnchorOf(message->messageNumber, search.anchor);
-    search.number = message->messageNumber;
-    search.sender.assign(message->fromName);
-    search.date = message->posted;
-    search.words = words.text();
-    entry.search.push_back(std::move(search));
+    MessageEntry listed;
+    appendAnchorOf(message->messageNumber, listed.anchor);
+    listed.number = message->messageNumber;
+    listed.sender.assign(message->fromName);
+    listed.date = message->posted;
+    entry.messages.push_back(std::move(listed));
     noteDate(message->posted, anyDate, entry);
   }
+  entry.words = words.text();
   page.out().append("</section>\n");
   appendPageEnd(settings.inputName, page.out());
   page.flush();

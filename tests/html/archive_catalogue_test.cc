@@ -31,14 +31,14 @@ CatalogueEntry thread(const std::string& subject, int32_t messages) {
   entry.messageCount = messages;
   entry.firstDate = {0, 15, 10, 5, 3, 26};
   entry.lastDate = {255, 0, 0, 0, 0, 254};
+  entry.words = "pruning rosen \u00e6 %20";
   for (int32_t m = 0; m < messages; ++m) {
-    SearchEntry search;
-    search.anchor = "m" + std::to_string(m - 1);
-    search.number = m - 1;
-    search.sender = "\r\nFrom \x01";
-    search.date = {1, 2, 3, 4, 5, 6};
-    search.words = "pruning rosen \u00e6 %20";
-    entry.search.push_back(search);
+    MessageEntry message;
+    message.anchor = "m" + std::to_string(m - 1);
+    message.number = m - 1;
+    message.sender = "\r\nFrom \x01";
+    message.date = {1, 2, 3, 4, 5, 6};
+    entry.messages.push_back(message);
   }
   return entry;
 }
@@ -49,7 +49,8 @@ CatalogueEntry email(const std::string& subject) {
   entry.identity = "1|" + subject + everyByte();
   entry.page = pageNameOf(entry.type, entry.identity, 0);
   entry.subject = subject;
-  entry.search.push_back(SearchEntry{"", 0, "Bob", {}, "hello"});
+  entry.words = "hello";
+  entry.messages.push_back(MessageEntry{"", 0, "Bob", {}});
   return entry;
 }
 
@@ -73,13 +74,13 @@ void expectSame(const CatalogueEntry& a, const CatalogueEntry& b) {
   EXPECT_EQ(a.messageCount, b.messageCount);
   EXPECT_EQ(a.firstDate, b.firstDate);
   EXPECT_EQ(a.lastDate, b.lastDate);
-  ASSERT_EQ(a.search.size(), b.search.size());
-  for (size_t i = 0; i < a.search.size(); ++i) {
-    EXPECT_EQ(a.search[i].anchor, b.search[i].anchor);
-    EXPECT_EQ(a.search[i].number, b.search[i].number);
-    EXPECT_EQ(a.search[i].sender, b.search[i].sender);
-    EXPECT_EQ(a.search[i].date, b.search[i].date);
-    EXPECT_EQ(a.search[i].words, b.search[i].words);
+  EXPECT_EQ(a.words, b.words);
+  ASSERT_EQ(a.messages.size(), b.messages.size());
+  for (size_t i = 0; i < a.messages.size(); ++i) {
+    EXPECT_EQ(a.messages[i].anchor, b.messages[i].anchor);
+    EXPECT_EQ(a.messages[i].number, b.messages[i].number);
+    EXPECT_EQ(a.messages[i].sender, b.messages[i].sender);
+    EXPECT_EQ(a.messages[i].date, b.messages[i].date);
   }
 }
 
@@ -108,7 +109,7 @@ TEST(ArchiveCatalogue, AnItemAgainReplacesItsEntryAndKeepsItsPage) {
   EXPECT_TRUE(catalogue.put(grown));
   ASSERT_EQ(catalogue.entries().size(), 3u);
   EXPECT_EQ(catalogue.entries()[0].messageCount, 5);
-  EXPECT_EQ(catalogue.find(grown.identity)->search.size(), 5u);
+  EXPECT_EQ(catalogue.find(grown.identity)->messages.size(), 5u);
 }
 
 TEST(ArchiveCatalogue, AHashTakenByAnotherIdentityGivesTheNextName) {
@@ -129,8 +130,9 @@ TEST(ArchiveCatalogue, AHashTakenByAnotherIdentityGivesTheNextName) {
 }
 
 TEST(ArchiveCatalogue, ATextNotItsOwnIsForeign) {
-  for (std::string text : {""s, "<!DOCTYPE html>\n"s, "KESTRON web archive catalogue 2\nend\n"s,
-                           std::string(kCatalogueFirstLine).substr(0, 20)}) {
+  for (std::string text :
+       {""s, "<!DOCTYPE html>\n"s, "KESTRON web archive catalogue 2\nend\n"s,
+        std::string(kCatalogueFirstLine).substr(0, 20)}) {
     CatalogueReading reading = readCatalogue(text);
     EXPECT_EQ(reading.state, CatalogueState::Foreign) << text;
     EXPECT_TRUE(reading.catalogue.entries().empty());
@@ -148,7 +150,7 @@ TEST(ArchiveCatalogue, DamageIsNamedAndOnlySoundEntriesAreKept) {
       ASSERT_NE(original, nullptr);
       EXPECT_EQ(kept.page, original->page);
       EXPECT_EQ(kept.subject, original->subject);
-      EXPECT_LE(kept.search.size(), original->search.size());
+      EXPECT_LE(kept.messages.size(), original->messages.size());
     }
   };
   for (size_t cut = 0; cut < text.size(); ++cut) {
@@ -165,7 +167,7 @@ TEST(ArchiveCatalogue, DamageIsNamedAndOnlySoundEntriesAreKept) {
   }
 }
 
-TEST(ArchiveCatalogue, LinesLeftOutAreCountedWithTheirEntries) {
+TEST(ArchiveCatalogue, LinesLeftOutAreCountedWithTheirMessages) {
   Catalogue catalogue = sample();
   std::string text = catalogueText(catalogue);
   // The first item's page pointed elsewhere, as an edited catalogue might.
@@ -175,16 +177,16 @@ TEST(ArchiveCatalogue, LinesLeftOutAreCountedWithTheirEntries) {
   CatalogueReading reading = readCatalogue(edited);
   EXPECT_EQ(reading.state, CatalogueState::Damaged);
   EXPECT_EQ(reading.firstBadLine, 2);
-  EXPECT_EQ(reading.linesLeftOut, 4);  // the item and its three entries
+  EXPECT_EQ(reading.linesLeftOut, 4);  // the item and its three messages
   ASSERT_EQ(reading.catalogue.entries().size(), 2u);
   EXPECT_EQ(reading.catalogue.entries()[0].subject, "Hello\0there"s);
-  // An entry whose anchor is not its number's, and a line of no kind.
+  // A message whose anchor is not its number's, and a line of no kind.
   std::string anchor = text;
   anchor.replace(anchor.find("\tm-1\t"), 5, "\tx-1\t");
   anchor.insert(anchor.find("end\t"), "junk\n");
   reading = readCatalogue(anchor);
   EXPECT_EQ(reading.linesLeftOut, 2);
-  EXPECT_EQ(reading.catalogue.find(catalogue.entries()[0].identity)->search.size(), 2u);
+  EXPECT_EQ(reading.catalogue.find(catalogue.entries()[0].identity)->messages.size(), 2u);
 }
 
 TEST(ArchiveCatalogue, AnItemListedTwiceIsKeptOnce) {
@@ -197,7 +199,7 @@ TEST(ArchiveCatalogue, AnItemListedTwiceIsKeptOnce) {
   CatalogueReading reading = readCatalogue(text);
   EXPECT_EQ(reading.state, CatalogueState::Damaged);
   EXPECT_EQ(reading.catalogue.entries().size(), 1u);
-  EXPECT_EQ(reading.catalogue.entries()[0].search.size(), 1u);
+  EXPECT_EQ(reading.catalogue.entries()[0].messages.size(), 1u);
 }
 
 TEST(ItemIdentity, PageNamesAreTheHashOfTheIdentity) {
@@ -207,8 +209,8 @@ TEST(ItemIdentity, PageNamesAreTheHashOfTheIdentity) {
   EXPECT_EQ(page.find_first_not_of("0123456789abcdef", 2), 18u);
   EXPECT_TRUE(pageNameOf(ItemType::EnsStory, "6|x", 0).starts_with("i/"));
   EXPECT_EQ(attemptOfPage(ItemType::ForumThread, "3|x", page), 0);
-  EXPECT_EQ(attemptOfPage(ItemType::ForumThread, "3|x", pageNameOf(ItemType::ForumThread,
-                                                                     "3|x", 41)),
+  EXPECT_EQ(attemptOfPage(ItemType::ForumThread, "3|x",
+                          pageNameOf(ItemType::ForumThread, "3|x", 41)),
             41);
   EXPECT_FALSE(attemptOfPage(ItemType::ForumThread, "3|y", page));
   EXPECT_FALSE(attemptOfPage(ItemType::EmailMessage, "3|x", page));

@@ -40,11 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"FirstLineEndStays", "\nx", "\nx"},
         BodyCase{"CrLfIsOneLineEnd", "a\r\nb\r\n", "a\nb\n"},
         BodyCase{"LoneCrIsItsSymbol", "a\rb", "a\u266Ab"},
-        BodyCase{"ControlBytesAreSymbols", "\x01\x1b[31m\x7f\x0c", "\u263A\u2190[31m\u2302\u2640"},
+        BodyCase{"ControlBytesAreSymbols", "\x01\x1b[31m\x7f\x0c",
+                 "\u263A\u2190[31m\u2302\u2640"},
         BodyCase{"StoredNulShowsNothing", "a\0b"s, "ab"},
         BodyCase{"MarkupCodesResolved", "3 @@ 5@b\nnext@lwide", "3 @ 5\nnextwide"},
         BodyCase{"BoldBeforeTextStays", "@bold", "@bold"},
-        BodyCase{"CodePage437", "M\x81ller \xc9\xcd\xbb\xb0", "M\u00fcller \u2554\u2550\u2557\u2591"},
+        BodyCase{"CodePage437", "M\x81ller \xc9\xcd\xbb\xb0",
+                 "M\u00fcller \u2554\u2550\u2557\u2591"},
         BodyCase{"MarkupIsEscaped", "<script>alert(\"x\")</script> & &amp;",
                  "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &amp;amp;"},
         BodyCase{"HttpLink", "see http://example.com/a?b=1&c=2.",
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a href=\"mailto:ann@example.com\" rel=\"nofollow "
                  "noopener\">mailto:ann@example.com</a>,"},
         BodyCase{"SchemeInCapitals", "HTTP://X.EXAMPLE",
-                 "<a href=\"HTTP://X.EXAMPLE\" rel=\"nofollow noopener\">HTTP://X.EXAMPLE</a>"},
+                 "<a href=\"HTTP://X.EXAMPLE\" rel=\"nofollow "
+                 "noopener\">HTTP://X.EXAMPLE</a>"},
         BodyCase{"AtSignCodeInAddress", "http://a@@b.example/",
                  "<a href=\"http://a@b.example/\" rel=\"nofollow "
                  "noopener\">http://a@b.example/</a>"},

@@ -359,10 +359,13 @@ def check_newest_first(dom):
 
 
 def search_results(chromium, folder, query):
+    """The links the search page lists, and how many items it found."""
     dom = parse_dom(dump_dom(chromium, url_of(os.path.join(folder, "search.html"),
                                               "#q=" + urllib.parse.quote(query))))
     results = dom.find(".//ol")
-    return [a.get("href") for a in results.iter("a")] if results is not None else []
+    if results is None:
+        return [], 0
+    return [a.get("href") for a in results.iter("a")], len(results.findall("li"))
 
 
 def main():
@@ -424,24 +427,27 @@ def main():
     if args.chromium:
         check_newest_first(parse_dom(dump_dom(
             args.chromium, url_of(os.path.join(folder, "index.html"), "#newest-first"))))
-        searches = []
+        # A word of a body finds its item; a sender's name finds the item
+        # and lists the message under it.
+        words, names = [], []
         for entry in manifest["pages"]:
             for message in entry["messages"]:
-                target = entry["page"] + ("#" + message["anchor"] if message["anchor"] else "")
                 if message["marker"]:
-                    searches.append((message["marker"], target))
+                    words.append((message["marker"], entry["page"]))
                 sender = stored_text(bytes.fromhex(message["fromName"]))
-                if re.search(r"[A-Za-z]{2}", sender) and len(searches) < 2 * args.searches:
-                    searches.append((sender, target))
-        searches = searches[:args.searches] + [s for s in searches[args.searches:]
-                                               if s[0].startswith("zq")][:args.searches]
+                if re.search(r"[A-Za-z]{2}", sender):
+                    anchor = "#" + message["anchor"] if message["anchor"] else ""
+                    names.append((sender, entry["page"] + anchor))
+        half = args.searches // 2
+        searches = words[:args.searches - min(half, len(names))] + names[:half]
 
         def run(search):
             return search, search_results(args.chromium, folder, search[0])
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            for (query, target), found in pool.map(run, searches):
-                if target not in found and len(found) < 500:
-                    fail("search.html", f"{query!r} does not find {target} ({len(found)} found)")
+            for (query, target), (found, items) in pool.map(run, searches):
+                # A name many items share may list others first.
+                if target not in found and items < 200:
+                    fail("search.html", f"{query!r} does not find {target} ({items} items)")
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
             shots = [("index.png", "index.html", ""),

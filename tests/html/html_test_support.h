@@ -41,7 +41,8 @@ inline RenderedPage renderPage(const std::string& bytes, PageSettings settings =
   PageWriter page(sink);
   switch (header->itemType) {
     case ItemType::ForumThread: {
-      ThreadItem thread(reader, *header, buildThreadTable(reader, file->size(), false).table);
+      ThreadItem thread(reader, *header,
+                        buildThreadTable(reader, file->size(), false).table);
       rendered.entry = writeThreadPage(thread, settings, page);
       break;
     }
@@ -73,7 +74,8 @@ inline RenderedPage renderPage(const std::string& bytes, PageSettings settings =
 // The number of times `part` stands in `text`.
 inline size_t countOf(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
     ++count;
   }
   return count;

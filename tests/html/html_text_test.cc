@@ -55,11 +55,10 @@ TEST(PageDates, RealDatesAreMarkedUp) {
 }
 
 TEST(PageDates, BytesThatMakeNoDateAreShownAsThey) {
-  for (StoreTimestamp stamp : {StoreTimestamp{0, 0, 0, 0, 0, 0},
-                               StoreTimestamp{0, 0, 0, 29, 2, 31},
-                               StoreTimestamp{0, 0, 24, 1, 1, 26},
-                               StoreTimestamp{60, 0, 0, 1, 1, 26},
-                               StoreTimestamp{0, 0, 0, 1, 13, 26}}) {
+  for (StoreTimestamp stamp :
+       {StoreTimestamp{0, 0, 0, 0, 0, 0}, StoreTimestamp{0, 0, 0, 29, 2, 31},
+        StoreTimestamp{0, 0, 24, 1, 1, 26}, StoreTimestamp{60, 0, 0, 1, 1, 26},
+        StoreTimestamp{0, 0, 0, 1, 13, 26}}) {
     EXPECT_FALSE(isRealDate(stamp));
     std::string out;
     appendDateElement(stamp, true, out);

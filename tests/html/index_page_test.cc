@@ -27,7 +27,8 @@ CatalogueEntry entryOf(ItemType type, const std::string& subject, StoreTimestamp
   entry.messageCount = type == ItemType::ForumThread ? 12 : 1;
   entry.firstDate = date;
   entry.lastDate = date;
-  entry.search.push_back(SearchEntry{"", 0, entry.sender, date, "words of " + subject});
+  entry.words = "words of " + subject;
+  entry.messages.push_back(MessageEntry{"", 0, entry.sender, date});
   return entry;
 }
 
@@ -40,7 +41,8 @@ Catalogue archive() {
                         "Gardening", "Roses"));
   catalogue.put(entryOf(ItemType::ForumMessage, "Lenses", stamp(0, 0, 9, 1, 3, 1996),
                         "Astronomy", "Telescopes"));
-  catalogue.put(entryOf(ItemType::EmailMessage, "Early mail", stamp(0, 0, 9, 9, 9, 1990)));
+  catalogue.put(
+      entryOf(ItemType::EmailMessage, "Early mail", stamp(0, 0, 9, 9, 9, 1990)));
   catalogue.put(entryOf(ItemType::EnsStory, "Storm", stamp(0, 0, 0, 0, 0, 1970)));
   catalogue.put(entryOf(ItemType::DisplayArticle, "<Show>", stamp(0, 0, 0, 1, 1, 1996)));
   return catalogue;
@@ -48,9 +50,12 @@ Catalogue archive() {
 
 TEST(IndexPage, ForumsThenTheSingleItemsEachByDate) {
   std::string html = indexPage(archive());
-  size_t astronomy = html.find("<h3 id=\"" + forumAnchor("Astronomy") + "\">Astronomy</h3>");
-  size_t gardening = html.find("<h3 id=\"" + forumAnchor("Gardening") + "\">Gardening</h3>");
-  size_t roses = html.find("<h4 id=\"" + sectionAnchor("Gardening", "Roses") + "\">Roses</h4>");
+  size_t astronomy =
+      html.find("<h3 id=\"" + forumAnchor("Astronomy") + "\">Astronomy</h3>");
+  size_t gardening =
+      html.find("<h3 id=\"" + forumAnchor("Gardening") + "\">Gardening</h3>");
+  size_t roses =
+      html.find("<h4 id=\"" + sectionAnchor("Gardening", "Roses") + "\">Roses</h4>");
   size_t pruning = html.find(">Pruning</a></td>");
   size_t rosesRow = html.find(">Roses</a></td>");
   size_t mail = html.find("<h2 id=\"e-mail\">E-mail messages</h2>");

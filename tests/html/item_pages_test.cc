@@ -27,10 +27,11 @@ TEST(ItemPages, AnEmailShowsItsFieldsAndEachTextPart) {
   EXPECT_NE(html.find("<dt>From</dt><dd><span class=\"name\">Ann Lee</span>, <span "
                       "class=\"address\">A100</span></dd>"),
             std::string::npos);
-  EXPECT_NE(html.find("<dt>To</dt><dd><ul class=\"recipients\"><li><span "
-                      "class=\"name\">Bob</span>, <span class=\"address\">B200</span></li>"
-                      "<li><span class=\"name\">Cy</span></li></ul></dd>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<dt>To</dt><dd><ul class=\"recipients\"><li><span "
+                "class=\"name\">Bob</span>, <span class=\"address\">B200</span></li>"
+                "<li><span class=\"name\">Cy</span></li></ul></dd>"),
+      std::string::npos);
   EXPECT_NE(html.find("<dt>CC</dt>"), std::string::npos);
   EXPECT_NE(html.find("<dt>BC</dt>"), std::string::npos);
   EXPECT_NE(html.find("<h2 class=\"part\">Text part 1</h2>\n<pre class=\"body\">\nfirst "
@@ -39,8 +40,8 @@ TEST(ItemPages, AnEmailShowsItsFieldsAndEachTextPart) {
             std::string::npos);
   EXPECT_EQ(html.find("an attachment"), std::string::npos);
   EXPECT_NE(html.find("href=\"../index.html#e-mail\""), std::string::npos);
-  ASSERT_EQ(page.entry.search.size(), 1u);
-  EXPECT_EQ(page.entry.search[0].words,
+  ASSERT_EQ(page.entry.messages.size(), 1u);
+  EXPECT_EQ(page.entry.words,
             "ann lee a100 bob b200 cy dee d400 eve e500 first text second");
   EXPECT_EQ(page.entry.sender, "Ann Lee");
   EXPECT_EQ(page.entry.firstDate, mail.date);
@@ -69,7 +70,8 @@ TEST(ItemPages, ArticlesAndStoriesShowTheirDatesAndKeywords) {
   article.text = "@lOpens in May.";
   RenderedPage page = renderPage(buildDisplayArticle(article));
   EXPECT_NE(page.html.find("<time datetime=\"1996-03-04T08:30:00\">"), std::string::npos);
-  EXPECT_NE(page.html.find("<pre class=\"body\">\nOpens in May.</pre>"), std::string::npos);
+  EXPECT_NE(page.html.find("<pre class=\"body\">\nOpens in May.</pre>"),
+            std::string::npos);
 
   EnsStory story;
   story.header.subject = "Storm";
@@ -77,9 +79,10 @@ TEST(ItemPages, ArticlesAndStoriesShowTheirDatesAndKeywords) {
   story.secondString = "<Europe>";
   story.text = "Passes closed.";
   page = renderPage(buildEnsStory(story));
-  EXPECT_NE(page.html.find("<ul class=\"keywords\"><li>Weather</li><li>&lt;Europe&gt;</li>"),
-            std::string::npos);
-  EXPECT_EQ(page.entry.search[0].words, "weather europe passes closed");
+  EXPECT_NE(
+      page.html.find("<ul class=\"keywords\"><li>Weather</li><li>&lt;Europe&gt;</li>"),
+      std::string::npos);
+  EXPECT_EQ(page.entry.words, "weather europe passes closed");
 }
 
 TEST(ItemPages, AnEmptySubjectSaysSo) {

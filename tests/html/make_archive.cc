@@ -81,7 +81,7 @@ const std::vector<std::string>& hostileTexts() {
       "vbscript:msgbox(1)",
       "{{7*7}} ${alert(1)} `x`",
       "%3Cscript%3Ealert(1)%3C/script%3E",
-      "M\x81ller \x8e\x99\x9a \x84rger",  // code page 437 umlauts
+      "M\x81ller \x8e\x99\x9a \x84rger",                     // code page 437 umlauts
       "\xc9\xcd\xbb \xba\xb0\xb1\xb2\xdb\xba \xc8\xcd\xbc",  // box drawing
       "ctl\x01\x07\x08\x0b\x0c\x1b[31m\x7f end",
       "nul\x00inside",
@@ -144,10 +144,11 @@ std::string messageJson(const std::string& anchor, int32_t number,
                         const std::string& fromName, const std::string& fromAddress,
                         const std::string& body, const std::string& marker,
                         const std::vector<Recipient>& to, bool compareBody = true) {
-  std::string out = "{\"anchor\":" + jsonQuoted(anchor) + ",\"number\":" +
-                    std::to_string(number) + ",\"fromName\":\"" + hex(fromName) +
-                    "\",\"fromAddress\":\"" + hex(fromAddress) + "\",\"body\":\"" +
-                    hex(body) + "\",\"compareBody\":" + (compareBody ? "true" : "false") +
+  std::string out = "{\"anchor\":" + jsonQuoted(anchor) +
+                    ",\"number\":" + std::to_string(number) + ",\"fromName\":\"" +
+                    hex(fromName) + "\",\"fromAddress\":\"" + hex(fromAddress) +
+                    "\",\"body\":\"" + hex(body) +
+                    "\",\"compareBody\":" + (compareBody ? "true" : "false") +
                     ",\"marker\":" + jsonQuoted(marker) + ",\"to\":[";
   for (size_t i = 0; i < to.size(); ++i) {
     if (i > 0) out += ",";
@@ -183,11 +184,11 @@ Case threadCase(const std::string& name, const Thread& thread) {
     if (!seen.insert(m.number).second) continue;
     std::string marker;
     size_t at = m.text.find("zq");
-    if (at != std::string::npos) marker = m.text.substr(at, m.text.find("word", at) + 4 - at);
-    c.messages.push_back(messageJson("m" + std::to_string(m.number), m.number, m.fromName,
-                                     m.fromAddress, m.text, marker,
-                                     {{m.toName, m.toAddress}},
-                                     m.text.find('@') == std::string::npos));
+    if (at != std::string::npos)
+      marker = m.text.substr(at, m.text.find("word", at) + 4 - at);
+    c.messages.push_back(messageJson(
+        "m" + std::to_string(m.number), m.number, m.fromName, m.fromAddress, m.text,
+        marker, {{m.toName, m.toAddress}}, m.text.find('@') == std::string::npos));
   }
   c.messageCount = static_cast<int32_t>(seen.size());
   return c;
@@ -225,8 +226,8 @@ void hostileCases(std::vector<Case>& cases) {
       m.toName = h[(k + t + 2) % n];
       m.toAddress = h[(k + t + 3) % n];
       m.flags = k % 5 == 0 ? 4 : 0;
-      m.posted = stamp(static_cast<int>(k % 60), 10, 9, 1 + static_cast<int>(k % 28), 3,
-                       1996);
+      m.posted =
+          stamp(static_cast<int>(k % 60), 10, 9, 1 + static_cast<int>(k % 28), 3, 1996);
       std::string text = h[k] + "\n" + h[(k + 5) % n];
       if (text.find('@') != std::string::npos) text.clear();
       m.text = bodyWith(text);
@@ -251,9 +252,18 @@ void hostileCases(std::vector<Case>& cases) {
       m.text = bodyWith("odd shape message");
       thread.messages.push_back(m);
     };
-    for (auto [number, parent] : std::vector<std::pair<int32_t, int32_t>>{
-             {501, 0}, {503, 504}, {504, 501}, {505, 506}, {506, 505}, {507, 507},
-             {508, 480}, {509, 508}, {510, 503}, {-5, 0}, {-4, -5}, {511, 501}}) {
+    for (auto [number, parent] : std::vector<std::pair<int32_t, int32_t>>{{501, 0},
+                                                                          {503, 504},
+                                                                          {504, 501},
+                                                                          {505, 506},
+                                                                          {506, 505},
+                                                                          {507, 507},
+                                                                          {508, 480},
+                                                                          {509, 508},
+                                                                          {510, 503},
+                                                                          {-5, 0},
+                                                                          {-4, -5},
+                                                                          {511, 501}}) {
       add(number, parent);
     }
     cases.push_back(threadCase("ODD.DAT", thread));
@@ -264,9 +274,14 @@ void hostileCases(std::vector<Case>& cases) {
     thread.header.subject = "Worked tree";
     thread.header.forumName = "Trees";
     thread.header.sectionName = "Sound";
-    for (auto [number, parent] : std::vector<std::pair<int32_t, int32_t>>{
-             {501, 0}, {502, 501}, {503, 501}, {504, 502}, {505, 504}, {506, 502},
-             {507, 480}, {508, 507}}) {
+    for (auto [number, parent] : std::vector<std::pair<int32_t, int32_t>>{{501, 0},
+                                                                          {502, 501},
+                                                                          {503, 501},
+                                                                          {504, 502},
+                                                                          {505, 504},
+                                                                          {506, 502},
+                                                                          {507, 480},
+                                                                          {508, 507}}) {
       ThreadMessage m;
       m.number = number;
       m.parent = parent;
@@ -319,7 +334,8 @@ void hostileCases(std::vector<Case>& cases) {
     mail.senderName = h[(i + 1) % n];
     mail.senderAddress = h[(i + 2) % n];
     mail.header.forumName = h[(i + 9) % n];
-    for (size_t k = 0; k < 4; ++k) mail.to.push_back({h[(i + k) % n], h[(i + k + 1) % n]});
+    for (size_t k = 0; k < 4; ++k)
+      mail.to.push_back({h[(i + k) % n], h[(i + k + 1) % n]});
     mail.cc = {{h[(i + 3) % n], h[(i + 4) % n]}};
     mail.furtherBc = {{h[(i + 5) % n], ""}};
     std::string text = h[(i + 6) % n];
@@ -341,8 +357,10 @@ void hostileCases(std::vector<Case>& cases) {
     mail.subject = "Parts and links";
     mail.senderName = "Link Sender";
     mail.senderAddress = "L100";
-    mail.parts = {kestron::testing::MailPart{0, kLinkBody, std::nullopt}, kestron::testing::MailPart{3, "not text", std::nullopt},
-                  kestron::testing::MailPart{5, bodyWith("Second @@ part@b\nnext line@lwide"), std::nullopt}};
+    mail.parts = {kestron::testing::MailPart{0, kLinkBody, std::nullopt},
+                  kestron::testing::MailPart{3, "not text", std::nullopt},
+                  kestron::testing::MailPart{
+                      5, bodyWith("Second @@ part@b\nnext line@lwide"), std::nullopt}};
     Case c;
     c.name = "LINKS.DAT";
     c.bytes = buildEmail(mail);
@@ -429,7 +447,8 @@ Case emailCase(const std::string& name, const std::string& subject,
   mail.subject = subject;
   mail.senderName = sender;
   mail.senderAddress = "S" + std::to_string(word);
-  mail.parts = {kestron::testing::MailPart{0, "A plain message.\n" + markerWord(word) + " end", std::nullopt}};
+  mail.parts = {kestron::testing::MailPart{
+      0, "A plain message.\n" + markerWord(word) + " end", std::nullopt}};
   Case c;
   c.name = name;
   c.bytes = buildEmail(mail);
@@ -545,14 +564,14 @@ std::optional<std::string> convert(const std::string& name, const std::string& b
       if (scan.tooManyMessages) return std::nullopt;
       std::string identity = threadIdentity(*header, scan.table);
       ThreadItem thread(reader, *header, std::move(scan.table));
-      return render(ItemType::ForumThread, identity, [&](PageWriter& w) {
-        return writeThreadPage(thread, settings, w);
-      });
+      return render(ItemType::ForumThread, identity,
+                    [&](PageWriter& w) { return writeThreadPage(thread, settings, w); });
     }
     case ItemType::EmailMessage: {
       EmailItem item = readEmail(reader);
-      return render(ItemType::EmailMessage, emailIdentity(*header, item),
-                    [&](PageWriter& w) { return writeEmailPage(item, *header, settings, w); });
+      return render(
+          ItemType::EmailMessage, emailIdentity(*header, item),
+          [&](PageWriter& w) { return writeEmailPage(item, *header, settings, w); });
     }
     case ItemType::ForumMessage: {
       ForumMessageItem item = readForumMessage(reader);
@@ -570,9 +589,9 @@ std::optional<std::string> convert(const std::string& name, const std::string& b
     }
     case ItemType::EnsStory: {
       EnsStoryItem item = readEnsStory(reader, *header);
-      return render(ItemType::EnsStory, ensStoryIdentity(*header, item), [&](PageWriter& w) {
-        return writeEnsStoryPage(item, *header, settings, w);
-      });
+      return render(
+          ItemType::EnsStory, ensStoryIdentity(*header, item),
+          [&](PageWriter& w) { return writeEnsStoryPage(item, *header, settings, w); });
     }
   }
   return std::nullopt;
@@ -664,7 +683,8 @@ int main(int argc, char** argv) {
   std::string manifest = "{\"pages\":[\n";
   bool firstPage = true;
   for (const Case& c : cases) {
-    std::optional<std::string> page = convert(c.name, c.bytes, settings, folder, catalogue);
+    std::optional<std::string> page =
+        convert(c.name, c.bytes, settings, folder, catalogue);
     if (!page) {
       std::fprintf(stderr, "make_archive: %s is not converted\n", c.name.c_str());
       return 1;
@@ -673,8 +693,8 @@ int main(int argc, char** argv) {
     firstPage = false;
     manifest += "{\"input\":" + jsonQuoted(c.name) + ",\"page\":" + jsonQuoted(*page) +
                 ",\"kind\":" + jsonQuoted(c.kind) + ",\"subject\":\"" + hex(c.subject) +
-                "\",\"messageCount\":" + std::to_string(c.messageCount) + ",\"tree\":" +
-                (c.tree ? treeJson(*c.tree) : "null") + ",\"messages\":[";
+                "\",\"messageCount\":" + std::to_string(c.messageCount) +
+                ",\"tree\":" + (c.tree ? treeJson(*c.tree) : "null") + ",\"messages\":[";
     for (size_t m = 0; m < c.messages.size(); ++m) {
       manifest += (m ? "," : "") + c.messages[m];
     }

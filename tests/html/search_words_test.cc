@@ -23,7 +23,9 @@ TEST(SearchWords, DistinctFoldedWordsInTheOrderTheyCome) {
 
 TEST(SearchWords, AccentsAreTakenOffAsTheSearchPageDoes) {
   EXPECT_EQ(wordsOf("M\x81ller \x8e\x99\x9a\x90 \x87\x80 \xa4\xa5"), "muller aoue cc nn");
-  EXPECT_EQ(wordsOf("\x91\x92 Stra\xe1" "e \xe4\xe5"), "ææ straße σσ");
+  EXPECT_EQ(wordsOf("\x91\x92 Stra\xe1"
+                    "e \xe4\xe5"),
+            "ææ straße σσ");
 }
 
 TEST(SearchWords, NulMarkersJoinWhatStandsAroundThem) {
@@ -40,13 +42,13 @@ TEST(SearchWords, LongWordsKeepTheirBeginning) {
   EXPECT_EQ(wordsOf(odd).size(), kLongestWord - 1);
 }
 
-TEST(SearchWords, AnEntryHoldsAtMostItsShare) {
+TEST(SearchWords, AnItemHoldsAtMostItsShare) {
   SearchWords words;
   std::string text;
-  for (int i = 0; i < 10000; ++i) text += "w" + std::to_string(i) + " ";
+  for (int i = 0; i < 30000; ++i) text += "w" + std::to_string(i) + " ";
   words.add(text);
   EXPECT_TRUE(words.full());
-  EXPECT_LE(words.text().size(), kWordsPerEntry);
+  EXPECT_LE(words.text().size(), kWordsPerItem);
   EXPECT_EQ(words.text().substr(0, 9), "w0 w1 w2 ");
   words.clear();
   words.add("again");

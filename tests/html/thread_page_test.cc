@@ -46,7 +46,8 @@ std::string entry(int number) {
 std::vector<int> messageOrder(const std::string& html) {
   std::vector<int> order;
   const std::string mark = "<article class=\"message\" id=\"m";
-  for (size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at + 1)) {
+  for (size_t at = html.find(mark); at != std::string::npos;
+       at = html.find(mark, at + 1)) {
     order.push_back(std::stoi(html.substr(at + mark.size())));
   }
   return order;
@@ -57,16 +58,18 @@ TEST(ThreadPage, TheTreeIsNestedListsOfLinks) {
   EXPECT_EQ(treeOf(page.html),
             "<ul>\n" + entry(501) + "\n<ul>\n" + entry(502) + "\n<ul>\n" + entry(504) +
                 "\n<ul>\n" + entry(505) + "</li>\n</ul>\n</li>\n" + entry(506) +
-                "</li>\n</ul>\n</li>\n" + entry(503) + "</li>\n</ul>\n</li>\n" + entry(507) +
-                "\n<ul>\n" + entry(508) + "</li>\n</ul>\n</li>\n</ul>\n");
-  EXPECT_EQ(messageOrder(page.html), (std::vector<int>{501, 502, 503, 504, 505, 506, 507, 508}));
+                "</li>\n</ul>\n</li>\n" + entry(503) + "</li>\n</ul>\n</li>\n" +
+                entry(507) + "\n<ul>\n" + entry(508) + "</li>\n</ul>\n</li>\n</ul>\n");
+  EXPECT_EQ(messageOrder(page.html),
+            (std::vector<int>{501, 502, 503, 504, 505, 506, 507, 508}));
 }
 
 TEST(ThreadPage, TreeOrderWritesTheMessagesAsTheTreeGoes) {
   PageSettings settings;
   settings.treeOrder = true;
   RenderedPage page = renderPage(buildThread(treeThread(kWorkedExample)), settings);
-  EXPECT_EQ(messageOrder(page.html), (std::vector<int>{501, 502, 504, 505, 506, 503, 507, 508}));
+  EXPECT_EQ(messageOrder(page.html),
+            (std::vector<int>{501, 502, 504, 505, 506, 503, 507, 508}));
 }
 
 TEST(ThreadPage, RepliesAndParentsAreLinked) {
@@ -96,8 +99,8 @@ TEST(ThreadPage, RepliesNumberedBelowTheirParentStandUnderIt) {
                                    entry(504) + "</li>\n</ul>\n</li>\n</ul>\n");
   PageSettings settings;
   settings.treeOrder = true;
-  page = renderPage(buildThread(treeThread({{501, 0}, {502, 503}, {503, 501}, {504, 501}})),
-                    settings);
+  page = renderPage(
+      buildThread(treeThread({{501, 0}, {502, 503}, {503, 501}, {504, 501}})), settings);
   EXPECT_EQ(messageOrder(page.html), (std::vector<int>{501, 503, 504, 502}));
 }
 
@@ -122,8 +125,9 @@ TEST(ThreadPage, ListsNestNoDeeperThanTheirLimit) {
   EXPECT_EQ(deepest, kDeepestTreeList);
   // Each entry below names the message it answers.
   EXPECT_EQ(countOf(tree, "class=\"deeper\""), 200u - kDeepestTreeList);
-  EXPECT_NE(tree.find(entry(200) + " <span class=\"deeper\">\u21b3 <a href=\"#m199\">#199</a>"),
-            std::string::npos);
+  EXPECT_NE(
+      tree.find(entry(200) + " <span class=\"deeper\">\u21b3 <a href=\"#m199\">#199</a>"),
+      std::string::npos);
 }
 
 TEST(ThreadPage, OneMessageHasNoTree) {
@@ -147,9 +151,11 @@ TEST(ThreadPage, TheCatalogueEntrySumsTheThreadUp) {
   EXPECT_EQ(entry.inputName, "DIR/T.DAT");
   EXPECT_EQ(entry.firstDate, stamp(0, 0, 9, 8, 3, 1996));
   EXPECT_EQ(entry.lastDate, stamp(0, 0, 9, 9, 3, 1996));
-  ASSERT_EQ(entry.search.size(), 3u);
-  EXPECT_EQ(entry.search[1].anchor, "m502");
-  EXPECT_EQ(entry.search[1].words, "n502 roses and munchen");
+  ASSERT_EQ(entry.messages.size(), 3u);
+  EXPECT_EQ(entry.messages[1].anchor, "m502");
+  EXPECT_EQ(entry.messages[1].sender, "N502");
+  EXPECT_EQ(entry.messages[1].date, stamp(0, 0, 9, 9, 3, 1996));
+  EXPECT_EQ(entry.words, "n501 text of 501 n502 roses and munchen n503 503");
 }
 
 TEST(ThreadPage, HostileFieldsStayText) {

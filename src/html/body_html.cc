@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "html/html_text.h"
@@ -102,9 +103,15 @@ bool isAddress(std::string_view link, size_t schemeLength) {
          isAlphanumeric(rest[at + 1]);
 }
 
+// Where the markup step left NUL markers: sorted positions.
+bool isMarker(std::span<const uint32_t> markers, size_t at) {
+  return std::binary_search(markers.begin(), markers.end(), static_cast<uint32_t>(at));
+}
+
 // The address that begins at `at`, its NUL markers left out, into `link`;
 // returns where it ends in `text`, or `at` when there is none.
-size_t addressAt(std::string_view text, size_t at, std::string& link) {
+size_t addressAt(std::string_view text, std::span<const uint32_t> markers, size_t at,
+                 std::string& link) {
   size_t schemeLength = schemeAt(text, at);
   if (schemeLength == 0) return at;
   link.clear();
@@ -114,7 +121,7 @@ size_t addressAt(std::string_view text, size_t at, std::string& link) {
   std::vector<size_t> positions;
   for (size_t scan = at; scan < text.size(); ++scan) {
     char c = text[scan];
-    if (c == '\0') continue;
+    if (c == '\0' && isMarker(markers, scan)) continue;
     if (!kAddressByte[static_cast<uint8_t>(c)]) break;
     link.push_back(c);
     positions.push_back(scan);
@@ -141,9 +148,10 @@ size_t schemeStartBefore(std::string_view text, size_t runStart, size_t colon) {
   return colon;
 }
 
-}  // namespace
-
-void appendBodyText(std::string_view text, std::string& out, std::string& link) {
+// The text of a body whose markup is resolved, as its <pre> element holds
+// it; `markers` are where the markup step left NUL markers.
+void appendBodyText(std::string_view text, std::span<const uint32_t> markers,
+                    std::string& out, std::string& link) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t size = text.size();
   size_t plainStart = 0;
@@ -160,7 +168,7 @@ void appendBodyText(std::string_view text, std::string& out, std::string& link) 
     char c = text[i];
     if (c == ':') {
       size_t start = schemeStartBefore(text, plainStart, i);
-      size_t end = start == i ? start : addressAt(text, start, link);
+      size_t end = start == i ? start : addressAt(text, markers, start, link);
       if (end == start) {
         ++i;
         continue;
@@ -177,8 +185,8 @@ void appendBodyText(std::string_view text, std::string& out, std::string& link) 
     out.append(text.substr(plainStart, i - plainStart));
     plainStart = i + 1;
     uint8_t byte = bytes[i++];
-    if (byte == 0) continue;
-    if (c == '\r' && i < size && text[i] == '\n') continue;
+    // A removed code stands for nothing; a stored byte 0 shows its sign.
+    if (byte == 0 && isMarker(markers, i - 1)) continue;
     if (byte >= 128) {
       out.append(utf8OfCodePage437(byte));
     } else if (byte < 32 || byte == 127) {
@@ -190,17 +198,22 @@ void appendBodyText(std::string_view text, std::string& out, std::string& link) 
   out.append(text.substr(plainStart));
 }
 
+}  // namespace
+
 void BodyHtml::append(std::span<char> body, std::string& out, SearchWords* words) {
   body = body.first(std::min(body.size(), static_cast<size_t>(kLargestBody)));
   changes_.clear();
   // The width the step picks is of no use here: a page never fills.
   TextSettings settings{itemType_, 65, 5};
   resolveMarkupCodesInPlace(body.data(), body.size(), settings, &changes_);
+  markers_.clear();
+  for (const MarkupChange& change : changes_) markers_.push_back(change.at);
+  std::sort(markers_.begin(), markers_.end());
   std::string_view text(body.data(), body.size());
   // A <pre> element drops a line end that follows its start tag at once:
   // this one stands for nothing, so a body's own first line end stays.
   out.append("<pre class=\"body\">\n");
-  appendBodyText(text, out, link_);
+  appendBodyText(text, markers_, out, link_);
   out.append("</pre>\n");
   if (words != nullptr) words->add(text);
   for (const MarkupChange& change : changes_) body[change.at] = change.byte;

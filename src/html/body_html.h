@@ -1,10 +1,11 @@
 // A message body as a page shows it: the stored text with its markup codes
 // resolved as for a document ("@b", "@l" and "@@"), in one <pre> element
 // that the stylesheet lets wrap at the browser's width, so no line break is
-// made here. LF ends a line and a CR before it is dropped; TABs stay; a
-// NUL byte (a removed markup code, or a stored 0, which a filled document
-// does not show either) is left out; every other byte becomes one
-// character, as in the page's other stored texts (html_text). An address
+// made here. LF ends a line and TABs stay; the bytes the markup step left
+// in place of a code stand for nothing; every other byte becomes one
+// character, as in the page's other stored texts (html_text): a stored
+// byte 0 and a CR, also one before an LF, show the screen's signs for
+// them, as mail shows them, so that the stored bytes can be told back. An address
 // beginning with http://, https:// or mailto: becomes a link that tells
 // the browser not to follow it for ranking nor to give the new page a hold
 // on this one (rel="nofollow noopener"); nothing else does. The body's
@@ -12,6 +13,7 @@
 #ifndef KESTRON_HTML_BODY_HTML_H_
 #define KESTRON_HTML_BODY_HTML_H_
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,13 +38,9 @@ class BodyHtml {
  private:
   ItemType itemType_;
   std::vector<MarkupChange> changes_;
+  std::vector<uint32_t> markers_;
   std::string link_;
 };
-
-// Appends the text of a body whose markup is resolved, as the <pre>
-// element holds it (without the element): for tests and for the body of
-// append.
-void appendBodyText(std::string_view resolved, std::string& out, std::string& link);
 
 }  // namespace kestron
 

@@ -38,12 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Empty", "", ""},
         BodyCase{"LineEndsAndTabsStay", "a\tb\n\nc\n", "a\tb\n\nc\n"},
         BodyCase{"FirstLineEndStays", "\nx", "\nx"},
-        BodyCase{"CrLfIsOneLineEnd", "a\r\nb\r\n", "a\nb\n"},
-        BodyCase{"LoneCrIsItsSymbol", "a\rb", "a\u266Ab"},
+        BodyCase{"CrShowsItsSign", "a\r\nb\rc", "a\u266A\nb\u266Ac"},
         BodyCase{"ControlBytesAreSymbols", "\x01\x1b[31m\x7f\x0c",
                  "\u263A\u2190[31m\u2302\u2640"},
-        BodyCase{"StoredNulShowsNothing", "a\0b"s, "ab"},
-        BodyCase{"MarkupCodesResolved", "3 @@ 5@b\nnext@lwide", "3 @ 5\nnextwide"},
+        BodyCase{"StoredNulShowsItsSign", "a\0b"s, "a\u2400b"},
+        BodyCase{"MarkupCodesResolved", "3 @@ 5@b\nnext@lwide\0"s,
+                 "3 @ 5\nnextwide\u2400"},
         BodyCase{"BoldBeforeTextStays", "@bold", "@bold"},
         BodyCase{"CodePage437", "M\x81ller \xc9\xcd\xbb\xb0",
                  "M\u00fcller \u2554\u2550\u2557\u2591"},
@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"AtSignCodeInAddress", "http://a@@b.example/",
                  "<a href=\"http://a@b.example/\" rel=\"nofollow "
                  "noopener\">http://a@b.example/</a>"},
+        BodyCase{"StoredNulEndsAddress", "http://a.example/b\0c"s,
+                 "<a href=\"http://a.example/b\" rel=\"nofollow "
+                 "noopener\">http://a.example/b</a>\u2400c"},
         BodyCase{"QuoteEndsAddress", "http://x.example/\"onclick=\"y",
                  "<a href=\"http://x.example/\" rel=\"nofollow "
                  "noopener\">http://x.example/</a>&quot;onclick=&quot;y"},

@@ -82,7 +82,6 @@ def stored_text(data):
 
 def body_text(data):
     """A body without markup codes as its <pre> element holds it."""
-    data = data.replace(b"\r\n", b"\n").replace(b"\0", b"")
     out = []
     for b in data:
         if b in (9, 10):

@@ -84,7 +84,7 @@ const std::vector<std::string>& hostileTexts() {
       "M\x81ller \x8e\x99\x9a \x84rger",                     // code page 437 umlauts
       "\xc9\xcd\xbb \xba\xb0\xb1\xb2\xdb\xba \xc8\xcd\xbc",  // box drawing
       "ctl\x01\x07\x08\x0b\x0c\x1b[31m\x7f end",
-      "nul\x00inside",
+      std::string("nul\0inside", 10),
       "tab\there cr\rlf\ncrlf\r\nend",
       "\xff\xfe\xfd end",
       std::string(255, '<'),

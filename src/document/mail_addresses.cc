@@ -1,5 +1,6 @@
 #include "document/mail_addresses.h"
 
+#include <array>
 #include <vector>
 
 #include "document/encoded_words.h"
@@ -100,8 +101,18 @@ Phrase phraseOf(std::string_view storeName) {
 }  // namespace
 
 bool isAtomText(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         kAtomSigns.find(c) != std::string_view::npos;
+  // Asked of every byte of every address: one look into a table.
+  static constexpr auto kTable = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<char>(b);
+      table[static_cast<size_t>(b)] =
+          (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+          (byte >= '0' && byte <= '9') || kAtomSigns.find(byte) != std::string_view::npos;
+    }
+    return table;
+  }();
+  return kTable[static_cast<unsigned char>(c)];
 }
 
 bool isDotAtom(std::string_view text) {
@@ -144,7 +155,9 @@ void addMailbox(HeaderField& field, std::string_view storeName,
     for (const std::string& word : phrase.words) field.token(word);
     return;
   }
-  if (!storeName.empty()) {
+  if (isPlainPhrase(storeName)) {
+    field.token(storeName);
+  } else if (!storeName.empty()) {
     for (const std::string& word : phraseOf(storeName).words) field.token(word);
   }
   std::string& out = field.beginToken();

@@ -29,10 +29,52 @@ const XXH3_state_t* stateOf(const unsigned char* bytes) {
   return std::launder(reinterpret_cast<const XXH3_state_t*>(bytes));
 }
 
+void putLittleEndian(uint64_t value, char* to) {
+  for (int k = 0; k < 8; ++k) to[k] = static_cast<char>(value >> (8 * k));
+}
+
 void addLength(XXH3_state_t* state, uint64_t length) {
-  unsigned char bytes[8];
-  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(length >> (8 * k));
+  char bytes[8];
+  putLittleEndian(length, bytes);
   XXH3_128bits_update(state, bytes, sizeof bytes);
+}
+
+// Appends a field as it goes into the hash: its length, then its bytes.
+void appendField(std::string_view field, std::string& out) {
+  char length[8];
+  putLittleEndian(field.size(), length);
+  out.append(length, sizeof length);
+  out.append(field);
+}
+
+void appendHexOf(const XXH128_hash_t& hash, std::string& out) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, hash);
+  char digits[2 * sizeof canonical.digest];
+  for (size_t k = 0; k < sizeof canonical.digest; ++k) {
+    digits[2 * k] = kHexDigits[canonical.digest[k] >> 4];
+    digits[2 * k + 1] = kHexDigits[canonical.digest[k] & 15];
+  }
+  out.append(digits, sizeof digits);
+}
+
+// The hash of `fields` (bytes as appendField makes them) and one field
+// more, in one go; the same as an IdHash fed the same fields.
+void appendHexWith(const std::string& fields, std::string_view last, std::string& out) {
+  // Store names are short: the bytes fit on the stack but for odd callers.
+  const size_t size = fields.size() + 8 + last.size();
+  char onStack[1024];
+  std::string onHeap;
+  char* bytes = onStack;
+  if (size > sizeof onStack) {
+    onHeap.resize(size);
+    bytes = onHeap.data();
+  }
+  std::memcpy(bytes, fields.data(), fields.size());
+  putLittleEndian(last.size(), bytes + fields.size());
+  if (!last.empty()) std::memcpy(bytes + fields.size() + 8, last.data(), last.size());
+  appendHexOf(XXH3_128bits(bytes, size), out);
 }
 
 // "@kestron.invalid>"
@@ -60,46 +102,37 @@ void IdHash::add(std::string_view field) {
 }
 
 void IdHash::addNumber(int64_t number) {
-  unsigned char bytes[8];
-  const auto value = static_cast<uint64_t>(number);
-  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(value >> (8 * k));
-  add(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  char bytes[8];
+  putLittleEndian(static_cast<uint64_t>(number), bytes);
+  add(std::string_view(bytes, sizeof bytes));
 }
 
 void IdHash::appendHex(std::string& out) const {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  XXH128_canonical_t canonical;
-  XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(stateOf(state_)));
-  for (unsigned char byte : canonical.digest) {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 15]);
-  }
+  appendHexOf(XXH3_128bits_digest(stateOf(state_)), out);
 }
 
-ForumIds::ForumIds(std::string_view forumName, std::string_view sectionName)
-    : messages_(itemTypeName(ItemType::ForumMessage)),
-      threads_(itemTypeName(ItemType::ForumThread)) {
-  for (IdHash* hash : {&messages_, &threads_}) {
-    hash->add(forumName);
-    hash->add(sectionName);
+ForumIds::ForumIds(std::string_view forumName, std::string_view sectionName) {
+  appendField(itemTypeName(ItemType::ForumMessage), messages_);
+  appendField(itemTypeName(ItemType::ForumThread), threads_);
+  for (std::string* fields : {&messages_, &threads_}) {
+    appendField(forumName, *fields);
+    appendField(sectionName, *fields);
   }
 }
 
 void ForumIds::appendMessage(int32_t number, std::string& out) const {
-  IdHash hash = messages_;
-  hash.addNumber(number);
+  char bytes[8];
+  putLittleEndian(static_cast<uint64_t>(int64_t{number}), bytes);
   out.push_back('<');
   appendNumber(number, out);
   out.push_back('.');
-  hash.appendHex(out);
+  appendHexWith(messages_, std::string_view(bytes, sizeof bytes), out);
   appendDomain(out);
 }
 
 void ForumIds::appendThread(std::string_view subject, std::string& out) const {
-  IdHash hash = threads_;
-  hash.add(subject);
   out.append("<thread.");
-  hash.appendHex(out);
+  appendHexWith(threads_, subject, out);
   appendDomain(out);
 }
 

@@ -56,6 +56,9 @@ class IdHash {
 };
 
 // The IDs of the messages of one forum and section, and of its threads.
+// A thread's thousands of message IDs differ only in their last field:
+// the fields before it are kept as the bytes they go into the hash as,
+// and each ID is hashed in one go.
 class ForumIds {
  public:
   ForumIds(std::string_view forumName, std::string_view sectionName);
@@ -65,8 +68,8 @@ class ForumIds {
   void appendThread(std::string_view subject, std::string& out) const;
 
  private:
-  IdHash messages_;
-  IdHash threads_;
+  std::string messages_;
+  std::string threads_;
 };
 
 // "<item.HASH@kestron.invalid>" of a single item's fields.

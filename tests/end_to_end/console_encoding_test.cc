@@ -9,43 +9,18 @@
 #include <string>
 
 #include "run_in_memory.h"
+#include "accented_thread.h"
 #include "store_builder.h"
 
 namespace kestron::testing {
 namespace {
 
-// "Français", "Général" and "Crème ─ brûlée" in code page 437; "é" in
-// UTF-8, as a Linux or Windows file name holds it.
-const std::string kFrancais =
-    "Fran\x87"
-    "ais";
-const std::string kGeneral = "G\x82n\x82ral";
-const std::string kCreme =
-    "Cr\x8Ame \xC4 br\x96l\x82"
-    "e";
+// "é" in UTF-8, as a Linux or Windows file name holds it.
 const std::string kCafeName = "CAF\xC3\xA9.DAT";
 const std::string kCafeDocument = "CAF\xC3\xA9.TXT";
 
-std::string frenchThread() {
-  Thread thread;
-  thread.header.forumName = kFrancais;
-  thread.header.sectionName = kGeneral;
-  thread.header.subject = kCreme;
-  thread.messages = {{.number = 1,
-                      .parent = 0,
-                      .fromName = "Andr\x82",
-                      .fromAddress = "A1",
-                      .toName = "All",
-                      .toAddress = {},
-                      .text = "\x80"
-                              "a va.",
-                      .headerLengthOverride = {},
-                      .textLengthOverride = {}}};
-  return buildThread(thread);
-}
-
 void addInputs(MemoryHost& host) {
-  host.addFile(kCafeName, frenchThread());
+  host.addFile(kCafeName, accentedThread());
   host.addFile("NOTES.DAT", "not a store file");
 }
 
@@ -69,9 +44,8 @@ TEST(ConsoleEncoding, AUtf8TerminalGetsTheStoreTextsInUtf8AndTheNamesAsTheyAre) 
                                      "   output file = " + kCafeDocument + "\r\n";
   const std::string notStoreFile =
       "**ERROR** Not a valid file type -- cannot process NOTES.DAT\r\n";
-  const std::string utf8Lines = identification +
-                                "Français Forum   Section: Général   Subject: Crème ─ "
-                                "brûlée\r\n"
+  const std::string utf8Lines = identification + kAccentedForumLineInUtf8 +
+                                "\r\n"
                                 "Last updated: 01/01/96\r\n"
                                 "Total messages: 1 \r\n" +
                                 notStoreFile;
@@ -142,7 +116,7 @@ TEST(ConsoleEncoding, FilesConvertedAtOnceShowTheSameLinesAsOneAtATime) {
     host.processors = 4;
     host.outputTraits = {true, true};
     for (char c = 'A'; c <= 'H'; ++c) {
-      host.addFile(std::string(1, c) + "\xC3\xA9.DAT", frenchThread());
+      host.addFile(std::string(1, c) + "\xC3\xA9.DAT", accentedThread());
     }
     return runInMemory(host, std::string("*.DAT ") + jobs);
   };

@@ -11,6 +11,7 @@
 #include "../platform/temp_directory.h"
 #include "driver/program.h"
 #include "platform/posix/disk_host.h"
+#include "process_inputs.h"
 #include "run_in_memory.h"
 #include "store_builder.h"
 
@@ -28,13 +29,6 @@ std::string readFile(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::string article(std::string_view subject) {
-  DisplayArticle a;
-  a.header.subject = std::string(subject);
-  a.text = "Text.";
-  return buildDisplayArticle(a);
-}
 
 // The absolute path of a document written leads to that document: a later
 // derived name that leads there too is refused, and the first text stays.
@@ -133,20 +127,12 @@ TEST(DiskRun, StarDotStarAgainTakesNoTextFileOfTheRunForAnInput) {
   writeFile(dir / "in/notes.txt", "notes\r\n");
   std::string command =
       "cd '" + dir.path() + "/in' && '" + binary + "' '*.*' > ../console.txt < /dev/null";
-  const std::string expected =
-      "KESTRON Version 3.6\r\n\r\n"
-      "Display article;  input file = A.DAT   output file = A.TXT\r\n"
-      "Last updated: 01/01/96\r\n"
-      "**ERROR** Input and output filenames identical; cannot process NOTES.TXT\r\n"
-      "Total files processed: 1   Total messages processed: 1 \r\n"
-      "Display articles: 1   Total messages: 1 \r\n";
   for (int run = 1; run <= 2; ++run) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << run;
-    EXPECT_EQ(readFile(dir / "console.txt"), expected) << run;
-    EXPECT_EQ(readFile(dir / "in/A.TXT"),
-              "Display article   Subject: a\r\n\r\nText.\r\n");
+    EXPECT_EQ(readFile(dir / "console.txt"), kStarDotStarConsole) << run;
+    EXPECT_EQ(readFile(dir / "in/A.TXT"), articleDocument("a"));
     EXPECT_EQ(readFile(dir / "in/notes.txt"), "notes\r\n");
   }
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
+#include "accented_thread.h"
 #include "store_builder.h"
 
 extern char** environ;
@@ -187,34 +188,6 @@ Finished launch(const std::string& directory, const Launch& how) {
   return finished;
 }
 
-// "Français", "Général", "Crème ─ brûlée" in code page 437; the input's
-// name holds an "é" in UTF-8, as names on Linux and Windows do.
-const std::string kFrancais =
-    "Fran\x87"
-    "ais";
-const std::string kGeneral = "G\x82n\x82ral";
-const std::string kCreme =
-    "Cr\x8Ame \xC4 br\x96l\x82"
-    "e";
-
-std::string frenchThread() {
-  Thread thread;
-  thread.header.forumName = kFrancais;
-  thread.header.sectionName = kGeneral;
-  thread.header.subject = kCreme;
-  thread.messages = {{.number = 1,
-                      .parent = 0,
-                      .fromName = "Andr\x82",
-                      .fromAddress = "A1",
-                      .toName = "All",
-                      .toAddress = {},
-                      .text = "\x80"
-                              "a va.",
-                      .headerLengthOverride = {},
-                      .textLengthOverride = {}}};
-  return buildThread(thread);
-}
-
 const std::string kBanner = "KESTRON Version 3.6\r\n\r\n";
 const std::string kIdentification =
     "Forum thread;  input file = CAF\xC3\xA9.DAT   output file = CAF\xC3\xA9.TXT\r\n";
@@ -224,15 +197,14 @@ const std::string kPlainConsole = kBanner + kIdentification + kFrancais +
                                   " Forum   Section: " + kGeneral +
                                   "   Subject: " + kCreme + "\r\n" + kTail;
 const std::string kUtf8Console =
-    kBanner + kIdentification +
-    "Français Forum   Section: Général   Subject: Crème ─ brûlée\r\n" + kTail;
+    kBanner + kIdentification + kAccentedForumLineInUtf8 + "\r\n" + kTail;
 
 class TerminalConsole : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = dir_ / "work";
     makeDirectory(work_);
-    writeFile(work_ + "/CAF\xC3\xA9.DAT", frenchThread());
+    writeFile(work_ + "/CAF\xC3\xA9.DAT", accentedThread());
   }
   // Each run starts from the store files alone.
   Finished run(const Launch& how) {
@@ -296,11 +268,10 @@ TEST_F(TerminalConsole, TheConsoleOnStandardErrorFollowsThatStream) {
   Finished streamed =
       run({{"CAF\xC3\xA9.DAT", "-"}, {"LC_ALL=C.UTF-8"}, Stream::File, Stream::Terminal});
   EXPECT_EQ(streamed.status, 0);
-  EXPECT_EQ(streamed.terminal,
-            onTerminal(kBanner +
-                       "Forum thread;  input file = CAF\xC3\xA9.DAT   output file = -\r\n"
-                       "Français Forum   Section: Général   Subject: Crème ─ brûlée\r\n" +
-                       kTail));
+  EXPECT_EQ(streamed.terminal, onTerminal(kBanner +
+                                          "Forum thread;  input file = CAF\xC3\xA9.DAT   "
+                                          "output file = -\r\n" +
+                                          kAccentedForumLineInUtf8 + "\r\n" + kTail));
   EXPECT_NE(streamed.outputFile.find(kFrancais + " Forum"), std::string::npos);
   // The terminal on standard output is no console when the console is
   // standard error.
@@ -313,17 +284,15 @@ TEST_F(TerminalConsole, TheConsoleOnStandardErrorFollowsThatStream) {
 
 TEST_F(TerminalConsole, SeveralFilesAtOnceShowTheirLinesInUtf8InTheirOrder) {
   for (const char* name : {"A\xC3\xA9.DAT", "B\xC3\xA9.DAT", "C\xC3\xA9.DAT"}) {
-    writeFile(work_ + "/" + name, frenchThread());
+    writeFile(work_ + "/" + name, accentedThread());
   }
   Finished seen = run({{"?\xC3\xA9.DAT", "/J3"}, {"LC_ALL=C.UTF-8"}});
   EXPECT_EQ(seen.status, 0);
   std::string expected = kBanner;
   for (const char* stem : {"A\xC3\xA9", "B\xC3\xA9", "C\xC3\xA9"}) {
     expected += std::string("Forum thread;  input file = ") + stem +
-                ".DAT   output file = " + stem +
-                ".TXT\r\n"
-                "Français Forum   Section: Général   Subject: Crème ─ brûlée\r\n" +
-                kTail;
+                ".DAT   output file = " + stem + ".TXT\r\n" + kAccentedForumLineInUtf8 +
+                "\r\n" + kTail;
   }
   expected +=
       "Total files processed: 3   Total messages processed: 3 \r\n"

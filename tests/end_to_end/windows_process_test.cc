@@ -137,17 +137,10 @@ TEST(WindowsProcess, StarDotStarAgainTakesNoTextFileOfTheRunForAnInput) {
   TempDirectory dir;
   put(dir / "a.dat", article("a"));
   put(dir / "notes.txt", "notes\r\n");
-  const std::string expected =
-      "KESTRON Version 3.6\r\n\r\n"
-      "Display article;  input file = A.DAT   output file = A.TXT\r\n"
-      "Last updated: 01/01/96\r\n"
-      "**ERROR** Input and output filenames identical; cannot process NOTES.TXT\r\n"
-      "Total files processed: 1   Total messages processed: 1 \r\n"
-      "Display articles: 1   Total messages: 1 \r\n";
   for (int again = 0; again < 2; ++again) {
     Finished finished = run(dir.path(), "*.*");
     EXPECT_EQ(finished.status, 1u) << again;
-    EXPECT_EQ(finished.console, expected) << again;
+    EXPECT_EQ(finished.console, kStarDotStarConsole) << again;
     EXPECT_EQ(stored(dir / "A.TXT"), articleDocument("a")) << again;
     EXPECT_EQ(stored(dir / "notes.txt"), "notes\r\n");
   }

@@ -26,6 +26,17 @@ inline std::string articleDocument(std::string_view subject) {
   return "Display article   Subject: " + std::string(subject) + "\r\n\r\nText.\r\n";
 }
 
+// The console of "*.*" in a folder of article("a") as a.dat and a text
+// file notes.txt, whether or not an earlier run left A.TXT there: the
+// text file the run writes is no input of it, the other is refused.
+inline constexpr std::string_view kStarDotStarConsole =
+    "KESTRON Version 3.6\r\n\r\n"
+    "Display article;  input file = A.DAT   output file = A.TXT\r\n"
+    "Last updated: 01/01/96\r\n"
+    "**ERROR** Input and output filenames identical; cannot process NOTES.TXT\r\n"
+    "Total files processed: 1   Total messages processed: 1 \r\n"
+    "Display articles: 1   Total messages: 1 \r\n";
+
 // A thread of `messages` messages of about `bytes` each: long enough to be
 // interrupted while its document is written.
 inline std::string bigThread(int messages, size_t bytes) {

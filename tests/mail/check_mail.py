@@ -150,6 +150,21 @@ def check_mailbox_entry(where, group, name_hex, address_hex, raw_name=None):
         fail(where, f"display name {found!r}, stored {name!r}")
 
 
+def unquoted(text):
+    """The positions and characters of `text` that stand outside quoted
+    strings (a backslash in quotes escapes the next character)."""
+    quoted = escaped = False
+    for k, c in enumerate(text):
+        if escaped:
+            escaped = False
+        elif quoted and c == "\\":
+            escaped = True
+        elif c == '"':
+            quoted = not quoted
+        elif not quoted:
+            yield k, c
+
+
 def raw_names(data, field):
     """The display names of an address field as written, one per entry
     (None for an entry without one): the field's text split at the commas
@@ -160,37 +175,16 @@ def raw_names(data, field):
     names = []
     for value in raw.get_all(field) or []:
         value = re.sub(r"\r?\n[ \t]", " ", str(value))
-        entries, current, quoted, bracket, escaped = [], "", False, False, False
-        for c in value:
-            if escaped:
-                escaped = False
-            elif quoted and c == "\\":
-                escaped = True
-            elif c == '"':
-                quoted = not quoted
-            elif not quoted and c in "<>":
+        cuts, bracket = [], False
+        for k, c in unquoted(value):
+            if c in "<>":
                 bracket = c == "<"
-            elif not quoted and not bracket and c == ",":
-                entries.append(current)
-                current = ""
-                continue
-            current += c
-        entries.append(current)
-        for entry in entries:
-            entry = entry.strip()
-            cut = -1
-            quoted = escaped = False
-            for k, c in enumerate(entry):
-                if escaped:
-                    escaped = False
-                elif quoted and c == "\\":
-                    escaped = True
-                elif c == '"':
-                    quoted = not quoted
-                elif not quoted and c in "<:":
-                    cut = k
-                    break
-            names.append(entry[:cut].strip() if cut >= 0 else None)
+            elif c == "," and not bracket:
+                cuts.append(k)
+        for start, end in zip([-1] + cuts, cuts + [len(value)]):
+            entry = value[start + 1:end].strip()
+            cut = next((k for k, c in unquoted(entry) if c in "<:"), None)
+            names.append(entry[:cut].strip() if cut is not None else None)
     return names
 
 

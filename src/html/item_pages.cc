@@ -27,15 +27,16 @@ struct ItemStart {
   std::string_view subject;
   std::string_view sender;
   StoreTimestamp date;
+  std::string_view forum;
+  std::string_view section;
 };
 
-CatalogueEntry entryOf(const ItemStart& start, std::string_view forum,
-                       std::string_view section, const PageSettings& settings) {
+CatalogueEntry entryOf(const ItemStart& start, const PageSettings& settings) {
   CatalogueEntry entry;
   entry.type = start.type;
   entry.inputName.assign(settings.inputName);
-  entry.forum.assign(forum);
-  entry.section.assign(section);
+  entry.forum.assign(start.forum);
+  entry.section.assign(start.section);
   entry.subject.assign(start.subject);
   entry.sender.assign(start.sender);
   entry.messageCount = 1;
@@ -56,8 +57,22 @@ void appendIndexCrumb(std::string_view anchor, std::string_view label, std::stri
   out.append("</a>");
 }
 
-// From the page's start to the start of its field list.
-void beginItemPage(const ItemStart& start, std::string crumbs, PageWriter& page) {
+void appendTextField(std::string_view label, std::string_view bytes, std::string& out) {
+  appendFieldStart(label, out);
+  appendStoreText(bytes, out);
+  out.append("</dd>\n");
+}
+
+void appendPlaceFields(std::string_view forum, std::string_view section,
+                       std::string& out) {
+  if (!forum.empty()) appendTextField("Forum", forum, out);
+  if (!section.empty()) appendTextField("Section", section, out);
+}
+
+// From the page's start into its field list, with the item's forum and
+// section where it names them; gives the item's entry.
+CatalogueEntry beginItemPage(const ItemStart& start, std::string crumbs,
+                             const PageSettings& settings, PageWriter& page) {
   PageFrame frame;
   frame.root = kRoot;
   appendTitleText(start.subject, "no subject", frame.title);
@@ -70,24 +85,14 @@ void beginItemPage(const ItemStart& start, std::string crumbs, PageWriter& page)
   out.append("</h1>\n<p class=\"kind\">");
   out.append(itemTypeName(start.type));
   out.append("</p>\n<dl class=\"fields\">\n");
+  appendPlaceFields(start.forum, start.section, out);
+  return entryOf(start, settings);
 }
 
 void appendDateField(const StoreTimestamp& date, std::string& out) {
   appendFieldStart("Date", out);
   appendDateElement(date, true, out);
   out.append("</dd>\n");
-}
-
-void appendTextField(std::string_view label, std::string_view bytes, std::string& out) {
-  appendFieldStart(label, out);
-  appendStoreText(bytes, out);
-  out.append("</dd>\n");
-}
-
-void appendPlaceFields(std::string_view forum, std::string_view section,
-                       std::string& out) {
-  if (!forum.empty()) appendTextField("Forum", forum, out);
-  if (!section.empty()) appendTextField("Section", section, out);
 }
 
 void appendRecipients(std::string_view label, const RecipientList& list,
@@ -116,13 +121,12 @@ void appendSender(const MailBlock& block, SearchWords& words, std::string& out) 
 // From the end of the field list to the end of the page, with the body.
 void endFields(std::string& out) { out.append("</dl>\n"); }
 
-void endItemPage(const PageSettings& settings, PageWriter& page) {
+// The end of the page, and the item's words and one message in its entry.
+void endItemPage(const PageSettings& settings, const SearchWords& words,
+                 CatalogueEntry& entry, PageWriter& page) {
   page.out().append("</article>\n");
   appendPageEnd(settings.inputName, page.out());
   page.flush();
-}
-
-void addSearchEntry(CatalogueEntry& entry, const SearchWords& words) {
   MessageEntry message;
   message.sender = entry.sender;
   message.date = entry.firstDate;
@@ -141,14 +145,14 @@ RecipientList joined(const RecipientList& first, const RecipientList& further) {
 CatalogueEntry writeEmailPage(EmailItem& item, const StoreHeader& header,
                               const PageSettings& settings, PageWriter& page) {
   const MailBlock& block = item.block;
-  ItemStart start{ItemType::EmailMessage, block.subject, block.senderName, block.date};
-  CatalogueEntry entry = entryOf(start, header.forumName, header.sectionName, settings);
   std::string crumbs;
   appendIndexCrumb(kEmailAnchor, "E-mail messages", crumbs);
-  beginItemPage(start, std::move(crumbs), page);
+  CatalogueEntry entry =
+      beginItemPage({ItemType::EmailMessage, block.subject, block.senderName, block.date,
+                     header.forumName, header.sectionName},
+                    std::move(crumbs), settings, page);
   SearchWords words;
   std::string& out = page.out();
-  appendPlaceFields(header.forumName, header.sectionName, out);
   appendSender(block, words, out);
   appendRecipients("To", item.to, words, out);
   appendRecipients("CC", joined(item.firstCopies.cc, item.furtherCopies.cc), words, out);
@@ -169,8 +173,7 @@ CatalogueEntry writeEmailPage(EmailItem& item, const StoreHeader& header,
     bodies.append(*text, page.out(), &words);
     page.done();
   }
-  endItemPage(settings, page);
-  addSearchEntry(entry, words);
+  endItemPage(settings, words, entry, page);
   return entry;
 }
 
@@ -181,14 +184,13 @@ CatalogueEntry writeForumMessagePage(ForumMessageItem& item, const StoreHeader& 
   std::string_view forum = item.forumName.empty() ? header.forumName : item.forumName;
   std::string_view section =
       item.sectionName.empty() ? header.sectionName : item.sectionName;
-  ItemStart start{ItemType::ForumMessage, block.subject, block.senderName, block.date};
-  CatalogueEntry entry = entryOf(start, forum, section, settings);
   std::string crumbs;
   appendSectionCrumb(kRoot, forum, section, crumbs);
-  beginItemPage(start, std::move(crumbs), page);
+  CatalogueEntry entry = beginItemPage({ItemType::ForumMessage, block.subject,
+                                        block.senderName, block.date, forum, section},
+                                       std::move(crumbs), settings, page);
   SearchWords words;
   std::string& out = page.out();
-  appendPlaceFields(forum, section, out);
   appendSender(block, words, out);
   appendRecipients("To", item.to, words, out);
   appendDateField(block.date, out);
@@ -198,42 +200,46 @@ CatalogueEntry writeForumMessagePage(ForumMessageItem& item, const StoreHeader& 
   }
   endFields(out);
   BodyHtml(ItemType::ForumMessage).append(item.text, out, &words);
-  endItemPage(settings, page);
-  addSearchEntry(entry, words);
+  endItemPage(settings, words, entry, page);
   return entry;
 }
 
 CatalogueEntry writeDisplayArticlePage(DisplayArticleItem& item,
                                        const StoreHeader& header,
                                        const PageSettings& settings, PageWriter& page) {
-  ItemStart start{ItemType::DisplayArticle, item.subject, {}, item.updated};
-  CatalogueEntry entry = entryOf(start, header.forumName, header.sectionName, settings);
   std::string crumbs;
   appendIndexCrumb(kArticleAnchor, "Display articles", crumbs);
-  beginItemPage(start, std::move(crumbs), page);
+  CatalogueEntry entry = beginItemPage({ItemType::DisplayArticle,
+                                        item.subject,
+                                        {},
+                                        item.updated,
+                                        header.forumName,
+                                        header.sectionName},
+                                       std::move(crumbs), settings, page);
   SearchWords words;
   std::string& out = page.out();
-  appendPlaceFields(header.forumName, header.sectionName, out);
   appendDateField(item.updated, out);
   endFields(out);
   std::span<char> text =
       item.lentText.empty() ? std::span<char>(item.text) : item.lentText;
   BodyHtml(ItemType::DisplayArticle).append(text, out, &words);
-  endItemPage(settings, page);
-  addSearchEntry(entry, words);
+  endItemPage(settings, words, entry, page);
   return entry;
 }
 
 CatalogueEntry writeEnsStoryPage(EnsStoryItem& item, const StoreHeader& header,
                                  const PageSettings& settings, PageWriter& page) {
-  ItemStart start{ItemType::EnsStory, item.subject, {}, item.storyDate};
-  CatalogueEntry entry = entryOf(start, header.forumName, header.sectionName, settings);
   std::string crumbs;
   appendIndexCrumb(kStoryAnchor, "ENS stories", crumbs);
-  beginItemPage(start, std::move(crumbs), page);
+  CatalogueEntry entry = beginItemPage({ItemType::EnsStory,
+                                        item.subject,
+                                        {},
+                                        item.storyDate,
+                                        header.forumName,
+                                        header.sectionName},
+                                       std::move(crumbs), settings, page);
   SearchWords words;
   std::string& out = page.out();
-  appendPlaceFields(header.forumName, header.sectionName, out);
   appendDateField(item.storyDate, out);
   if (!item.firstString.empty() || !item.secondString.empty()) {
     appendFieldStart("Keywords", out);
@@ -249,8 +255,7 @@ CatalogueEntry writeEnsStoryPage(EnsStoryItem& item, const StoreHeader& header,
   }
   endFields(out);
   BodyHtml(ItemType::EnsStory).append(item.text, out, &words);
-  endItemPage(settings, page);
-  addSearchEntry(entry, words);
+  endItemPage(settings, words, entry, page);
   return entry;
 }
 

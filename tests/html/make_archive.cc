@@ -208,6 +208,19 @@ const std::string kLinkBody =
     "http:// alone, http://\"onmouseover=alert(1)\" and https://evil.example/\"><b>x\n"
     "HTTPS://UPPER.EXAMPLE/Path and http://a@@b.example/ with a marker.\n";
 
+// An item without a sender: a display article or a story.
+Case textOnlyCase(const std::string& name, std::string bytes, const std::string& subject,
+                  const std::string& text, const std::string& word) {
+  Case c;
+  c.name = name;
+  c.bytes = std::move(bytes);
+  c.kind = "item";
+  c.subject = subject;
+  c.messages.push_back(
+      messageJson("", 0, "", "", text, word, {}, text.find('@') == std::string::npos));
+  return c;
+}
+
 void hostileCases(std::vector<Case>& cases) {
   const std::vector<std::string>& h = hostileTexts();
   size_t n = h.size();
@@ -396,28 +409,18 @@ void hostileCases(std::vector<Case>& cases) {
     article.header.forumName = h[(i * 7 + 2) % n];
     if (i == 2) article.header.updated = stamp(0, 0, 0, 0, 13, 1996);
     article.text = bodyWith(h[(i * 7 + 27) % n]);
-    c = Case();
-    c.name = "ARTICLE" + std::to_string(i) + ".DAT";
-    c.bytes = buildDisplayArticle(article);
-    c.kind = "item";
-    c.subject = article.header.subject;
-    c.messages.push_back(messageJson("", 0, "", "", article.text, lastMarker(), {},
-                                     article.text.find('@') == std::string::npos));
-    cases.push_back(c);
+    cases.push_back(textOnlyCase("ARTICLE" + std::to_string(i) + ".DAT",
+                                 buildDisplayArticle(article), article.header.subject,
+                                 article.text, lastMarker()));
 
     EnsStory story;
     story.header.subject = h[(i * 11 + 4) % n];
     story.firstString = h[(i * 11 + 5) % n];
     story.secondString = h[(i * 11 + 6) % n];
     story.text = bodyWith(h[(i * 11 + 28) % n]);
-    c = Case();
-    c.name = "STORY" + std::to_string(i) + ".DAT";
-    c.bytes = buildEnsStory(story);
-    c.kind = "item";
-    c.subject = story.header.subject;
-    c.messages.push_back(messageJson("", 0, "", "", story.text, lastMarker(), {},
-                                     story.text.find('@') == std::string::npos));
-    cases.push_back(c);
+    cases.push_back(textOnlyCase("STORY" + std::to_string(i) + ".DAT",
+                                 buildEnsStory(story), story.header.subject, story.text,
+                                 lastMarker()));
   }
 }
 
@@ -465,13 +468,8 @@ void firstCases(std::vector<Case>& cases) {
   DisplayArticle article;
   article.header.subject = "Spring show";
   article.text = "The show opens in May.\n" + markerWord(951) + " end";
-  Case c;
-  c.name = "SHOW.DAT";
-  c.bytes = buildDisplayArticle(article);
-  c.kind = "item";
-  c.subject = article.header.subject;
-  c.messages.push_back(messageJson("", 0, "", "", article.text, markerWord(951), {}));
-  cases.push_back(c);
+  cases.push_back(textOnlyCase("SHOW.DAT", buildDisplayArticle(article),
+                               article.header.subject, article.text, markerWord(951)));
 }
 
 void secondCases(std::vector<Case>& cases) {

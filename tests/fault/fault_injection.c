@@ -21,6 +21,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,11 +42,20 @@ enum Call {
   kRenameat,
   kFtruncate,
   kLinkat,
+  kFlock,
+  kFcntl,
+  kStat,
+  kFchmod,
+  kUnlink,
+  kSyncFileRange,
+  kFdatasync,
+  kLink,
   kCallCount
 };
 static const char* const kCallNames[kCallCount] = {
-    "open",  "openat", "pread",    "write",     "fstat",
-    "close", "rename", "renameat", "ftruncate", "linkat"};
+    "open",   "openat",   "pread",     "write",           "fstat",     "close",
+    "rename", "renameat", "ftruncate", "linkat",          "flock",     "fcntl",
+    "stat",   "fchmod",   "unlink",    "sync_file_range", "fdatasync", "link"};
 
 static struct {
   int read;
@@ -275,5 +285,94 @@ int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
   if (next == NULL) next = real("linkat");
   int result = next(fromDirectory, from, toDirectory, to, flags);
   after(kLinkat);
+  return result;
+}
+
+int flock(int fd, int operation) {
+  FAIL_BEFORE(kFlock);
+  static int (*next)(int, int);
+  if (next == NULL) next = real("flock");
+  int result = next(fd, operation);
+  after(kFlock);
+  return result;
+}
+
+/* Every command's argument is an int or a pointer, passed alike. */
+int fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  FAIL_BEFORE(kFcntl);
+  static int (*next)(int, int, ...);
+  if (next == NULL) next = real("fcntl");
+  int result = next(fd, command, argument);
+  after(kFcntl);
+  return result;
+}
+
+int fcntl64(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return fcntl(fd, command, argument);
+}
+
+int stat(const char* path, struct stat* info) {
+  FAIL_BEFORE(kStat);
+  static int (*next)(const char*, struct stat*);
+  if (next == NULL) next = real("stat");
+  int result = next(path, info);
+  after(kStat);
+  return result;
+}
+
+int stat64(const char* path, struct stat64* info) {
+  return stat(path, (struct stat*)info);
+}
+
+int fchmod(int fd, mode_t mode) {
+  FAIL_BEFORE(kFchmod);
+  static int (*next)(int, mode_t);
+  if (next == NULL) next = real("fchmod");
+  int result = next(fd, mode);
+  after(kFchmod);
+  return result;
+}
+
+int unlink(const char* path) {
+  FAIL_BEFORE(kUnlink);
+  static int (*next)(const char*);
+  if (next == NULL) next = real("unlink");
+  int result = next(path);
+  after(kUnlink);
+  return result;
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+  FAIL_BEFORE(kSyncFileRange);
+  static int (*next)(int, off64_t, off64_t, unsigned int);
+  if (next == NULL) next = real("sync_file_range");
+  int result = next(fd, offset, count, flags);
+  after(kSyncFileRange);
+  return result;
+}
+
+int fdatasync(int fd) {
+  FAIL_BEFORE(kFdatasync);
+  static int (*next)(int);
+  if (next == NULL) next = real("fdatasync");
+  int result = next(fd);
+  after(kFdatasync);
+  return result;
+}
+
+int link(const char* from, const char* to) {
+  FAIL_BEFORE(kLink);
+  static int (*next)(const char*, const char*);
+  if (next == NULL) next = real("link");
+  int result = next(from, to);
+  after(kLink);
   return result;
 }

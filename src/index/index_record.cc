@@ -70,7 +70,19 @@ std::string indexLine(const IndexRecord& record, OutputEncoding encoding) {
   std::string line;
   StringSink sink(line);
   TextWriter writer(ChannelKind::AppendedFile, sink, encoding);
-  writeIndexRecord(writer, record);
+  // A file name may hold a CR or an LF (Linux allows them): written as
+  // "?", as the console shows other control bytes, so that the record
+  // stays one line.
+  std::string shownName;
+  IndexRecord shown = record;
+  if (record.inputName.find_first_of("\r\n") != std::string_view::npos) {
+    shownName = record.inputName;
+    for (char& c : shownName) {
+      if (c == '\r' || c == '\n') c = '?';
+    }
+    shown.inputName = shownName;
+  }
+  writeIndexRecord(writer, shown);
   writer.close();
   return line;
 }

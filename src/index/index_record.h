@@ -49,7 +49,8 @@ IndexRecord threadIndexRecord(std::string_view inputName, const StoreHeader& hea
                               int32_t messageCount);
 
 // The record's line, line end included, in `encoding`, to be appended in
-// one piece: a thread's as the template line, a single item's as text.
+// one piece: a thread's as the template line, a single item's as text. A
+// CR or LF in the input name is written as "?".
 std::string indexLine(const IndexRecord& record,
                       OutputEncoding encoding = OutputEncoding::CodePage437);
 

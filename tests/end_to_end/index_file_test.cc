@@ -2,6 +2,10 @@
 // field order, appended across runs, the byte-26 rule, and index-only runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "run_in_memory.h"
 #include "store_builder.h"
 
@@ -205,6 +209,36 @@ TEST(IndexFile, EmptyTextsGiveSeparatorsInARow) {
   host.addFile("A.DAT", buildDisplayArticle(article));
   runInMemory(host, "A.DAT /LI");
   EXPECT_EQ(host.file("I"), "A.DAT;Display article;;;;   1\r\n");
+}
+
+}  // namespace
+}  // namespace kestron::testing
+
+namespace kestron::testing {
+namespace {
+
+// A file name may hold a CR or an LF: the index shows each as "?", so that
+// the file's record stays one line, for a single item as for a thread.
+TEST(IndexFile, ALineEndInAFileNameIsWrittenAsAQuestionMark) {
+  MemoryHost host;
+  addOneOfEach(host);
+  host.addFile("1\nMAIL.DAT", host.files["1MAIL.DAT"]);
+  host.addFile("3THREAD\r.DAT", host.files["3THREAD.DAT"]);
+  runInMemory(host, "*.DAT /X /LIDX");
+  std::vector<std::string> lines;
+  const std::string& index = host.files["IDX"];
+  for (size_t start = 0; start < index.size();) {
+    size_t end = index.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << index;
+    lines.push_back(index.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(lines.size(), 7u) << index;
+  for (const char* line :
+       {"1?MAIL.DAT;E-mail message;hsect;hforum;Mail subject;   1",
+        "3THREAD?.DAT;Forum thread;Thread forum;Thread section;Thread subject;   3"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << index;
+  }
 }
 
 }  // namespace

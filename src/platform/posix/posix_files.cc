@@ -436,16 +436,19 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
   }
 }
 
-// An unnamed file in `directory` ("" is the current one) for writing, or
-// -1 where the file system cannot make one or it could not be named later.
-int openUnnamed(const std::string& directory, const TemporaryNames& temporaries) {
+// An unnamed file in `directory` ("" is the current one) for writing, of
+// permission bits `mode`, or -1 where the file system cannot make one or
+// it could not be named later.
+int openUnnamed(const std::string& directory, const TemporaryNames& temporaries,
+                mode_t mode) {
 #ifdef O_TMPFILE
   if (!temporaries.unnamedFiles) return -1;
   return ::open(directory.empty() ? "." : directory.c_str(),
-                O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+                O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #else
   (void)directory;
   (void)temporaries;
+  (void)mode;
   return -1;
 #endif
 }
@@ -644,7 +647,10 @@ Opened<OutputFile> openDocument(const std::string& path, const NameLookup::Entry
   if (!onWorker && temporaries.swept.insert(directory).second) {
     removeStaleTemporaries(directory, temporaries);
   }
-  int unnamed = openUnnamed(directory, temporaries);
+  // The new file has no wider permissions than the one it replaces from
+  // its first moment, also should setting its bits fail.
+  const mode_t mode = replaces ? (old.st_mode & 0777) : 0666;
+  int unnamed = openUnnamed(directory, temporaries, mode);
   // A worker names no temporary file: only the run's thread, which the
   // interrupts reach, changes the slots.
   if (unnamed < 0 && onWorker) return {nullptr, systemReason(errno)};
@@ -667,7 +673,7 @@ Opened<OutputFile> openDocument(const std::string& path, const NameLookup::Entry
       return {nullptr,
               systemReason(temporary.size() >= PATH_MAX ? ENAMETOOLONG : EMFILE)};
     }
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       int error = errno;
       forgetTemporary(slot);

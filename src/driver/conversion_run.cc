@@ -104,6 +104,10 @@ struct FileNames {
   std::string outputName;
   // The output name is the command line's second name.
   bool outputGiven = false;
+  // The input could not be opened or read for the type its output name
+  // depends on: the message, and the system's words.
+  std::optional<ConsoleMessage> unreadable;
+  std::string unreadableReason;
 };
 
 // One look at each name of the file, taken once and handed to every check
@@ -218,14 +222,29 @@ std::optional<ConsoleMessage> failedNameCheck(Run& run, const FileNames& names,
   return std::nullopt;
 }
 
-// The item type byte of a store file, 0 when it cannot be read: the
-// extension of a mail output depends on it.
-uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
+// The item type byte of a store file, on which the extension of a mail
+// output depends: 0 for a file too short to hold one or not there (which
+// the checks of the file then tell), or why it could not be read.
+struct TypeByte {
+  uint8_t type = 0;
+  std::optional<ConsoleMessage> failure;
+  std::string reason;
+};
+
+TypeByte itemTypeByteOf(Run& run, const std::string& inputName) {
   NameLook look = run.host.lookAt(run.inputDirectory + inputName);
+  std::unique_ptr<InputFile> input = run.host.openLooked(look);
+  if (!input) {
+    if (look.refused != NameLook::Refusal::System) return {};
+    return {0, ConsoleMessage::CannotOpenInput, look.refusal};
+  }
   uint8_t start[kItemTypeOffset + 1] = {};
-  return run.host.readStart(look, start, kItemTypeOffset + 1) == kItemTypeOffset + 1
-             ? start[kItemTypeOffset]
-             : 0;
+  int64_t read = input->readAt(0, start, kItemTypeOffset + 1);
+  if (read == InputFile::kReadError ||
+      (read < kItemTypeOffset + 1 && read < input->size())) {
+    return {0, ConsoleMessage::CannotReadInput, input->failureReason()};
+  }
+  return {read == kItemTypeOffset + 1 ? start[kItemTypeOffset] : uint8_t{0}, {}, {}};
 }
 
 // The names of a file to convert, its output name derived when none was
@@ -234,17 +253,23 @@ uint8_t itemTypeByteOf(Run& run, const std::string& inputName) {
 FileNames namesOf(Run& run, std::string inputName, std::string outputName) {
   const ConversionOptions& o = run.options;
   if (o.mailOutput && !o.mailboxName.empty()) {
-    return {std::move(inputName), o.mailboxName, false};
+    return {std::move(inputName), o.mailboxName, false, {}, {}};
   }
   if (o.toStandardOutput) {
-    return {std::move(inputName), std::string(kStandardOutputName), true};
+    return {std::move(inputName), std::string(kStandardOutputName), true, {}, {}};
   }
   bool given = !outputName.empty();
+  TypeByte type;
   if (!given) {
-    uint8_t type = o.mailOutput && !o.extensionGiven ? itemTypeByteOf(run, inputName) : 0;
-    outputName = deriveOutputName(o, inputName, type);
+    if (o.mailOutput && !o.extensionGiven) type = itemTypeByteOf(run, inputName);
+    outputName = deriveOutputName(o, inputName, type.type);
   }
-  return {std::move(inputName), std::move(outputName), given};
+  FileNames names{std::move(inputName), std::move(outputName), given, {}, {}};
+  // A name made from a type that could not be read would be wrong: the
+  // file is given up instead.
+  names.unreadable = type.failure;
+  names.unreadableReason = std::move(type.reason);
+  return names;
 }
 
 // The input an earlier document of the run was converted from, when the
@@ -312,6 +337,12 @@ void reportCaseTwins(FileWork& work, const FoundFile& found) {
 // opened, the name checks and the check against the documents written so
 // far. False when the file ended there, after its error line.
 bool checkNames(Run& run, FileWork& work) {
+  if (work.names.unreadable) {
+    printFailure(*work.console, *work.names.unreadable, {work.names.inputName},
+                 work.names.unreadableReason);
+    work.failed = work.ended = true;
+    return false;
+  }
   // Opened before the name checks, which then compare the file opened
   // instead of looking at its name again; what they refuse is not read.
   work.input = run.host.openLooked(work.looks.input);

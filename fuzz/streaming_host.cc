@@ -69,6 +69,15 @@ Opened<AppendedFile> StreamingHost::appendFile(const std::string& name) {
   return disk.appendFile(name);
 }
 
+Opened<AppendedFile> StreamingHost::appendMailbox(const std::string& name) {
+  check(!wasCreated(name), "a created document is never appended to");
+  return disk.appendMailbox(name);
+}
+
+Opened<ScratchFile> StreamingHost::scratchFile(const std::string& neighbour) {
+  return disk.scratchFile(neighbour);
+}
+
 bool StreamingHost::directoryExists(const std::string& name) {
   return disk.directoryExists(name);
 }

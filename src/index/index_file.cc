@@ -50,6 +50,9 @@ bool IndexFile::appendAndKeep(std::string_view line) {
 }
 
 bool IndexFile::endReadable() {
+  // An empty (or missing) index has no end to read, and is not created by
+  // a look at it.
+  if (file_->size() == 0) return true;
   // Under the lock, so that another run's line cut off meanwhile cannot
   // shorten what is read (a lock that cannot be taken is every line's
   // failure, told with the file it fails).

@@ -9,7 +9,8 @@
 // of its own. The end is looked at anew under the lock for every line, so
 // a line another run appended meanwhile is never cut, and an end that
 // cannot be read is not written behind. Complete lines already in the file
-// are never rewritten, and an index that gets no line stays untouched.
+// are never rewritten, and an index that gets no line stays untouched (a
+// missing one is not created).
 //
 // A line stays revocable while its file's document is put in place: it is
 // kept only once the document stands there, and taken back otherwise.

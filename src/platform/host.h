@@ -78,15 +78,27 @@ class OutputFile {
 };
 
 // A file that only grows at its end and that other programs may append to
-// at the same time: the index. The lock keeps the look at the end and the
-// append that follows it together; each append is one write in append
-// mode, so the records of two programs never mix.
+// at the same time: the index, or the mailbox of /Mname. The lock keeps the
+// look at the end and the append that follows it together; the records of
+// two programs never mix. A missing file is created by the first lock, so
+// that a run that appends nothing creates nothing.
+//
+// A mailbox is locked as the system's mail programs lock theirs (each host
+// says how), waiting a bounded time for other programs to let go, and
+// keeps a note beside it while a record is being appended: a small file
+// that tells a later run what the mailbox was before, should this one end
+// in the middle (see output/appended_record.h, which writes and reads it).
 class AppendedFile {
  public:
   virtual ~AppendedFile() = default;
   // Waits for the other holders, then holds the file alone until unlock.
+  // A mailbox waits a bounded time: false, with lockBusy, when others
+  // kept it all along.
   virtual bool lock() = 0;
   virtual void unlock() = 0;
+  // The latest lock failed because another program held the file, or its
+  // lock file, for all of the time the host waits.
+  virtual bool lockBusy() const { return false; }
   // The length now, or InputFile::kReadError.
   virtual int64_t size() = 0;
   // As InputFile::readAt, on the file as it is now.
@@ -94,10 +106,45 @@ class AppendedFile {
   // Cuts the file to `length` bytes; a length at or behind the end changes
   // nothing.
   virtual bool truncate(int64_t length) = 0;
-  // One write of `bytes` at the end; false unless every byte was stored.
+  // Writes `bytes` at the end, in one write where the system allows; false
+  // unless every byte was stored.
   virtual bool append(std::string_view bytes) = 0;
   virtual bool close() = 0;
   // The system's words for the latest failure; empty when there was none.
+  virtual std::string failureReason() const = 0;
+
+  // The note beside a mailbox; only the holder of the lock touches it.
+  // Files without notes (the index) have none and keep none.
+  // Reads it into `text` (empty when there is none); false when it cannot
+  // be read.
+  virtual bool readNote(std::string& text) {
+    text.clear();
+    return true;
+  }
+  // Writes `text` as the note, on the disk before it returns (so that it
+  // is there whatever happens to what follows). Where the note cannot be
+  // kept at all (a directory that may not be written), nothing is written
+  // and it still succeeds.
+  virtual bool writeNote(std::string_view text) {
+    (void)text;
+    return true;
+  }
+  // Removes the note; false when it stays.
+  virtual bool removeNote() { return true; }
+};
+
+// A file of this process's own for bytes too many to hold in memory (a
+// mailbox record waiting for its turn): written at its end, read back from
+// any offset, gone when it is destroyed or the process ends, however it
+// ends. One thread at a time uses it.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  // False unless every byte was stored.
+  virtual bool write(std::string_view bytes) = 0;
+  // As InputFile::readAt.
+  virtual int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) = 0;
+  // The system's words for the first failure; empty when there was none.
   virtual std::string failureReason() const = 0;
 };
 
@@ -127,6 +174,9 @@ template <typename File>
 struct Opened {
   std::unique_ptr<File> file;
   std::string reason;
+  // The name leads to something that is no regular file (a FIFO, a
+  // socket, a device) where only one will do; `reason` is then empty.
+  bool notRegular = false;
 
   File* operator->() const { return file.get(); }
   File& operator*() const { return *file; }
@@ -254,9 +304,18 @@ class Host {
   // points, and the replaced file's permission bits carry over.
   virtual Opened<OutputFile> createFile(const std::string& name) = 0;
 
-  // Opens the file for appending and for looking at its end; a missing
-  // file is created empty.
+  // Opens the file for appending and for looking at its end. A missing
+  // file is created by its first lock, in a directory that exists and may
+  // be written (else the open fails).
   virtual Opened<AppendedFile> appendFile(const std::string& name) = 0;
+  // The same for a mailbox, locked as mail programs lock theirs and noted
+  // while a record is appended (AppendedFile). Only a regular file (or
+  // nothing) is a mailbox: anything else is refused without being opened
+  // in a way that could wait.
+  virtual Opened<AppendedFile> appendMailbox(const std::string& name) = 0;
+  // A scratch file on the file system of `neighbour` (a file's name, which
+  // need not exist yet), there where it can be; on the run's thread.
+  virtual Opened<ScratchFile> scratchFile(const std::string& neighbour) = 0;
 
   // True when both names lead to one existing file, whatever their text.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;

@@ -151,50 +151,71 @@ class MemoryDocument : public OutputFile {
   std::string reason_;
 };
 
-// The index on the virtual disk; one process, so the lock has nobody to
-// wait for. Its write limit is the room left on the disk: the file grows
-// by at most that many bytes beyond its length when it was opened, and
-// bytes cut off make room again.
+// The index or a mailbox on the virtual disk; one process, so the lock
+// has nobody to wait for (unless a fault says another program holds it).
+// A missing file is created by the first lock. Its write limit is the room
+// left on the disk: the file grows by at most that many bytes beyond its
+// length when it was opened, and bytes cut off make room again. A
+// mailbox's note is the file ".NAME.kestron-append" beside it.
 class MemoryAppended : public AppendedFile {
  public:
-  MemoryAppended(std::string& content, const FileFaults& faults)
-      : content_(content),
+  MemoryAppended(std::map<std::string, std::string>& files, std::string key,
+                 std::string noteKey, const FileFaults& faults)
+      : files_(files),
+        key_(std::move(key)),
+        noteKey_(std::move(noteKey)),
         readErrorAt_(faults.readErrorAt),
         refuseTruncate_(faults.refuseTruncate),
-        refuseLock_(faults.refuseLock) {
-    if (faults.writeLimit) {
-      capacity_ = static_cast<int64_t>(content.size()) + *faults.writeLimit;
-    }
+        refuseLock_(faults.refuseLock),
+        lockedElsewhere_(faults.lockedElsewhere) {
+    if (faults.writeLimit) capacity_ = size() + *faults.writeLimit;
   }
   bool lock() override {
-    if (!refuseLock_) return true;
-    reason_ = "No locks available";
-    return false;
+    busy_ = lockedElsewhere_;
+    if (busy_) {
+      reason_.clear();
+      return false;
+    }
+    if (refuseLock_) {
+      reason_ = "No locks available";
+      return false;
+    }
+    files_[key_];
+    return true;
   }
   void unlock() override {}
-  int64_t size() override { return static_cast<int64_t>(content_.size()); }
+  bool lockBusy() const override { return busy_; }
+  int64_t size() override {
+    const std::string* content = find();
+    return content ? static_cast<int64_t>(content->size()) : 0;
+  }
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
-    int64_t n = MemoryInput::readLimited(content_, readErrorAt_, offset, buffer, count);
+    const std::string* content = find();
+    if (!content) return 0;
+    int64_t n = MemoryInput::readLimited(*content, readErrorAt_, offset, buffer, count);
     if (n == InputFile::kReadError) reason_ = kReadFailure;
     return n;
   }
   bool truncate(int64_t length) override {
-    if (refuseTruncate_ && length >= 0 && static_cast<size_t>(length) < content_.size()) {
+    std::string* content = find();
+    if (!content || length < 0 || static_cast<size_t>(length) >= content->size()) {
+      return true;
+    }
+    if (refuseTruncate_) {
       reason_ = kReadFailure;
       return false;
     }
-    if (length >= 0 && static_cast<size_t>(length) < content_.size()) {
-      content_.resize(static_cast<size_t>(length));
-    }
+    content->resize(static_cast<size_t>(length));
     return true;
   }
   bool append(std::string_view bytes) override {
+    std::string& content = files_[key_];
     size_t take = bytes.size();
     if (capacity_) {
       take =
           std::min(take, static_cast<size_t>(std::max<int64_t>(*capacity_ - size(), 0)));
     }
-    content_.append(bytes.substr(0, take));
+    content.append(bytes.substr(0, take));
     if (take == bytes.size()) return true;
     reason_ = kNoSpace;
     return false;
@@ -202,13 +223,53 @@ class MemoryAppended : public AppendedFile {
   bool close() override { return true; }
   std::string failureReason() const override { return reason_; }
 
+  bool readNote(std::string& text) override {
+    auto it = noteKey_.empty() ? files_.end() : files_.find(noteKey_);
+    text = it == files_.end() ? std::string() : it->second;
+    return true;
+  }
+  bool writeNote(std::string_view text) override {
+    if (!noteKey_.empty()) files_[noteKey_] = std::string(text);
+    return true;
+  }
+  bool removeNote() override {
+    if (!noteKey_.empty()) files_.erase(noteKey_);
+    return true;
+  }
+
  private:
-  std::string& content_;
+  std::string* find() {
+    auto it = files_.find(key_);
+    return it == files_.end() ? nullptr : &it->second;
+  }
+
+  std::map<std::string, std::string>& files_;
+  std::string key_;
+  // Empty for a file without a note (the index).
+  std::string noteKey_;
   std::optional<int64_t> readErrorAt_;
   bool refuseTruncate_;
   bool refuseLock_;
+  bool lockedElsewhere_;
+  bool busy_ = false;
   std::optional<int64_t> capacity_;
   std::string reason_;
+};
+
+// A scratch file of the virtual disk: a string of its own.
+class MemoryScratch : public ScratchFile {
+ public:
+  bool write(std::string_view bytes) override {
+    content_.append(bytes);
+    return true;
+  }
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    return MemoryInput::readLimited(content_, std::nullopt, offset, buffer, count);
+  }
+  std::string failureReason() const override { return {}; }
+
+ private:
+  std::string content_;
 };
 
 // The directory part of a normalised name, with its "/" ("" for none).
@@ -369,8 +430,22 @@ Opened<OutputFile> MemoryHost::createFile(const std::string& name) {
 Opened<AppendedFile> MemoryHost::appendFile(const std::string& name) {
   OutputKey output = outputKey(name, OpenKind::Append);
   if (!output.key) return {nullptr, output.reason};
-  return {std::make_unique<MemoryAppended>(files[*output.key], faultsOf(*output.key)),
+  return {std::make_unique<MemoryAppended>(files, *output.key, std::string(),
+                                           faultsOf(*output.key)),
           {}};
+}
+
+Opened<AppendedFile> MemoryHost::appendMailbox(const std::string& name) {
+  OutputKey output = outputKey(name, OpenKind::Append);
+  if (!output.key) return {nullptr, output.reason};
+  const std::string& key = *output.key;
+  std::string directory = directoryOf(key);
+  std::string note = directory + "." + key.substr(directory.size()) + ".kestron-append";
+  return {std::make_unique<MemoryAppended>(files, key, note, faultsOf(key)), {}};
+}
+
+Opened<ScratchFile> MemoryHost::scratchFile(const std::string& /*neighbour*/) {
+  return {std::make_unique<MemoryScratch>(), {}};
 }
 
 std::optional<FileIdentity> MemoryHost::identify(NameLook& look) {

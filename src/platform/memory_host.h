@@ -12,6 +12,8 @@
 //
 // A created document is written under a hidden temporary name in its
 // directory and takes its name only when closed complete, as on the disk.
+// An appended file (the index, a mailbox) is created by its first lock; a
+// mailbox's note is the file ".NAME.kestron-append" beside it.
 //
 // Each file can be told to fail (FileFaults): refuse an open, stop storing
 // after some bytes as a full disk does, fail reads behind some offset as
@@ -61,6 +63,9 @@ struct FileFaults {
   // An appended file that cannot be cut, nor its lock taken.
   bool refuseTruncate = false;
   bool refuseLock = false;
+  // An appended file whose lock another program holds all along: the
+  // lock fails as one that was waited for in vain.
+  bool lockedElsewhere = false;
   std::string inputRefusal = "Permission denied";
   // Inputs opened on the file cannot tell their length when asked again.
   bool sizeUnknown = false;
@@ -110,6 +115,8 @@ class MemoryHost : public Host {
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;
+  Opened<AppendedFile> appendMailbox(const std::string& name) override;
+  Opened<ScratchFile> scratchFile(const std::string& neighbour) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   std::optional<FileIdentity> identify(NameLook& look) override;
   bool directoryExists(const std::string& name) override;

@@ -24,8 +24,8 @@ TEST(ConversionRun, NoInputName) {
   MemoryHost host;
   EXPECT_EQ(run(host, "/D"), "**ERROR** Input file not found\r\n");
   EXPECT_EQ(run(host, "/D /LINDEX.TXT"), "**ERROR** Input file not found\r\n");
-  EXPECT_TRUE(host.hasFile("INDEX.TXT"));
-  EXPECT_EQ(host.file("INDEX.TXT"), "");
+  // An index that gets no line is not created.
+  EXPECT_FALSE(host.hasFile("INDEX.TXT"));
 }
 
 TEST(ConversionRun, MissingAndEmptyInputsAreLeftAsTheyWere) {

@@ -141,8 +141,9 @@ TEST(WriteFailure, ADocumentThatStopsStoringLeavesTheOldOneAndGetsNoIndexLine) {
         EXPECT_EQ(fileOf(failed, item.output()),
                   old ? "an earlier document\r\n" : "(none)")
             << label;
-        EXPECT_EQ(failed.files.size(), old ? 3u : 2u) << label;
-        EXPECT_EQ(fileOf(failed, "IDX"), "") << label;
+        // An index that gets no line is not created.
+        EXPECT_EQ(failed.files.size(), old ? 2u : 1u) << label;
+        EXPECT_EQ(fileOf(failed, "IDX"), "(none)") << label;
       }
     }
   }
@@ -196,7 +197,7 @@ TEST(WriteFailure, ADocumentThatCannotBeCreatedGetsNoIndexLineAndIsNotCounted) {
                                   ": Permission denied\r\n")
         << item.stem;
     EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
-    EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
+    EXPECT_EQ(fileOf(failed, "IDX"), "(none)") << item.stem;
   }
   std::vector<Item> items = oneOfEach();
   Outcome sound = runOn(items, "*.DAT /LIDX");
@@ -374,7 +375,7 @@ TEST(IndexFailure, AnIndexThatCannotBeLockedOrCutNamesTheFileAndTheIndex) {
   EXPECT_EQ(unlocked.console,
             sound.console + indexError("1MAIL.DAT", "No locks available"));
   EXPECT_EQ(fileOf(unlocked, "1MAIL.TXT"), "old");
-  EXPECT_EQ(fileOf(unlocked, "IDX"), "");
+  EXPECT_EQ(fileOf(unlocked, "IDX"), "(none)");
 
   Outcome uncut = runOn({item}, "1MAIL.DAT /LIDX", [](MemoryHost& host) {
     host.addFile("IDX", "OLD\r\n");
@@ -429,7 +430,7 @@ TEST(ReadFailure, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
       host.faults["2FORUM.DAT"].inputRefusal = reason;
     });
     EXPECT_EQ(single.console, refused);
-    EXPECT_EQ(fileOf(single, "IDX"), "");
+    EXPECT_EQ(fileOf(single, "IDX"), "(none)");
     EXPECT_EQ(fileOf(single, "2FORUM.TXT"), "(none)");
 
     // In a wildcard run the line stands where the file's own lines would.
@@ -465,7 +466,7 @@ TEST(ReadFailure, AnInputWhoseLengthCannotBeToldAgainIsAReadError) {
                                   item.input() + ": Input/output error\r\n")
         << item.stem;
     EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
-    EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
+    EXPECT_EQ(fileOf(failed, "IDX"), "(none)") << item.stem;
   }
 }
 
@@ -480,7 +481,7 @@ TEST(ReadFailure, AReadErrorInTheHeaderIsReportedAsSuch) {
         host.faults[item.input()].readErrorAt = errorAt;
       });
       EXPECT_EQ(failed.console, readError(item.input())) << item.stem << " " << errorAt;
-      EXPECT_EQ(fileOf(failed, "IDX"), "") << item.stem;
+      EXPECT_EQ(fileOf(failed, "IDX"), "(none)") << item.stem;
       EXPECT_EQ(fileOf(failed, item.output()), "(none)") << item.stem;
     }
   }
@@ -514,8 +515,8 @@ TEST(ReadFailure, AReadErrorAnywhereEndsTheFileWithoutDocumentOrIndexLine) {
                   failed.console.substr(0, failed.console.size() - error.size()))
             << label;
         EXPECT_EQ(fileOf(failed, item.output()), "old") << label;
-        EXPECT_EQ(fileOf(failed, "IDX"), "") << label;
-        EXPECT_EQ(failed.files.size(), 3u) << label;
+        EXPECT_EQ(fileOf(failed, "IDX"), "(none)") << label;
+        EXPECT_EQ(failed.files.size(), 2u) << label;
       }
     }
   }
@@ -535,7 +536,7 @@ TEST(ReadFailure, AnInputWhoseSizeChangedWhileItWasReadIsNotConverted) {
                     " changed while it was read; it is not converted\r\n")
           << item.stem << " " << size;
       EXPECT_EQ(fileOf(changed, item.output()), "(none)") << item.stem;
-      EXPECT_EQ(fileOf(changed, "IDX"), "") << item.stem;
+      EXPECT_EQ(fileOf(changed, "IDX"), "(none)") << item.stem;
     }
   }
 }

@@ -510,11 +510,73 @@ TYPED_TEST(HostContract, AnAppendedFileReadsItsEndAsItIsNow) {
   EXPECT_EQ(output->readAt(7, buffer, 8), 0);
 }
 
-TYPED_TEST(HostContract, AppendingCreatesAMissingFileEmpty) {
-  auto output = this->host().appendFile(this->name("INDEX.LST"));
-  ASSERT_NE(output, nullptr);
-  EXPECT_TRUE(output->close());
-  EXPECT_EQ(this->world.stored("INDEX.LST"), "");
+// A run that appends nothing creates nothing; the first lock creates the
+// file, for an index as for a mailbox.
+TYPED_TEST(HostContract, AMissingAppendedFileIsCreatedByItsFirstLock) {
+  for (bool mailbox : {false, true}) {
+    const std::string name = mailbox ? "BOX" : "INDEX.LST";
+    auto output = mailbox ? this->host().appendMailbox(this->name(name))
+                          : this->host().appendFile(this->name(name));
+    ASSERT_NE(output, nullptr) << name;
+    EXPECT_EQ(output->size(), 0) << name;
+    EXPECT_EQ(this->world.stored(name), std::nullopt) << name;
+    ASSERT_TRUE(output->lock()) << name;
+    output->unlock();
+    EXPECT_TRUE(output->close()) << name;
+    EXPECT_EQ(this->world.stored(name), "") << name;
+  }
+}
+
+// A mailbox's note is a hidden file beside it, read back as written and
+// removed; the index keeps none.
+TYPED_TEST(HostContract, AMailboxKeepsItsNoteBesideItTheIndexNone) {
+  this->world.put("BOX", "From x\n\n");
+  auto box = this->host().appendMailbox(this->name("BOX"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->lock());
+  std::string note;
+  ASSERT_TRUE(box->readNote(note));
+  EXPECT_EQ(note, "");
+  ASSERT_TRUE(box->writeNote("first note\n"));
+  ASSERT_TRUE(box->writeNote("note\n"));
+  EXPECT_EQ(this->world.stored(".BOX.kestron-append"), "note\n");
+  ASSERT_TRUE(box->readNote(note));
+  EXPECT_EQ(note, "note\n");
+  EXPECT_TRUE(box->removeNote());
+  EXPECT_EQ(this->world.stored(".BOX.kestron-append"), std::nullopt);
+  box->unlock();
+  EXPECT_TRUE(box->close());
+
+  auto index = this->host().appendFile(this->name("INDEX.LST"));
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->writeNote("note\n"));
+  EXPECT_TRUE(index->readNote(note));
+  EXPECT_EQ(note, "");
+  EXPECT_EQ(this->world.stored(".INDEX.LST.kestron-append"), std::nullopt);
+}
+
+// A scratch file gives back what was written, from any offset.
+TYPED_TEST(HostContract, AScratchFileReadsBackWhatWasWritten) {
+  auto scratch = this->host().scratchFile(this->name("BOX"));
+  ASSERT_NE(scratch, nullptr) << scratch.reason;
+  std::string written;
+  for (int piece = 0; piece < 40; ++piece) {
+    std::string bytes(3000 + piece, static_cast<char>('a' + piece % 26));
+    ASSERT_TRUE(scratch->write(bytes));
+    written += bytes;
+  }
+  std::string back(written.size(), '\0');
+  EXPECT_EQ(scratch->readAt(0, reinterpret_cast<uint8_t*>(back.data()),
+                            static_cast<int64_t>(back.size())),
+            static_cast<int64_t>(written.size()));
+  EXPECT_EQ(back, written);
+  uint8_t tail[10];
+  auto size = static_cast<int64_t>(written.size());
+  EXPECT_EQ(scratch->readAt(size - 4, tail, 10), 4);
+  EXPECT_EQ(scratch->readAt(size, tail, 10), 0);
+  EXPECT_EQ(scratch->failureReason(), "");
+  // It stands under no name: nothing the directory lists.
+  EXPECT_EQ(this->host().findFiles(this->name("*")), Names{});
 }
 
 TYPED_TEST(HostContract, TwoAppendersBothWriteAtTheEnd) {

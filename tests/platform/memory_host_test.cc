@@ -61,8 +61,11 @@ TEST(MemoryHost, CreatedFilesReplaceAndAppendedFilesKeepOrCut) {
   EXPECT_TRUE(whole->append("three\r\n"));
   EXPECT_EQ(host.file("INDEX.LST"), "one\r\ntwo\r\nthree\r\n");
 
+  // A missing file is created by the first lock.
   auto fresh = host.appendFile("NEW.LST");
   ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(host.hasFile("NEW.LST"));
+  EXPECT_TRUE(fresh->lock());
   EXPECT_TRUE(host.hasFile("NEW.LST"));
   EXPECT_EQ(host.file("NEW.LST"), "");
 }

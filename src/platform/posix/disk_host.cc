@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/posix/appended_files.h"
 #include "platform/posix/name_lookup.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/terminal.h"
@@ -151,9 +152,20 @@ Opened<AppendedFile> DiskHost::appendFile(const std::string& name) {
   if (hasWildcard(name)) return {};
   std::optional<std::string> path = names_.resolve(name);
   if (!path) return {};
-  Opened<AppendedFile> file = openAppended(*path);
-  if (file) names_.remember(*path);
-  return file;
+  // Nothing is created yet: the first lock creates a missing file.
+  return openAppended(*path);
+}
+
+Opened<AppendedFile> DiskHost::appendMailbox(const std::string& name) {
+  if (hasWildcard(name)) return {};
+  std::optional<std::string> path = names_.resolve(name);
+  if (!path) return {};
+  return openMailboxFile(*path, temporaries_);
+}
+
+Opened<ScratchFile> DiskHost::scratchFile(const std::string& neighbour) {
+  std::optional<std::string> path = names_.resolve(neighbour);
+  return openScratchFile(path.value_or(neighbour), temporaries_);
 }
 
 bool DiskHost::sameFile(const std::string& a, const std::string& b) {

@@ -44,6 +44,8 @@ class DiskHost : public Host {
   std::unique_ptr<InputFile> openInput(const std::string& name) override;
   Opened<OutputFile> createFile(const std::string& name) override;
   Opened<AppendedFile> appendFile(const std::string& name) override;
+  Opened<AppendedFile> appendMailbox(const std::string& name) override;
+  Opened<ScratchFile> scratchFile(const std::string& neighbour) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   bool directoryExists(const std::string& name) override;
   std::vector<FoundFile> findMatches(const std::string& pattern) override;

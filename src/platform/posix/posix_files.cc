@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,87 +287,6 @@ class ReplacingFile : public OutputFile {
   bool finished_ = false;
   bool done_ = false;
   bool committed_ = false;
-  std::string reason_;
-};
-
-class PosixAppended : public AppendedFile {
- public:
-  explicit PosixAppended(int fd) : fd_(fd) {}
-  ~PosixAppended() override { PosixAppended::close(); }
-  PosixAppended(const PosixAppended&) = delete;
-  PosixAppended& operator=(const PosixAppended&) = delete;
-
-  bool lock() override {
-    int result;
-    while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    // A file system without locks has nobody to keep out.
-    if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
-      return fail(errno);
-    }
-    return true;
-  }
-  void unlock() override { ::flock(fd_, LOCK_UN); }
-
-  int64_t size() override {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) {
-      fail(errno);
-      return InputFile::kReadError;
-    }
-    return static_cast<int64_t>(info.st_size);
-  }
-
-  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
-    if (offset < 0 || count <= 0) return 0;
-    int64_t n = readFullyAt(fd_, offset, buffer, count);
-    if (n == InputFile::kReadError) fail(errno);
-    return n;
-  }
-
-  bool truncate(int64_t length) override {
-    int64_t now = size();
-    if (now < 0) return false;
-    if (length < 0 || length >= now) return true;  // cuts, never extends
-    int result;
-    while ((result = ::ftruncate(fd_, static_cast<off_t>(length))) != 0 &&
-           errno == EINTR) {
-    }
-    return result == 0 || fail(errno);
-  }
-
-  // One write(2). A full disk may take part of it and refuse the rest;
-  // a second write of the rest then either completes it (the lock keeps
-  // others out meanwhile) or says why not.
-  bool append(std::string_view bytes) override {
-    size_t done = 0;
-    for (int attempt = 0; attempt < 2 && done < bytes.size(); ++attempt) {
-      ssize_t n;
-      while ((n = ::write(fd_, bytes.data() + done, bytes.size() - done)) < 0 &&
-             errno == EINTR) {
-      }
-      if (n < 0) return fail(errno);
-      if (n == 0) return fail(ENOSPC);
-      done += static_cast<size_t>(n);
-    }
-    return done == bytes.size() || fail(ENOSPC);
-  }
-
-  bool close() override {
-    if (fd_ < 0) return true;
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 || fail(errno);
-  }
-
-  std::string failureReason() const override { return reason_; }
-
- private:
-  bool fail(int error) {
-    reason_ = systemReason(error);
-    return false;
-  }
-  int fd_;
   std::string reason_;
 };
 
@@ -687,12 +605,6 @@ Opened<OutputFile> openDocument(const std::string& path, const NameLookup::Entry
     return {std::move(document), {}};
   }
   return {nullptr, systemReason(EEXIST)};
-}
-
-Opened<AppendedFile> openAppended(const std::string& path) {
-  int fd = openForWriting(path, O_RDWR | O_APPEND);
-  if (fd < 0) return {nullptr, systemReason(errno)};
-  return {std::make_unique<PosixAppended>(fd), {}};
 }
 
 std::unique_ptr<OutputFile> standardOutputSink() {

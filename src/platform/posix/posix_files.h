@@ -1,7 +1,7 @@
 // The POSIX side of the disk host: input files read with pread, documents
 // written as temporary files and renamed into place, stale temporary files
-// removed, the index appended to under a lock, the console written with
-// write(2). Every call is retried
+// removed, the console written with write(2) (appended files are in
+// appended_files.h). Every call is retried
 // after a signal, a short transfer or a descriptor that is not ready, so
 // callers see whole reads and whole writes. Names given here are final
 // paths; the case-insensitive lookup happens before (name_lookup.h).
@@ -131,9 +131,6 @@ std::string followLinks(std::string path);
 // The processors this process may run on (its affinity mask), or all the
 // system has where the mask cannot be read.
 int usableProcessors();
-
-// Opens `path` for reading and appending, creating it empty when missing.
-Opened<AppendedFile> openAppended(const std::string& path);
 
 // Standard output; closing it completes nothing and leaves fd 1 open.
 std::unique_ptr<OutputFile> standardOutputSink();

@@ -314,15 +314,20 @@ class ReplacingFile : public OutputFile {
   std::string reason_;
 };
 
+// The file's handle, or the path under which the first lock creates it.
 class WindowsAppended : public AppendedFile {
  public:
-  explicit WindowsAppended(HANDLE file) : file_(file), disk_(isDisk(file)) {}
+  WindowsAppended(HANDLE file, std::wstring path)
+      : file_(file),
+        path_(std::move(path)),
+        disk_(file == INVALID_HANDLE_VALUE || isDisk(file)) {}
   ~WindowsAppended() override { WindowsAppended::close(); }
   WindowsAppended(const WindowsAppended&) = delete;
   WindowsAppended& operator=(const WindowsAppended&) = delete;
 
   // A device (NUL) has no end to keep together with an append.
   bool lock() override {
+    if (!created()) return false;
     if (!disk_) return true;
     OVERLAPPED position = at(kLockOffset);
     if (!::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position)) {
@@ -342,14 +347,14 @@ class WindowsAppended : public AppendedFile {
   }
 
   int64_t size() override {
-    if (!disk_) return 0;
+    if (!disk_ || file_ == INVALID_HANDLE_VALUE) return 0;
     int64_t size = sizeOf(file_);
     if (size < 0) fail(::GetLastError());
     return size;
   }
 
   int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
-    if (offset < 0 || count <= 0 || !disk_) return 0;
+    if (offset < 0 || count <= 0 || !disk_ || file_ == INVALID_HANDLE_VALUE) return 0;
     DWORD error = 0;
     int64_t n = readFullyAt(file_, offset, buffer, count, error);
     if (n == InputFile::kReadError) fail(error);
@@ -369,6 +374,7 @@ class WindowsAppended : public AppendedFile {
   // Written at the end as it is at the write, as another program may have
   // appended since the last look.
   bool append(std::string_view bytes) override {
+    if (!created()) return false;
     DWORD error = 0;
     return writeAll(file_, bytes, kMaxTransfer, disk_, error) || fail(error);
   }
@@ -383,14 +389,148 @@ class WindowsAppended : public AppendedFile {
 
   std::string failureReason() const override { return reason_; }
 
- private:
+ protected:
   bool fail(DWORD error) {
     reason_ = systemReason(error);
     return false;
   }
+  // Creates the file where it is still missing.
+  bool created() {
+    if (file_ != INVALID_HANDLE_VALUE) return true;
+    file_ = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file_ != INVALID_HANDLE_VALUE || fail(::GetLastError());
+  }
+
   HANDLE file_;
+  std::wstring path_;
   bool disk_;
   bool locked_ = false;
+  std::string reason_;
+};
+
+// How long a mailbox's lock is waited for, and the waits between tries.
+constexpr DWORD kMailboxPatience = 30000;
+constexpr DWORD kFirstLockPause = 5;
+constexpr DWORD kLongestLockPause = 250;
+
+// A mailbox: the programs that write mailboxes on Windows take no lock
+// files, so its lock is the file's own (LockFileEx, as for the index),
+// waited for a bounded time; its note is a hidden file beside it.
+class WindowsMailbox : public WindowsAppended {
+ public:
+  WindowsMailbox(HANDLE file, std::wstring path)
+      : WindowsAppended(file, std::move(path)), notePath_(notePathOf(path_)) {}
+
+  bool lock() override {
+    busy_ = false;
+    if (!created()) return false;
+    DWORD waited = 0;
+    DWORD pause = kFirstLockPause;
+    for (;;) {
+      OVERLAPPED position = at(kLockOffset);
+      if (::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                       0, &position)) {
+        locked_ = true;
+        return true;
+      }
+      DWORD error = ::GetLastError();
+      if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return fail(error);
+      if (waited >= kMailboxPatience) {
+        busy_ = true;
+        reason_.clear();
+        return false;
+      }
+      ::Sleep(pause);
+      waited += pause;
+      pause = std::min(pause * 2, kLongestLockPause);
+    }
+  }
+  bool lockBusy() const override { return busy_; }
+
+  bool readNote(std::string& text) override {
+    text.clear();
+    HANDLE note = ::CreateFileW(notePath_.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (note == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+             error == ERROR_ACCESS_DENIED || fail(error);
+    }
+    char buffer[4096];
+    DWORD error = 0;
+    int64_t n =
+        readFullyAt(note, 0, reinterpret_cast<uint8_t*>(buffer), sizeof buffer, error);
+    ::CloseHandle(note);
+    if (n < 0) return fail(error);
+    text.assign(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  bool writeNote(std::string_view text) override {
+    HANDLE note = ::CreateFileW(notePath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (note == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      // A directory that may not be written keeps no note.
+      return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || fail(error);
+    }
+    DWORD error = 0;
+    bool written = writeAll(note, text, kMaxTransfer, false, error) &&
+                   (::SetEndOfFile(note) || (error = ::GetLastError(), false)) &&
+                   (::FlushFileBuffers(note) || (error = ::GetLastError(), false));
+    ::CloseHandle(note);
+    if (written) return true;
+    // No record follows a note that was not written: none is left.
+    ::DeleteFileW(notePath_.c_str());
+    return fail(error);
+  }
+
+  bool removeNote() override {
+    if (::DeleteFileW(notePath_.c_str())) return true;
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || fail(error);
+  }
+
+ private:
+  static std::wstring notePathOf(const std::wstring& path) {
+    size_t cut = path.rfind(L'\\');
+    size_t base = cut == std::wstring::npos ? 0 : cut + 1;
+    return path.substr(0, base) + L"." + path.substr(base) + L".kestron-append";
+  }
+
+  std::wstring notePath_;
+  bool busy_ = false;
+};
+
+class WindowsScratch : public ScratchFile {
+ public:
+  explicit WindowsScratch(HANDLE file) : file_(file) {}
+  ~WindowsScratch() override { ::CloseHandle(file_); }
+  WindowsScratch(const WindowsScratch&) = delete;
+  WindowsScratch& operator=(const WindowsScratch&) = delete;
+
+  bool write(std::string_view bytes) override {
+    if (!reason_.empty()) return false;
+    DWORD error = 0;
+    if (writeAll(file_, bytes, kMaxTransfer, true, error)) return true;
+    reason_ = systemReason(error);
+    return false;
+  }
+  int64_t readAt(int64_t offset, uint8_t* buffer, int64_t count) override {
+    if (offset < 0 || count <= 0) return 0;
+    DWORD error = 0;
+    int64_t n = readFullyAt(file_, offset, buffer, count, error);
+    if (n == InputFile::kReadError && reason_.empty()) reason_ = systemReason(error);
+    return n;
+  }
+  std::string failureReason() const override { return reason_; }
+
+ private:
+  HANDLE file_;
   std::string reason_;
 };
 
@@ -559,12 +699,70 @@ int removeStaleTemporaries(const std::wstring& directory,
   return removed;
 }
 
-Opened<AppendedFile> openAppended(const std::wstring& path) {
+namespace {
+
+// Opens an existing file for appending; INVALID_HANDLE_VALUE where it is
+// missing in a directory that exists (the first lock then creates it),
+// else the error in `error`.
+HANDLE openExisting(const std::wstring& path, DWORD& error) {
+  error = 0;
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {nullptr, systemReason(::GetLastError())};
-  return {std::make_unique<WindowsAppended>(file), {}};
+  if (file != INVALID_HANDLE_VALUE) return file;
+  error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) {
+    std::wstring directory = directoryOf(path);
+    DWORD attributes = ::GetFileAttributesW(directory.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      error = 0;
+    } else {
+      error = ERROR_PATH_NOT_FOUND;
+    }
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+Opened<AppendedFile> openAppended(const std::wstring& path) {
+  DWORD error = 0;
+  HANDLE file = openExisting(path, error);
+  if (error != 0) return {nullptr, systemReason(error)};
+  return {std::make_unique<WindowsAppended>(file, path), {}};
+}
+
+Opened<AppendedFile> openMailboxFile(const std::wstring& path) {
+  DWORD error = 0;
+  HANDLE file = openExisting(path, error);
+  if (error != 0) return {nullptr, systemReason(error)};
+  if (file != INVALID_HANDLE_VALUE && !isDisk(file)) {
+    ::CloseHandle(file);
+    return {nullptr, {}, true};
+  }
+  return {std::make_unique<WindowsMailbox>(file, path), {}};
+}
+
+Opened<ScratchFile> openScratchFile(const std::wstring& neighbour,
+                                    TemporaryNames& temporaries) {
+  std::wstring prefix = directoryOf(neighbour) + temporaries.processTag;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::wstring name = prefix + std::to_wstring(temporaries.serial++);
+    // Gone with its handle, which the system closes however the process
+    // ends; hidden, so that no search picks it up meanwhile.
+    HANDLE file = ::CreateFileW(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+        nullptr);
+    if (file != INVALID_HANDLE_VALUE) return {std::make_unique<WindowsScratch>(file), {}};
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return {nullptr, systemReason(error)};
+    }
+  }
+  return {nullptr, systemReason(ERROR_FILE_EXISTS)};
 }
 
 std::unique_ptr<OutputFile> standardOutputSink() {

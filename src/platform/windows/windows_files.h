@@ -1,7 +1,8 @@
 // The Win32 side of the Windows host: input files read with positioned
 // ReadFile calls, documents written to a hidden temporary file and renamed
 // over their targets (by handle with POSIX semantics, else MoveFileExW),
-// the index appended to under LockFileEx, devices and the console written
+// the index and mailboxes appended to under LockFileEx, scratch files that
+// the system removes with their handle, devices and the console written
 // directly. Paths given here are system paths (wide_text.h); what to open
 // was decided before (windows_host.h).
 #ifndef KESTRON_PLATFORM_WINDOWS_WINDOWS_FILES_H_
@@ -64,8 +65,20 @@ int removeStaleTemporaries(const std::wstring& directory,
 Opened<OutputFile> openDocument(const std::wstring& target, const SeenEntry& replaced,
                                 TemporaryNames& temporaries);
 
-// Opens `path` for reading and appending, creating it empty when missing.
+// Opens `path` for reading and appending; a missing file is created by
+// the first lock, in a directory that must exist.
 Opened<AppendedFile> openAppended(const std::wstring& path);
+
+// The same for a mailbox: its lock waited for a bounded time (lockBusy
+// when another program held it all along), its note the hidden file
+// ".NAME.kestron-append" beside it. Only a disk file or nothing is a
+// mailbox: a device is refused as not regular.
+Opened<AppendedFile> openMailboxFile(const std::wstring& path);
+
+// A scratch file in the directory of `neighbour`, hidden while it is open and
+// removed by the system when its handle closes.
+Opened<ScratchFile> openScratchFile(const std::wstring& neighbour,
+                                    TemporaryNames& temporaries);
 
 // Standard output as it is at each write; closing it completes nothing.
 std::unique_ptr<OutputFile> standardOutputSink();

@@ -206,6 +206,25 @@ Opened<AppendedFile> WindowsHost::appendFile(const std::string& name) {
   return openAppended(*path);
 }
 
+Opened<AppendedFile> WindowsHost::appendMailbox(const std::string& name) {
+  if (hasWildcard(name)) return {};
+  if (devicePath(name)) return {nullptr, {}, true};
+  std::optional<std::wstring> path = systemPath(name);
+  if (!path) return {};
+  DWORD attributes = ::GetFileAttributesW(path->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {nullptr, "Is a directory"};
+  }
+  return openMailboxFile(*path);
+}
+
+Opened<ScratchFile> WindowsHost::scratchFile(const std::string& neighbour) {
+  std::optional<std::wstring> path = systemPath(neighbour);
+  if (!path) return {nullptr, systemReason(ERROR_INVALID_NAME)};
+  return openScratchFile(*path, temporaries_);
+}
+
 bool WindowsHost::sameFile(const std::string& a, const std::string& b) {
   NameLook lookA = lookAt(a);
   NameLook lookB = lookAt(b);

@@ -101,8 +101,29 @@ std::string messagePattern(ConsoleMessage message) {
       return "**ERROR** Mailbox file & is the index file; it is not used";
     case ConsoleMessage::CannotOpenMailbox:
       return "**ERROR** Cannot open mailbox file &%";
+    case ConsoleMessage::CannotReadMailbox:
+      return "**ERROR** Cannot read mailbox file &%";
+    case ConsoleMessage::MailboxNotRegular:
+      return "**ERROR** Cannot open mailbox file &: not a regular file";
+    case ConsoleMessage::MailboxNotMbox:
+      return "**ERROR** Mailbox file & does not begin with a \"From \" line; it is not "
+             "used";
     case ConsoleMessage::CannotWriteMailbox:
       return "**ERROR** Cannot write mailbox file &%";
+    case ConsoleMessage::MailboxRecordNotWritten:
+      return "**ERROR** & not converted: mailbox file &%";
+    case ConsoleMessage::MailboxLocked:
+      return "**ERROR** & not converted: mailbox & is locked by another program";
+    case ConsoleMessage::MailboxRecordLeft:
+      return "**ERROR** Mailbox & keeps a stray record for &%";
+    case ConsoleMessage::WrittenBehindRecord:
+      return "another program wrote behind it";
+    case ConsoleMessage::MailboxCutRecordRemoved:
+      return "Mailbox & ended in messages an earlier run left cut short; they are cut "
+             "off";
+    case ConsoleMessage::MailboxCutRecordKept:
+      return "**ERROR** Mailbox & holds messages an earlier run left cut short, |with "
+             "other messages behind them; they stay as they are";
   }
   return {};
 }

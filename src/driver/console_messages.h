@@ -56,7 +56,16 @@ enum class ConsoleMessage {
   MailboxIsStoreFile,
   MailboxIsIndex,
   CannotOpenMailbox,
+  CannotReadMailbox,
+  MailboxNotRegular,
+  MailboxNotMbox,
   CannotWriteMailbox,
+  MailboxRecordNotWritten,  // & the input, & the mailbox
+  MailboxLocked,            // & the input, & the mailbox
+  MailboxRecordLeft,        // & the mailbox, & the input
+  WrittenBehindRecord,      // the reason of MailboxRecordLeft when it is that
+  MailboxCutRecordRemoved,
+  MailboxCutRecordKept,
 };
 
 // The message's text with its "&" and "#" places.

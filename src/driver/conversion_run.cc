@@ -35,8 +35,7 @@ namespace {
 // read and rendered keeps only its documents' buffers (its read buffer
 // goes to the next file). Never more than the host can keep documents at
 // once (Host::documentsAtOnce), as each may hold one. A record for the
-// mailbox of /Mname stays whole in memory until its turn: then one file
-// per job, so that a run holds no more than its jobs' records.
+// mailbox of /Mname waits in a scratch file, not in memory.
 constexpr size_t kFilesAheadPerJob = 4;
 // A file this small is read and rendered in less time than it takes to
 // hand it to a worker and take it back.
@@ -414,6 +413,7 @@ ItemConversion conversionOf(Run& run, FileWork& work) {
 void completeFile(Run& run, FileWork& work) {
   if (!work.ended) {
     ItemResult result = completeItem(conversionOf(run, work), work.steps);
+    if (result.runError) run.outcome.failed = true;
     if (!result.converted) {
       work.failed = true;
     } else {
@@ -502,8 +502,8 @@ struct FilesAtOnce {
   FilesAtOnce(Run& theRun, size_t jobs)
       : run(theRun),
         readBuffers(jobs),
-        filesAhead(std::min<size_t>((theRun.mailbox ? 1 : kFilesAheadPerJob) * jobs,
-                                    theRun.host.documentsAtOnce())) {
+        filesAhead(
+            std::min<size_t>(kFilesAheadPerJob * jobs, theRun.host.documentsAtOnce())) {
     for (ReadBuffer& buffer : readBuffers) freeBuffers.push_back(&buffer);
     // The workers start with interrupts held, as the run's thread holds
     // them now: none reaches a worker before it keeps them away for good
@@ -744,6 +744,27 @@ bool openIndex(Run& run, bool refuseStoreFile) {
   return true;
 }
 
+// Why `mailbox` is no mbox to append to: "" when it holds something whose
+// first line is no "From " line, the system's words when its start cannot
+// be read; nothing for an empty file or an mbox.
+std::optional<std::string> notAnMbox(AppendedFile& mailbox) {
+  constexpr std::string_view kFromLine = "From ";
+  int64_t size = mailbox.size();
+  if (size == 0) return std::nullopt;
+  char start[kFromLine.size()] = {};
+  int64_t read = size < 0
+                     ? InputFile::kReadError
+                     : mailbox.readAt(0, reinterpret_cast<uint8_t*>(start), sizeof start);
+  if (read == InputFile::kReadError) {
+    std::string why = mailbox.failureReason();
+    return why.empty() ? std::string("Input/output error") : why;
+  }
+  if (std::string_view(start, static_cast<size_t>(read)) == kFromLine) {
+    return std::nullopt;
+  }
+  return std::string();
+}
+
 // Opens the mailbox of /Mname; false, after its message, when there is
 // none to append to. It is never the index, nor a store file (unless the
 // name checks refuse the run's one file anyway, as for the index).
@@ -758,10 +779,28 @@ bool openMailbox(Run& run, bool refuseStoreFile) {
     run.fail(ConsoleMessage::MailboxIsStoreFile, name);
     return false;
   }
-  Opened<AppendedFile> mailbox = run.host.appendFile(name);
+  Opened<AppendedFile> mailbox = run.host.appendMailbox(name);
   if (!mailbox) {
+    if (mailbox.notRegular) {
+      run.fail(ConsoleMessage::MailboxNotRegular, name);
+      return false;
+    }
     printFailure(run.console, ConsoleMessage::CannotOpenMailbox, {name}, mailbox.reason);
     run.outcome.failed = true;
+    return false;
+  }
+  // Messages appended to anything else would be lost in it, or would
+  // spoil it (a text file, a message file with CR LF line ends). The run's
+  // one file as its own mailbox is refused by the name checks.
+  std::optional<std::string> why;
+  if (refuseStoreFile) why = notAnMbox(*mailbox);
+  if (why) {
+    if (why->empty()) {
+      run.fail(ConsoleMessage::MailboxNotMbox, name);
+    } else {
+      printFailure(run.console, ConsoleMessage::CannotReadMailbox, {name}, *why);
+      run.outcome.failed = true;
+    }
     return false;
   }
   run.mailbox = std::move(mailbox.file);

@@ -53,10 +53,18 @@ bool lendStandardOutput(const ItemConversion& c, ItemSteps& steps) {
 bool createOutput(const ItemConversion& c, ItemSteps& steps) {
   if (c.options.indexOnly) return true;
   if (c.mailbox != nullptr) {
-    steps.document = std::make_unique<TextWriter>(
-        ChannelKind::AppendedFile,
-        std::make_unique<RecordAppend>(*c.mailbox, RecordStart::AfterEmptyLine));
-    steps.toMailbox = true;
+    // The record waits in a scratch file beside the mailbox.
+    Opened<ScratchFile> scratch = c.host.scratchFile(c.options.mailboxName);
+    if (!scratch) {
+      printFailure(c.console, ConsoleMessage::MailboxRecordNotWritten,
+                   {c.inputName, c.options.mailboxName}, scratch.reason);
+      return false;
+    }
+    auto record = std::make_unique<RecordAppend>(*c.mailbox, std::move(scratch.file),
+                                                 RecordStart::AfterEmptyLine);
+    steps.record = record.get();
+    steps.document =
+        std::make_unique<TextWriter>(ChannelKind::AppendedFile, std::move(record));
     return true;
   }
   if (c.options.toStandardOutput) return lendStandardOutput(c, steps);
@@ -242,7 +250,7 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
   // The document is completed under its temporary name here, not in the
   // step that puts it in place (which finds it done); standard output
   // takes its bytes only then, as it cannot take them back.
-  if (steps.document && !steps.stream && !steps.toMailbox) {
+  if (steps.document && !steps.stream && !steps.record) {
     steps.document->finish();
   }
 }
@@ -257,26 +265,73 @@ void checkItemInput(const ItemConversion& c, ItemSteps& steps) {
   steps.inputChecked = true;
 }
 
-// Why the document could not be written whole or put in place.
+// Why the document could not be written whole or put in place: a record
+// of the mailbox names its store file, which no other line may have named
+// (under /Q).
 void printWriteFailure(const ItemConversion& c, const ItemSteps& steps) {
   if (steps.stream) {
     printFailure(c.console, ConsoleMessage::CannotWriteStandardOutput, {c.inputName},
                  steps.document->failureReason());
+  } else if (steps.record) {
+    printFailure(c.console, ConsoleMessage::MailboxRecordNotWritten,
+                 {c.inputName, c.options.mailboxName}, steps.record->failureReason());
   } else {
     printFailure(c.console, ConsoleMessage::CannotWriteOutput, {c.outputName},
                  steps.document->failureReason());
   }
 }
 
+// A mailbox record that could be neither kept nor taken back whole.
+void printStrayRecord(const ItemConversion& c, const RecordAppend& record) {
+  if (record.othersBehind()) {
+    printFailure(c.console, ConsoleMessage::MailboxRecordLeft,
+                 {c.options.mailboxName, c.inputName},
+                 messagePattern(ConsoleMessage::WrittenBehindRecord));
+  } else {
+    printFailure(c.console, ConsoleMessage::MailboxRecordLeft,
+                 {c.options.mailboxName, c.inputName}, record.failureReason());
+  }
+}
+
+// What the append found of an earlier run's that did not end; true when
+// that is an error of the run's.
+bool printEarlierAppend(const ItemConversion& c, const EarlierAppend& earlier) {
+  if (earlier.found == EarlierAppend::Found::CutOff && !c.options.quiet) {
+    printMessage(c.console, ConsoleMessage::MailboxCutRecordRemoved,
+                 c.options.mailboxName);
+  } else if (earlier.found == EarlierAppend::Found::Kept) {
+    printMessage(c.console, ConsoleMessage::MailboxCutRecordKept, c.options.mailboxName);
+    return true;
+  }
+  return false;
+}
+
+// The mailbox record's lock, taken before interrupts are held: another
+// program may keep it a while, and the run can still be interrupted
+// meanwhile. False, after its message, when it could not be had.
+bool lockMailbox(const ItemConversion& c, ItemSteps& steps) {
+  if (steps.record->lock()) return true;
+  if (steps.record->lockBusy()) {
+    printFailure(c.console, ConsoleMessage::MailboxLocked,
+                 {c.inputName, c.options.mailboxName});
+  } else {
+    printWriteFailure(c, steps);
+  }
+  steps.document->discard();
+  return false;
+}
+
 // The end of a file's conversion, and the one place where what it made
 // becomes visible: the document is completed under its temporary name
-// (or handed whole to standard output), then, with interrupts held back,
-// the index line is appended under the index's lock and the document put
-// in place, and the line is kept only when the document stands there (or,
-// under /X, when the item was read whole). A line the index cannot take
-// leaves the older document; a document that cannot take its name has its
-// line cut off again. Either failure names the file, which is then not
-// counted.
+// (or handed whole to standard output, or a mailbox record completed in
+// its scratch file and the mailbox locked), then, with interrupts held
+// back, the mailbox record appended, the index line appended under the
+// index's lock and the document put in place (the record kept), and the
+// line is kept only when the document stands there (or, under /X, when
+// the item was read whole). A line the index cannot take leaves the older
+// document (takes the record back); a document that cannot take its name
+// has its line cut off again. Either failure names the file, which is then
+// not counted.
 ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
   if (steps.givenUp) {
     if (steps.document) steps.document->discard();
@@ -294,31 +349,46 @@ ItemResult completeItem(const ItemConversion& c, ItemSteps& steps) {
     printWriteFailure(c, steps);
     return {false, 0};
   }
+  if (steps.record && !lockMailbox(c, steps)) return {false, 0};
   InterruptsHeld held(c.host);
-  std::unique_ptr<AppendedRecord> record;
+  bool runError = false;
+  if (steps.record) {
+    bool appended = steps.record->append();
+    runError = printEarlierAppend(c, steps.record->earlier());
+    if (!appended) {
+      printWriteFailure(c, steps);
+      if (steps.record->leftBehind()) printStrayRecord(c, *steps.record);
+      document->discard();
+      return {false, 0, runError};
+    }
+  }
+  std::unique_ptr<AppendedRecord> line;
   if (c.index) {
-    record = c.index->appendLine(steps.indexLine);
-    if (!record->appended()) {
+    line = c.index->appendLine(steps.indexLine);
+    if (!line->appended()) {
       if (document) document->discard();
       printFailure(c.console, ConsoleMessage::IndexLineNotWritten,
-                   {c.inputName, c.options.indexName}, record->failureReason());
-      if (record->leftBehind()) {
+                   {c.inputName, c.options.indexName}, line->failureReason());
+      if (line->leftBehind()) {
         printFailure(c.console, ConsoleMessage::IndexLineLeft,
-                     {c.options.indexName, c.inputName}, record->failureReason());
+                     {c.options.indexName, c.inputName}, line->failureReason());
       }
-      return {false, 0};
+      if (steps.record && steps.record->leftBehind()) {
+        printStrayRecord(c, *steps.record);
+      }
+      return {false, 0, runError};
     }
   }
   if (document && !document->close()) {
     printWriteFailure(c, steps);
-    if (record && !record->takeBack()) {
+    if (line && !line->takeBack()) {
       printFailure(c.console, ConsoleMessage::IndexLineLeft,
-                   {c.options.indexName, c.inputName}, record->failureReason());
+                   {c.options.indexName, c.inputName}, line->failureReason());
     }
-    return {false, 0};
+    return {false, 0, runError};
   }
-  if (record) record->keep();
-  return {true, steps.messageCount};
+  if (line) line->keep();
+  return {true, steps.messageCount, runError};
 }
 
 ItemResult convertItem(const ItemConversion& c) {

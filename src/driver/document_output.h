@@ -26,6 +26,7 @@ class AppendedFile;
 class Host;
 class IndexFile;
 class OutputFile;
+class RecordAppend;
 class StreamDocument;
 struct NameLook;
 class StoreReader;
@@ -79,6 +80,9 @@ struct ItemResult {
   bool converted = true;
   // Messages of the item, added to the run's message total.
   int32_t messageCount = 0;
+  // An error line was written that is not the file's own (the mailbox
+  // holds a cut record of an earlier run): the run fails, the file not.
+  bool runError = false;
 };
 
 // A file's conversion in its steps, for a run that converts several files
@@ -95,8 +99,8 @@ struct ItemSteps {
   std::unique_ptr<TextWriter> document;
   // Standard output lent to the document ("-"); null for a file.
   StreamDocument* stream = nullptr;
-  // The document is a record of the mailbox (/Mname).
-  bool toMailbox = false;
+  // The document is a record of the mailbox (/Mname), written by this.
+  RecordAppend* record = nullptr;
   std::string indexLine;
   int32_t messageCount = 0;
   // checkItemInput found the input read whole: the completion need not

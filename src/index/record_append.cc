@@ -12,6 +12,8 @@ RecordJoin afterEmptyLine(std::string_view tail, int64_t /*size*/) {
 
 RecordJoin asItIs(std::string_view /*tail*/, int64_t /*size*/) { return {-1, {}}; }
 
+const EarlierAppend kNothingEarlier;
+
 }  // namespace
 
 std::string_view emptyLineAfter(std::string_view tail) {
@@ -19,40 +21,74 @@ std::string_view emptyLineAfter(std::string_view tail) {
   return tail.ends_with('\n') ? "\n" : "\n\n";
 }
 
+RecordAppend::RecordAppend(AppendedFile& file, std::unique_ptr<ScratchFile> scratch,
+                           RecordStart start)
+    : file_(file), scratch_(std::move(scratch)), start_(start) {}
+
 bool RecordAppend::write(std::string_view bytes) {
-  if (appended_) return false;
-  record_.append(bytes);
+  if (appended_ || failed_) return false;
+  if (!scratch_->write(bytes)) {
+    failed_ = true;
+    reason_ = scratch_->failureReason();
+    return false;
+  }
+  check_.add(bytes);
+  size_ += static_cast<int64_t>(bytes.size());
   return true;
 }
 
-bool RecordAppend::finish() {
+bool RecordAppend::finish() { return !failed_; }
+
+bool RecordAppend::lock() {
   if (failed_) return false;
-  if (appended_ || record_.empty()) return true;
-  appended_ = std::make_unique<AppendedRecord>(
-      file_, record_, kMailboxTailWindow,
-      start_ == RecordStart::AfterEmptyLine ? afterEmptyLine : asItIs);
-  record_.clear();
-  if (appended_->appended()) return true;
+  if (size_ == 0) return true;
+  if (!appended_) {
+    appended_ = std::make_unique<AppendedRecord>(file_, *scratch_, size_, check_.value());
+  }
+  if (appended_->lock()) return true;
   failed_ = true;
+  busy_ = appended_->lockBusy();
   reason_ = appended_->failureReason();
-  appended_.reset();
   return false;
 }
 
+bool RecordAppend::append() {
+  if (failed_) return false;
+  if (size_ == 0 || appended_->appended()) return true;
+  if (appended_->append(kMailboxTailWindow, start_ == RecordStart::AfterEmptyLine
+                                                ? afterEmptyLine
+                                                : asItIs)) {
+    return true;
+  }
+  failed_ = true;
+  reason_ = appended_->failureReason();
+  leftBehind_ = appended_->leftBehind();
+  return false;
+}
+
+const EarlierAppend& RecordAppend::earlier() const {
+  return appended_ ? appended_->earlier() : kNothingEarlier;
+}
+
 bool RecordAppend::close() {
-  if (!finish()) return false;
+  // A record given up has nothing left to keep.
+  if (discarded_) return true;
+  if (!lock() || !append()) return false;
   if (appended_) appended_->keep();
-  appended_.reset();
   return true;
 }
 
 void RecordAppend::discard() {
-  record_.clear();
-  if (appended_ && !appended_->takeBack()) {
+  if (appended_ && appended_->appended() && !appended_->takeBack()) {
     failed_ = true;
     reason_ = appended_->failureReason();
+    leftBehind_ = true;
+    othersBehind_ = appended_->othersBehind();
   }
+  failed_ = discarded_ = true;
+  // The record reads its bytes from the scratch file: it goes first.
   appended_.reset();
+  scratch_.reset();
 }
 
 }  // namespace kestron

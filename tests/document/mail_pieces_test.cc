@@ -837,7 +837,7 @@ TEST(RecordAppend, ARecordGoesWholeBehindAnEmptyLineOrNotAtAll) {
     MemoryHost host;
     host.addFile("BOX", c.before);
     std::unique_ptr<AppendedFile> box = host.appendFile("BOX").file;
-    RecordAppend record(*box, RecordStart::AfterEmptyLine);
+    RecordAppend record(*box, host.scratchFile("BOX").file, RecordStart::AfterEmptyLine);
     record.write("From r\n");
     record.write("\n");
     EXPECT_TRUE(record.close());
@@ -848,12 +848,12 @@ TEST(RecordAppend, ARecordGoesWholeBehindAnEmptyLineOrNotAtAll) {
   host.addFile("BOX", "old\n\n");
   host.faults["BOX"].writeLimit = 5;
   std::unique_ptr<AppendedFile> box = host.appendFile("BOX").file;
-  RecordAppend record(*box, RecordStart::AfterEmptyLine);
+  RecordAppend record(*box, host.scratchFile("BOX").file, RecordStart::AfterEmptyLine);
   record.write(std::string(100, 'x'));
   EXPECT_FALSE(record.close());
   EXPECT_EQ(host.files["BOX"], "old\n\n");
   // A record given up leaves nothing.
-  RecordAppend dropped(*box, RecordStart::AfterEmptyLine);
+  RecordAppend dropped(*box, host.scratchFile("BOX").file, RecordStart::AfterEmptyLine);
   dropped.write("From r\n");
   dropped.discard();
   EXPECT_TRUE(dropped.close());

@@ -273,9 +273,9 @@ TEST(Mailbox, AnItemThatCannotBeStoredWholeLeavesTheMailboxAsItWas) {
   // Room for the e-mail's message but not for the thread's two.
   host.faults["BOX"].writeLimit = 1200;
   std::string console = consoleAfterBanner(runInMemory(host, "*.DAT /MBOX /LIDX"));
-  EXPECT_NE(
-      console.find("**ERROR** Cannot write output file BOX: No space left on device\r\n"),
-      std::string::npos)
+  EXPECT_NE(console.find("**ERROR** THREAD.DAT not converted: mailbox file BOX: No "
+                         "space left on device\r\n"),
+            std::string::npos)
       << console;
   EXPECT_TRUE(host.files["BOX"].starts_with("From A100@kestron.invalid Mon Mar  4"));
   EXPECT_EQ(host.files["BOX"].find("Pruning"), std::string::npos);

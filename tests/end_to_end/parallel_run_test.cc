@@ -276,7 +276,8 @@ TEST(ParallelRun, InMemoryEveryJobCountWritesWhatOneAtATimeWrites) {
   // The mailbox fills up: the large items' records do not fit and are
   // refused, and the smaller ones after them still go in.
   RunResult mail = memoryRun(files, "/MALL.MBX /LINDEX.TXT /J1");
-  size_t refused = mail.console.find("**ERROR** Cannot write output file ALL.MBX");
+  size_t refused =
+      mail.console.find(" not converted: mailbox file ALL.MBX: No space left on device");
   ASSERT_NE(refused, std::string::npos) << mail.console;
   const std::string& mailbox = mail.files["ALL.MBX"];
   EXPECT_EQ(mailbox.rfind("From ", 0), 0u);

@@ -388,6 +388,7 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
                                 "SIGTERM", "SIGHUP", "SIGKILL"};
   int trials = 0;
   int missedTrials = 0;
+  int cutRecords = 0;
   const std::string trialCountsPath = scratch / "trial-counts";
   for (const auto& [call, count] : reference.calls) {
     for (long at = 1; at <= count; ++at) {
@@ -440,6 +441,10 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
         std::set<std::string> seen;
         for (const std::string& name : listNames(directory)) {
           if (inputs.count(name) || name[0] == '.') continue;
+          // A lock file a killed run held, or one that could not be
+          // removed, is the next run's to remove.
+          if ((killed || call == "unlink") && name == scenario.mailbox + ".lock")
+            continue;
           seen.insert(name);
           auto made = reference.outputs.find(name);
           bool older = std::any_of(scenario.older.begin(), scenario.older.end(),
@@ -531,6 +536,7 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
                 runRefused || consoleLine.find("index file IDX") != std::string::npos ||
                 consoleLine.find("Input file not found") != std::string::npos ||
                 consoleLine.rfind("**ERROR** Cannot open mailbox file", 0) == 0 ||
+                consoleLine.rfind("**ERROR** Cannot read mailbox file", 0) == 0 ||
                 consoleLine.rfind("**ERROR** Mailbox file", 0) == 0;
           }
           EXPECT_TRUE(named || runRefused)
@@ -546,13 +552,33 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
               << label << "\n"
               << run.console;
         }
-        // No temporary file, lock or note; after a kill, none once the
-        // next run is done, which also takes a cut record off the mailbox.
-        if (killed) {
+        // No temporary file, lock or note; after a kill (or where one
+        // could not be removed), none once the next run is done, which
+        // also takes a cut record off the mailbox.
+        if (killed || call == "unlink") {
+          bool cutRecord = false;
+          if (toMailbox) {
+            MailboxReading left =
+                readMailbox(fileContent(directory + "/" + scenario.mailbox).value_or(""),
+                            oldMailbox, reference.records, true);
+            cutRecord = !left.rest.empty();
+            cutRecords += cutRecord;
+          }
           Outcome next = runKestron(directory, scenario.arguments,
                                     withFileSystem(scenario, {"LD_PRELOAD=" + library}),
                                     consolePath);
           EXPECT_TRUE(WIFEXITED(next.status)) << label << ": the next run";
+          // A cut record is named when it is taken off; under /Q too, as
+          // an error, when other bytes kept it.
+          if (cutRecord && !scenario.arguments.empty() &&
+              std::find(scenario.arguments.begin(), scenario.arguments.end(), "/Q") ==
+                  scenario.arguments.end()) {
+            EXPECT_NE(
+                next.console.find("ended in messages an earlier run left cut short"),
+                std::string::npos)
+                << label << ": the next run did not name the cut record\n"
+                << next.console;
+          }
           if (toMailbox) {
             MailboxReading reading =
                 readMailbox(fileContent(directory + "/" + scenario.mailbox).value_or(""),
@@ -573,6 +599,7 @@ TEST_P(FaultSweep, EveryTrialKeepsEveryFileWholeAndTheIndexTrue) {
   std::cout << scenario.name << ": " << trials << " trials";
   if (missedTrials > 0)
     std::cout << " (" << missedTrials << " signals whose call never came)";
+  if (cutRecords > 0) std::cout << ", " << cutRecords << " records cut by a kill";
   std::cout << "\n";
 }
 

@@ -85,5 +85,60 @@ TEST(AppendedRecord, ARecordThatCannotBeStoredOrJoinedLeavesTheFileAsItWas) {
   EXPECT_TRUE(record.leftBehind());
 }
 
+// A writer that took no lock may add bytes behind the record before it is
+// taken back: they are never cut, and the record stays, told as such.
+TEST(AppendedRecord, BytesAnotherWriterAddedBehindTheRecordAreNeverCut) {
+  for (bool whole : {true, false}) {
+    FileFaults faults;
+    if (!whole) faults.writeLimit = 3;
+    Appending a("old", faults);
+    AppendedRecord record(*a.file, "rec", 8, markRule);
+    if (!whole) {
+      // The failed append was taken back at once, nobody writing behind it.
+      EXPECT_FALSE(record.appended());
+      EXPECT_FALSE(record.othersBehind());
+      EXPECT_EQ(a.host.file("F"), "old");
+      continue;
+    }
+    ASSERT_TRUE(record.appended());
+    a.host.files["F"] += "other";
+    EXPECT_FALSE(record.takeBack());
+    EXPECT_TRUE(record.othersBehind());
+    EXPECT_EQ(a.host.file("F"), "old+recother");
+  }
+}
+
+// A mailbox record comes from a scratch file in pieces; while it is being
+// appended, the note beside the mailbox says where it begins and ends; a
+// record kept or taken back leaves no note.
+TEST(AppendedRecord, AScratchRecordIsNotedWhileItIsAppended) {
+  const std::string bytes(200 * 1024 + 5, 'r');
+  for (bool keep : {true, false}) {
+    MemoryHost host;
+    host.addFile("BOX", "old");
+    auto box = host.appendMailbox("BOX").file;
+    auto scratch = host.scratchFile("BOX").file;
+    ASSERT_TRUE(scratch->write(bytes));
+    AppendedRecord record(*box, *scratch, static_cast<int64_t>(bytes.size()), 1234);
+    ASSERT_TRUE(record.lock());
+    ASSERT_TRUE(record.append(8, markRule));
+    EXPECT_EQ(record.earlier().found, EarlierAppend::Found::Nothing);
+    EXPECT_EQ(host.file("BOX"), "old+" + bytes);
+    const std::string note = host.file(".BOX.kestron-append");
+    EXPECT_TRUE(note.starts_with("kestron-append from 3 record 4 to " +
+                                 std::to_string(4 + bytes.size()) +
+                                 " check 00000000000004d2 before "))
+        << note;
+    if (keep) {
+      record.keep();
+      EXPECT_EQ(host.file("BOX"), "old+" + bytes);
+    } else {
+      EXPECT_TRUE(record.takeBack());
+      EXPECT_EQ(host.file("BOX"), "old");
+    }
+    EXPECT_FALSE(host.hasFile(".BOX.kestron-append")) << keep;
+  }
+}
+
 }  // namespace
 }  // namespace kestron

@@ -162,6 +162,11 @@ def main():
     subprocess.run([args.kestron, "*.DAT", "/M../REFERENCE.MBX"], cwd=load, check=True,
                    stdout=subprocess.DEVNULL)
     appended = message_ids(os.path.join(work, "REFERENCE.MBX"))
+    # Messages are told apart by their IDs: every one must have its own.
+    every = message_ids(initial) + appended
+    if len(set(every)) != len(every):
+        print("the messages of the test do not all have IDs of their own")
+        return 1
     rc = os.path.join(work, "clientrc")
     with open(rc, "w") as file:
         file.write(CLIENT_RC.format(work=work))

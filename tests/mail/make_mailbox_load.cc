@@ -1,8 +1,8 @@
 // Writes forum threads for the test of other mail programs writing a
 // mailbox while KESTRON appends to it: THREADS threads of MESSAGES
-// messages each, with texts of about TEXT_BYTES bytes, every thread with
-// a subject of its own (so that every message has an ID of its own),
-// named PREFIX0001.DAT, PREFIX0002.DAT, ...
+// messages each, with texts of about TEXT_BYTES bytes, every thread in a
+// forum section and with a subject of its own (so that every message has
+// an ID of its own), named PREFIX0001.DAT, PREFIX0002.DAT, ...
 //
 // Usage: make_mailbox_load DIRECTORY PREFIX THREADS MESSAGES TEXT_BYTES
 #include <cstdio>
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   for (int t = 1; t <= threads; ++t) {
     Thread thread;
     thread.header.subject = prefix + " thread " + std::to_string(t);
-    thread.header.forumName = "Load";
-    thread.header.sectionName = "Mailbox";
+    thread.header.forumName = "Load " + prefix;
+    thread.header.sectionName = "Mailbox " + std::to_string(t);
     for (int n = 1; n <= messages; ++n) {
       ThreadMessage m;
       m.number = n;

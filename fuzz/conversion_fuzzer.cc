@@ -39,7 +39,11 @@ bool endsWithCount(std::string_view record) {
 
 void checkIndex(const kestron::MemoryHost& disk, const std::string& name,
                 const std::string& before, bool existed) {
-  check(disk.hasFile(name), "the index file exists after the run");
+  // A missing index that receives no record is not created.
+  if (!disk.hasFile(name)) {
+    check(!existed, "an existing index file stays after the run");
+    return;
+  }
   const std::string after = disk.file(name);
   // An index that receives no record may keep its end-of-file mark.
   if (after == before) return;

@@ -22,9 +22,13 @@ namespace fz = kestron::fuzzing;
 using fz::check;
 
 std::string expectedLine(const kestron::IndexRecord& r) {
-  std::string line = std::string(r.inputName) + ";" + std::string(r.typeName) + ";" +
-                     std::string(r.text1) + ";" + std::string(r.text2) + ";" +
-                     std::string(r.text3) + ";";
+  // A CR or LF in the file name shows as "?".
+  std::string name(r.inputName);
+  for (char& c : name) {
+    if (c == '\r' || c == '\n') c = '?';
+  }
+  std::string line = name + ";" + std::string(r.typeName) + ";" + std::string(r.text1) +
+                     ";" + std::string(r.text2) + ";" + std::string(r.text3) + ";";
   if (!r.threadCount) return line + "   1\r\n";
   std::string count = std::to_string(*r.threadCount);
   if (count.size() < 4) count.insert(0, 4 - count.size(), ' ');
@@ -67,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(index->close(), "the index closes");
   }
-  check(host.hasFile("INDEX.LST"), "the index exists after it was opened");
+  // A missing index that gets no record is not created.
+  check(host.hasFile("INDEX.LST") == (exists || !written.empty()),
+        "the index exists after the run when it did or got a record");
   const std::string after = host.file("INDEX.LST");
   if (written.empty()) {
     check(after == before, "an index that gets no record is left alone");

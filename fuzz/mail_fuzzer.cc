@@ -534,7 +534,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool mailbox = named || kind == kThread;
   const std::string name = named ? "BOX.MBX" : kind == kThread ? "IN.MBX" : "IN.EML";
-  check(host.files.count(name) == 1, "the mail is written");
+  // A new mailbox that gets no message is not created.
+  const bool nothingAdded = named && !existing && expected.messages == 0;
+  check(host.files.count(name) == (nothingAdded ? 0u : 1u), "the mail is written");
   std::string mail = host.files[name];
   if (!mailbox) {
     check(fz::onlyCrLfLineEnds(mail), "a message file ends its lines with CR LF");

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "document/damage_notes.h"
 #include "document/document_lines.h"
 #include "document/document_settings.h"
 #include "document/single_item_documents.h"
@@ -22,6 +23,7 @@ void writeDisplayArticleDocument(DisplayArticleItem item,
   } else {
     writeBody(std::move(item.text), ItemType::DisplayArticle, settings, document);
   }
+  writeMissingNoteLine(item.damage, settings, document);
 }
 
 }  // namespace kestron

@@ -1,6 +1,7 @@
 // What a document renderer takes from the run's options: the text and tab
-// widths of the bodies, /D for dates in the header lines, and for threads
-// /T for the tree drawing and /TO for the messages in tree order.
+// widths of the bodies, /D for dates in the header lines, for threads /T
+// for the tree drawing and /TO for the messages in tree order, and /R,
+// under which a document tells where its item was damaged.
 #ifndef KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
 #define KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
 
@@ -14,6 +15,7 @@ struct DocumentSettings {
   bool showDates = false;
   bool showTree = false;
   bool treeOrder = false;
+  bool recover = false;
 };
 
 }  // namespace kestron

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "document/damage_notes.h"
 #include "document/document_lines.h"
 #include "document/document_settings.h"
 #include "document/single_item_documents.h"
@@ -14,6 +15,7 @@ void writeEnsStoryDocument(EnsStoryItem item, const DocumentSettings& settings,
   if (settings.showDates) writeDateAndTime(document, item.storyDate);
   document.lineEnd();
   writeBody(std::move(item.text), ItemType::EnsStory, settings, document);
+  writeMissingNoteLine(item.damage, settings, document);
 }
 
 }  // namespace kestron

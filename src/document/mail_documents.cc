@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "document/damage_notes.h"
 #include "document/document_lines.h"
 #include "document/document_settings.h"
 #include "document/single_item_documents.h"
@@ -48,6 +49,7 @@ void writeEmailDocument(EmailItem item, const DocumentSettings& settings,
   while (std::optional<std::span<char>> text = item.texts.nextLent(storage)) {
     writeLentBody(*text, kType, settings, document);
   }
+  writeMissingNoteLine(item.damage, settings, document);
 }
 
 void writeForumMessageDocument(ForumMessageItem item, const DocumentSettings& settings,
@@ -60,6 +62,7 @@ void writeForumMessageDocument(ForumMessageItem item, const DocumentSettings& se
     document.lineEnd();
   }
   writeBody(std::move(item.text), kType, settings, document);
+  writeMissingNoteLine(item.damage, settings, document);
 }
 
 }  // namespace kestron

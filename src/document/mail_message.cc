@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "document/damage_notes.h"
 #include "document/document_settings.h"
 #include "document/mail_addresses.h"
 #include "document/mail_body.h"
@@ -124,6 +125,7 @@ void writeEmailMail(EmailItem item, const StoreHeader& header,
   appendMailboxListField("Bcc", bcc, head);
   MailDate date = appendItemFields(kType, header, block.subject, block.date,
                                    itemMessageId(hash), head);
+  appendMissingField(item.damage, settings, head);
   std::string sender = senderOf(block.senderAddress);
 
   MailBodyRenderer renderer(textSettings(kType, settings));
@@ -191,6 +193,7 @@ void writeForumMessageMail(ForumMessageItem item, const StoreHeader& header,
   appendMailboxListField("To", item.to, head);
   MailDate date =
       appendItemFields(kType, places, block.subject, block.date, messageId, head, links);
+  appendMissingField(item.damage, settings, head);
   head.append("X-Kestron-Number: ");
   appendNumber(item.messageNumber, head);
   head.push_back('\n');
@@ -224,6 +227,7 @@ void writeDisplayArticleMail(DisplayArticleItem item, const StoreHeader& header,
   appendMailboxField("From", {}, kNoSender, head);
   MailDate date = appendItemFields(kType, header, item.subject, item.updated,
                                    itemMessageId(hash), head);
+  appendMissingField(item.damage, settings, head);
   writeOneBody(head, std::move(text), kType, settings, senderOf(kNoSender), date, mail);
 }
 
@@ -244,6 +248,7 @@ void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
   appendMailboxField("From", {}, kNoSender, head);
   MailDate date = appendItemFields(kType, header, item.subject, item.storyDate,
                                    itemMessageId(hash), head);
+  appendMissingField(item.damage, settings, head);
   appendStoreTextField("X-Kestron-Story-1", item.firstString, head);
   appendStoreTextField("X-Kestron-Story-2", item.secondString, head);
   writeOneBody(head, std::move(item.text), kType, settings, senderOf(kNoSender), date,

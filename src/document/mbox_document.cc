@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/damage_notes.h"
 #include "document/document_settings.h"
 #include "document/mail_addresses.h"
 #include "document/mail_body.h"
@@ -147,6 +148,19 @@ void appendThreadFields(const ReplyLinks& links, size_t entry,
   references.end();
 }
 
+// What recovery skipped or cut, on the message it follows (the bytes
+// before the first record on the first message).
+void appendDamageFields(const ThreadTable& table, size_t entry, std::string& head) {
+  const ThreadDamage& damage = table.damage;
+  if (damage.skipped.empty() && damage.cuts.empty()) return;
+  if (entry == 0) {
+    for (const std::string& note : notesBehind(damage, -1)) appendDamageField(note, head);
+  }
+  for (const std::string& note : notesBehind(damage, table.recordPosition[entry])) {
+    appendDamageField(note, head);
+  }
+}
+
 }  // namespace
 
 void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
@@ -206,6 +220,7 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
     if ((message->flags & kPrivateFlag) != 0) {
       appendSimpleField("X-Kestron-Private", "yes", head);
     }
+    appendDamageFields(table, j, head);
     head.append("MIME-Version: 1.0\n");
     renderer.renderLent(message->text, part);
     appendPartFields(part, head);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "document/damage_notes.h"
 #include "document/document_settings.h"
 #include "output/text_writer.h"
 #include "store/item_type.h"
@@ -154,6 +155,13 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
   MessageTextWriter bodies(
       {ItemType::ForumThread, settings.textWidth, settings.tabWidth});
   std::string line;
+  // What recovery skipped or cut is told where it was (only a recovered
+  // table holds any).
+  const ThreadDamage& damage = table.damage;
+  const bool notes = !damage.skipped.empty() || !damage.cuts.empty();
+  if (notes) {
+    for (const std::string& note : notesBehind(damage, -1)) writeNoteLine(note, document);
+  }
   for (size_t j = 0; j < static_cast<size_t>(table.messageCount); ++j) {
     // The fields are taken and the body is filled where the reader holds
     // them.
@@ -163,6 +171,11 @@ void writeThreadDocument(ThreadItem& thread, const DocumentSettings& settings,
                            document);
     writeAddressLines(*message, line, document);
     bodies.writeLent(message->text, document);
+    if (notes) {
+      for (const std::string& note : notesBehind(damage, table.recordPosition[j])) {
+        writeNoteLine(note, document);
+      }
+    }
   }
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> helpLines() {
       "KESTRON Version " + std::string(kVersion),
       "",
       "Syntax: KESTRON input_file [output_file] [/A] [/Bnnn] [/Cnnn] [/D] [/T{O}] [/X]",
-      "                [/Jn] [/Lindex_file] [/M{mbox_file}] [/Q] [/U] [/?]",
+      "                [/Jn] [/Lindex_file] [/M{mbox_file}] [/Q] [/R] [/U] [/?]",
       "        KESTRON --help",
       "        KESTRON --version",
       "",
@@ -48,6 +48,7 @@ std::vector<std::string> helpLines() {
           "); default is one per processor",
       "  /M      write Internet Mail (.EML; .MBX mailbox for a thread), not text",
       "  /Q      Quiet: show only the error lines (and the /A question)",
+      "  /R      Recover damaged files: skip the damage, read on at the next message",
       "  /T      show the message Tree at the beginning of the file",
       "  /TO     show the messages in Tree Order instead of numerical order",
       "  /U      write the output in UTF-8 (Unicode) instead of code page 437",
@@ -223,6 +224,8 @@ CommandLine parseCommandLine(std::string_view commandTail, TextWriter& console,
       options.askEach = true;
     } else if (argument == "/X") {
       options.indexOnly = true;
+    } else if (argument == "/R") {
+      options.recover = true;
     } else if (head == "/C") {
       std::optional<int16_t> width = readOptionValue(rest);
       if (validTextWidth(width)) {

@@ -124,6 +124,48 @@ std::string messagePattern(ConsoleMessage message) {
     case ConsoleMessage::MailboxCutRecordKept:
       return "**ERROR** Mailbox & holds messages an earlier run left cut short, |with "
              "other messages behind them; they stay as they are";
+    case ConsoleMessage::DamagedRead:
+      return "**ERROR** & is damaged at byte#&; |converted as far as it could be read";
+    case ConsoleMessage::DamagedRecoverable:
+      return "**ERROR** & is damaged at byte#&; |converted as far as it could be "
+             "read, /R recovers more";
+    case ConsoleMessage::DamagedReadOn:
+      return "**ERROR** & is damaged at byte#&; |/R read on at the next sound "
+             "message";
+    case ConsoleMessage::DamagedSkippedOnce:
+      return "**ERROR** & is damaged at byte#&; |/R skipped#bytes in one place";
+    case ConsoleMessage::DamagedSkipped:
+      return "**ERROR** & is damaged at byte#&; |/R skipped#bytes in#places";
+  }
+  return {};
+}
+
+std::string damageWords(DamageSign sign) {
+  switch (sign) {
+    case DamageSign::None:
+      return {};
+    case DamageSign::HeaderCut:
+      return "the file ends inside the header";
+    case DamageSign::PreambleNegative:
+      return "a negative preamble length";
+    case DamageSign::PreambleCut:
+      return "the file ends inside the preamble";
+    case DamageSign::RecordCut:
+      return "the file ends inside a record";
+    case DamageSign::RecordLengthsDisagree:
+      return "a record's lengths disagree";
+    case DamageSign::TextLengthNegative:
+      return "a negative text length";
+    case DamageSign::TextCut:
+      return "the file ends inside a text";
+    case DamageSign::TextOverlapsRecord:
+      return "a text runs into the next record";
+    case DamageSign::FieldsCut:
+      return "the file ends inside the fields";
+    case DamageSign::CountNegative:
+      return "a negative recipient count";
+    case DamageSign::PartSizeNegative:
+      return "a negative part size";
   }
   return {};
 }
@@ -131,18 +173,19 @@ std::string messagePattern(ConsoleMessage message) {
 namespace {
 
 void printPattern(TextWriter& console, ConsoleMessage message,
-                  std::initializer_list<std::string_view> names, int64_t number,
-                  std::string_view reason) {
+                  std::initializer_list<std::string_view> names,
+                  std::initializer_list<int64_t> numbers, std::string_view reason) {
   std::string pattern = messagePattern(message);
   std::string_view rest = pattern;
   const std::string_view* name = names.begin();
+  const int64_t* number = numbers.begin();
   while (!rest.empty()) {
     size_t place = rest.find_first_of("&#%|");
     if (place != 0) console.text(rest.substr(0, place));
     if (place == std::string_view::npos) break;
     switch (rest[place]) {
       case '#':
-        console.number(number);
+        console.number(number != numbers.end() ? *number++ : 0);
         break;
       case '&':
         if (name != names.end() && !name->empty()) console.systemText(*name);
@@ -163,13 +206,19 @@ void printPattern(TextWriter& console, ConsoleMessage message,
 
 void printMessage(TextWriter& console, ConsoleMessage message, std::string_view name,
                   int64_t number) {
-  printPattern(console, message, {name}, number, {});
+  printPattern(console, message, {name}, {number}, {});
+}
+
+void printMessage(TextWriter& console, ConsoleMessage message,
+                  std::initializer_list<std::string_view> names,
+                  std::initializer_list<int64_t> numbers) {
+  printPattern(console, message, names, numbers, {});
 }
 
 void printFailure(TextWriter& console, ConsoleMessage message,
                   std::initializer_list<std::string_view> names,
                   std::string_view reason) {
-  printPattern(console, message, names, 0, reason);
+  printPattern(console, message, names, {}, reason);
 }
 
 }  // namespace kestron

@@ -3,11 +3,11 @@
 // lines. A message is printed as console items: its text, a name where "&"
 // stands in it (the names in turn), the number item where "#" stands, and
 // where "%" stands ": " and the system's words for a failure (nothing when
-// there are none), so the console's width rule breaks a long name onto a
-// line of its own as it would between any two items. A "|" only parts the
-// text into two items, so that a long message breaks there. The names and
-// the reason are the system's texts (TextWriter::systemText), the rest the
-// program's.
+// there are none), the names and numbers each used in turn, so the
+// console's width rule breaks a long name onto a line of its own as it
+// would between any two items. A "|" only parts the text into two items,
+// so that a long message breaks there. The names and the reason are the
+// system's texts (TextWriter::systemText), the rest the program's.
 #ifndef KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 #define KESTRON_DRIVER_CONSOLE_MESSAGES_H_
 
@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "store/store_damage.h"
 
 namespace kestron {
 
@@ -66,7 +68,18 @@ enum class ConsoleMessage {
   WrittenBehindRecord,      // the reason of MailboxRecordLeft when it is that
   MailboxCutRecordRemoved,
   MailboxCutRecordKept,
+  // A damaged file: & the input, # the byte where the damage was met, &
+  // what was found there (damageWords, in brackets); then what became of
+  // it.
+  DamagedRead,
+  DamagedRecoverable,
+  DamagedReadOn,
+  DamagedSkippedOnce,  // # the bytes skipped
+  DamagedSkipped,      // # the bytes skipped, # in how many places
 };
+
+// What a damaged file showed, as the damage line tells it.
+std::string damageWords(DamageSign sign);
 
 // The message's text with its "&" and "#" places.
 std::string messagePattern(ConsoleMessage message);
@@ -78,6 +91,10 @@ void printMessage(TextWriter& console, ConsoleMessage message, std::string_view 
 void printFailure(TextWriter& console, ConsoleMessage message,
                   std::initializer_list<std::string_view> names,
                   std::string_view reason = {});
+// A message with several names and numbers, each used in turn.
+void printMessage(TextWriter& console, ConsoleMessage message,
+                  std::initializer_list<std::string_view> names,
+                  std::initializer_list<int64_t> numbers);
 
 }  // namespace kestron
 

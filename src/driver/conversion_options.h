@@ -1,7 +1,7 @@
 // ConversionOptions holds the settings of one run as the command line gave
 // them: the input name (a name or a wildcard pattern), the output name, the
 // output pattern's prefix and extension, the index name, the flags /D /T
-// /TO /A /L /Q /U /X, whether the documents go to standard output, mail
+// /TO /A /L /Q /R /U /X, whether the documents go to standard output, mail
 // output (/M) with its mailbox name, the tab and text widths and the number
 // of jobs. parseCommandLine fills it once; it never changes afterwards (the
 // names of the file being converted live in the run's own state).
@@ -50,6 +50,8 @@ struct ConversionOptions {
   bool toStandardOutput = false;
   // /Q: the console shows only the error lines (and the /A question).
   bool quiet = false;
+  // /R: damaged files are read with recovery, stepping over the damage.
+  bool recover = false;
   // /U: documents, index lines and console lines in UTF-8.
   OutputEncoding encoding = OutputEncoding::CodePage437;
   int16_t tabWidth = kDefaultTabWidth;

@@ -411,6 +411,8 @@ ItemConversion conversionOf(Run& run, FileWork& work) {
 // written (or neither), its console lines shown, the totals and the
 // documents written so far brought up to date.
 void completeFile(Run& run, FileWork& work) {
+  // A damaged file is converted and counted, and named by its error line.
+  if (work.steps.damage.first.found()) work.failed = true;
   if (!work.ended) {
     ItemResult result = completeItem(conversionOf(run, work), work.steps);
     if (result.runError) run.outcome.failed = true;

@@ -24,8 +24,8 @@ namespace kestron {
 namespace {
 
 DocumentSettings documentSettings(const ConversionOptions& options) {
-  return {options.textWidth, options.tabWidth, options.showDates, options.showTree,
-          options.treeOrder};
+  return {options.textWidth, options.tabWidth,  options.showDates,
+          options.showTree,  options.treeOrder, options.recover};
 }
 
 // The encoding of the document's channel: mail is UTF-8 already.
@@ -144,6 +144,10 @@ template <typename Read, typename Render, typename RenderMail>
 void renderSingle(const ItemConversion& c, ItemSteps& steps, Read read, Render render,
                   RenderMail renderMail) {
   auto item = read(c.reader);
+  // An index-only run reads a single item up to its index line, and sees
+  // no damage behind it.
+  if (!c.options.indexOnly)
+    steps.damage = itemDamageReport(item.damage, c.options.recover);
   if (steps.stream && !inputReadWhole(c)) {
     giveUp(c, steps);
     steps.givenUp = true;
@@ -206,7 +210,9 @@ void planItem(const ItemConversion& c, ItemSteps& steps) {
       steps.givenUp = true;
       return;
   }
-  steps.scan = buildThreadTable(c.reader, c.reader.size(), c.options.indexOnly);
+  steps.scan = buildThreadTable(c.reader, c.reader.size(), c.options.indexOnly,
+                                c.options.recover ? ScanMode::Recover : ScanMode::Plain);
+  steps.damage = threadDamageReport(steps.scan->table.damage, c.options.recover);
   // A thread the scan could not read whole gets not even its count shown.
   if (c.reader.readFailed() && !inputReadWhole(c)) {
     steps.givenUp = true;
@@ -247,6 +253,9 @@ void renderItem(const ItemConversion& c, ItemSteps& steps) {
     default:
       return;
   }
+  // A file that could not be read whole is given up by its own error line.
+  if (c.reader.readFailed()) steps.damage = {};
+  printDamage(c.console, c.inputName, steps.damage);
   // The document is completed under its temporary name here, not in the
   // step that puts it in place (which finds it done); standard output
   // takes its bytes only then, as it cannot take them back.

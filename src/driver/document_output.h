@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "driver/console_messages.h"
+#include "driver/damage_report.h"
 #include "output/code_page_437.h"
 #include "store/thread_table.h"
 
@@ -106,6 +107,8 @@ struct ItemSteps {
   // checkItemInput found the input read whole: the completion need not
   // look again.
   bool inputChecked = false;
+  // The damage the item showed, told once it is rendered.
+  DamageReport damage;
 };
 // Any thread: what has to be read before the document is created.
 void planItem(const ItemConversion& conversion, ItemSteps& steps);

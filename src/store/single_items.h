@@ -3,7 +3,10 @@
 // an ENS story. Each reader decodes the item into a plain struct; the
 // fields the documents never show are read over in place. An e-mail's text
 // parts are left in the file until its document asks for them, one at a
-// time, so an e-mail of any size holds one body at a time.
+// time, so an e-mail of any size holds one body at a time. Each reader
+// notes the damage the item shows (store_damage.h): a field or text the
+// file ends inside, a count or length below zero; it reads on as it would
+// without the damage.
 #ifndef KESTRON_STORE_SINGLE_ITEMS_H_
 #define KESTRON_STORE_SINGLE_ITEMS_H_
 
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "store/recipient_list.h"
+#include "store/store_damage.h"
 #include "store/store_reader.h"
 
 namespace kestron {
@@ -75,6 +79,10 @@ struct EmailItem {
   CopyLists firstCopies;
   CopyLists furtherCopies;
   MailTexts texts;
+  // The texts together the file ends inside count as one cut text: they
+  // have no marks between them, so nothing tells in which part the bytes
+  // are missing.
+  ItemDamage damage;
 };
 
 struct ForumMessageItem {
@@ -89,6 +97,7 @@ struct ForumMessageItem {
   std::string sectionName;
   std::string forumName;
   std::string text;
+  ItemDamage damage;
 };
 
 struct DisplayArticleItem {
@@ -99,6 +108,7 @@ struct DisplayArticleItem {
   // `text` holds it and `lentText` is empty.
   std::span<char> lentText;
   std::string text;
+  ItemDamage damage;
 };
 
 struct EnsStoryItem {
@@ -107,6 +117,7 @@ struct EnsStoryItem {
   std::string firstString;
   std::string secondString;
   std::string text;
+  ItemDamage damage;
 };
 
 // Each reader starts with `reader` right behind the common header.

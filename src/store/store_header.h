@@ -20,6 +20,8 @@ inline constexpr std::string_view kStoreSignature = "VIS";
 inline constexpr int64_t kMinimumStoreLength = 31;
 // Where the item type byte stands.
 inline constexpr int64_t kItemTypeOffset = 9;
+// Where a display article's text length stands.
+inline constexpr int64_t kDisplayTextLengthAt = 22;
 
 struct StoreHeader {
   ItemType itemType = ItemType::EmailMessage;

@@ -130,6 +130,7 @@ int64_t StoreReader::readInto(uint8_t* out, int64_t count) {
                         : 0;
   position_ += present;
   endFlag_ = present < count;
+  endMet_ = endMet_ || endFlag_;
   return present;
 }
 
@@ -162,6 +163,7 @@ void StoreReader::skipElsewhere(int64_t count) {
   int64_t present = available(count);
   position_ += present;
   endFlag_ = present < count;
+  endMet_ = endMet_ || endFlag_;
 }
 
 std::string StoreReader::readText(int64_t count) {
@@ -190,6 +192,7 @@ void StoreReader::readText(int64_t count, std::string& text) {
                         : 0;
   position_ += present;
   endFlag_ = present < count;
+  endMet_ = endMet_ || endFlag_;
 }
 
 std::span<char> StoreReader::lendText(int64_t count, std::string& storage) {
@@ -199,6 +202,7 @@ std::span<char> StoreReader::lendText(int64_t count, std::string& storage) {
                          static_cast<size_t>(present));
     position_ += present;
     endFlag_ = present < count;
+    endMet_ = endMet_ || endFlag_;
     return lent;
   }
   readText(count, storage);

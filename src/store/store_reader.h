@@ -73,6 +73,9 @@ class StoreReader {
   bool atEnd() const { return endFlag_; }
   // Set for good once the file reported a read error.
   bool readFailed() const { return readFailed_; }
+  // Set for good once a read found fewer bytes than it asked for: the
+  // file ended inside a field or text read so far.
+  bool endMet() const { return endMet_; }
 
   // The field readers take the bytes straight from the window where it
   // holds them all, as nearly every field of a file held whole lies there.
@@ -214,6 +217,7 @@ class StoreReader {
   int64_t position_ = 0;
   bool endFlag_ = false;
   bool readFailed_ = false;
+  bool endMet_ = false;
   // The whole file when it is small enough, else kWindowSize.
   int64_t capacity_;
   ReadBuffer ownBuffer_;

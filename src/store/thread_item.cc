@@ -32,7 +32,7 @@ constexpr int64_t kLargestGapReadThrough = 16 * 1024;
 
 }  // namespace
 
-bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+bool readThreadMessage(StoreReader& reader, int64_t recordPosition,
                        ThreadMessageItem& item) {
   LentThreadMessage lent;
   std::optional<RecordText> text = lendFields(reader, recordPosition, lent);
@@ -54,7 +54,7 @@ ThreadItem::ThreadItem(StoreReader& reader, const StoreHeader& header, ThreadTab
     : reader_(reader), header_(header), table_(std::move(table)) {}
 
 void ThreadItem::findRecordEnds() {
-  const std::vector<int32_t>& positions = table_.recordPosition;
+  const std::vector<int64_t>& positions = table_.recordPosition;
   recordEnds_.clear();
   recordEnds_.reserve(positions.size());
   if (std::is_sorted(positions.begin(), positions.end())) {
@@ -69,16 +69,16 @@ void ThreadItem::findRecordEnds() {
     }
     return;
   }
-  std::vector<int32_t> inFile = positions;
+  std::vector<int64_t> inFile = positions;
   std::sort(inFile.begin(), inFile.end());
-  for (int32_t position : positions) {
+  for (int64_t position : positions) {
     auto next = std::upper_bound(inFile.begin(), inFile.end(), position);
     recordEnds_.push_back(next == inFile.end() ? reader_.size() : *next);
   }
 }
 
 void ThreadItem::fetchFrom(size_t entry) {
-  const std::vector<int32_t>& positions = table_.recordPosition;
+  const std::vector<int64_t>& positions = table_.recordPosition;
   if (recordEnds_.size() != positions.size()) findRecordEnds();
   int64_t start = positions[entry];
   int64_t end = recordEnds_[entry];
@@ -102,7 +102,14 @@ const LentThreadMessage* ThreadItem::messageInPlace(size_t entry) {
   if (!text) return nullptr;
   int64_t loads = reader_.windowLoads();
   reader_.seek(position + text->at());
-  lent_.text = lendMessageBody(reader_, text->length, message_.text);
+  int32_t length = text->length;
+  if (!table_.damage.cuts.empty()) {
+    if (const CutText* cut = table_.damage.cutOf(position)) {
+      length = static_cast<int32_t>(
+          std::clamp<int64_t>(cut->endsAt - (position + text->at()), 0, length));
+    }
+  }
+  lent_.text = lendMessageBody(reader_, length, message_.text);
   if (reader_.windowLoads() != loads) {
     // The text did not lie in the window whole, so it was read into the
     // thread's copy, and the strings lent from the window before it was

@@ -23,7 +23,7 @@ struct StoreHeader;
 // Decodes the record at `recordPosition` into `message`, whose strings keep
 // their storage from the message before; false when not even its first
 // length can be read any more.
-bool readThreadMessage(StoreReader& reader, int32_t recordPosition,
+bool readThreadMessage(StoreReader& reader, int64_t recordPosition,
                        ThreadMessageItem& message);
 
 class ThreadItem {
@@ -37,7 +37,8 @@ class ThreadItem {
   // they are lent from the reader's window where the record lies there
   // whole (else from the thread's copy of the message) until the next call,
   // with the reader's rule for the text: bytes changed in it are put back
-  // before then. Null when the record can no longer be read.
+  // before then. A text that recovery ended early (the table's damage)
+  // ends there. Null when the record can no longer be read.
   const LentThreadMessage* messageInPlace(size_t entry);
 
  private:

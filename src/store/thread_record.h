@@ -20,6 +20,10 @@
 // are one place; the view gives both, and tells whether they differ, which
 // a sound record never does.
 //
+// It also tells the signs that a record cannot be sound (store_damage.h):
+// the thread scan checks every record it walks, and recovery looks with
+// the same rules for the next record that is sound.
+//
 // Bytes past the file's end read as zeros, and a string the end cuts keeps
 // the bytes present, as StoreReader's field reads give them. A view made
 // over the bytes the window holds may end before the file does: holds()
@@ -38,6 +42,7 @@
 #include <string_view>
 
 #include "store/byte_order.h"
+#include "store/store_damage.h"
 #include "store/store_reader.h"
 
 namespace kestron {
@@ -87,6 +92,10 @@ class ThreadRecord {
   // The most bytes the fields up to the text can take: the fixed part,
   // four strings of 255 bytes, the flags and the text length.
   static constexpr int64_t kLongestFields = kFirstStringAt + 4 * 256 + 1 + 2;
+  // The header lengths a sound record can state: the fixed part, the four
+  // length bytes and the flags, with strings of 0 up to 255 bytes each.
+  static constexpr int16_t kShortestHeader = kFirstStringAt + 4 + 1;
+  static constexpr int16_t kLongestHeader = kShortestHeader + 4 * 255;
 
   // The record whose first bytes are `bytes` (a window's, from the
   // record's first byte on) in a file that has `inFile` bytes from there
@@ -190,10 +199,56 @@ class ThreadRecord {
     return headerLength() != text.lengthAt;
   }
 
+  // The first sign that the record cannot be sound: the header length
+  // against the strings first, then the text length. The numbers are
+  // never one: any signed value is a message number the tree can place
+  // (0 and negative ones too), and a parent that names no message of the
+  // thread is cut as any parent outside it is; None for a sound record, TextCut for
+  // one whose fields are sound and whose text the file's end cuts.
+  // Nullopt when the view ends before the fields while the file goes on
+  // (a view made with at(..., kLongestFields) always decides).
+  std::optional<DamageSign> sign() const {
+    if (!holds(2)) return undecided();
+    const int16_t length = headerLength();
+    if (length < kShortestHeader || length > kLongestHeader) {
+      return DamageSign::RecordLengthsDisagree;
+    }
+    // The strings must end where the header length puts the flags.
+    int64_t at = kFirstStringAt;
+    for (int i = 0; i < 4; ++i) {
+      if (at >= length) return DamageSign::RecordLengthsDisagree;
+      if (at >= held_) return held_ == inFile_ ? DamageSign::RecordCut : undecided();
+      at += 1 + static_cast<int64_t>(bytes_[at]);
+    }
+    if (length != at + 1) return DamageSign::RecordLengthsDisagree;
+    // The flags at `at`, the text length behind them.
+    if (at + 3 > held_) return held_ == inFile_ ? DamageSign::RecordCut : undecided();
+    const int16_t textLength = littleEndian16(bytes_ + at + 1);
+    if (textLength < 0) return DamageSign::TextLengthNegative;
+    if (at + 3 + textLength > inFile_) return DamageSign::TextCut;
+    return DamageSign::None;
+  }
+  // Where a record whose fields are sound ends by its lengths, from its
+  // first byte: behind the header length, the text length and the text.
+  int64_t statedEnd() const {
+    const int16_t length = headerLength();
+    return length + 2 + value16(length);
+  }
+  // Whether the posting time is a clock reading (or all zeros, no time):
+  // second and minute 0 to 59, hour 0 to 23, day 0 to 31, month 0 to 12.
+  // Not a sign of damage (the format does not forbid other bytes), but a
+  // record found by searching whose successor cannot confirm it must show
+  // one.
+  bool postedIsClockReading() const {
+    const StoreTimestamp t = posted();
+    return t[0] <= 59 && t[1] <= 59 && t[2] <= 23 && t[3] <= 31 && t[4] <= 12;
+  }
+
  private:
   // The same walk where the fields run past the bytes held: decided with
   // zeros when the file ends there, else not at all.
   std::optional<RecordText> fieldsPastTheBytes(LentThreadMessage& message) const;
+  static std::optional<DamageSign> undecided() { return std::nullopt; }
   uint8_t byteAt(int64_t at) const {
     return at >= 0 && at < held_ ? bytes_[at] : uint8_t{0};
   }

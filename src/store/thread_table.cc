@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
+#include <utility>
 
+#include "store/byte_order.h"
 #include "store/store_reader.h"
 #include "store/thread_record.h"
 
@@ -22,7 +26,7 @@ constexpr int64_t kRecordHeadBytes = 256;
 // The record fields the scan keeps for one distinct message.
 struct ScannedRecord {
   int32_t messageNumber;
-  int32_t recordPosition;
+  int64_t recordPosition;
   int32_t parentNumber;
 };
 
@@ -58,30 +62,57 @@ class NumberSet {
 struct ScanResult {
   std::vector<ScannedRecord> records;
   bool tooManyMessages = false;
+  ThreadDamage damage;
 };
 
-// Steps over the preamble; false when its length is negative, which leaves
-// the thread without records.
-bool skipPreamble(StoreReader& reader) {
-  int16_t length = reader.read16();
-  if (length < 0) return false;
-  reader.skip(length);
-  return true;
+// The record at `start` with its signs decided: as the window holds it
+// where that decides them, else with its longest fields loaded.
+ThreadRecord decidedRecord(StoreReader& reader, int64_t start) {
+  ThreadRecord record = ThreadRecord::inWindow(reader, start);
+  if (record.sign()) return record;
+  return ThreadRecord::at(reader, start, ThreadRecord::kLongestFields);
 }
 
-// Walks the records from offset to offset, keeping the first record of each
-// message number. A negative length, or one that would not move the walk
-// forward, ends it after the record in hand. Each record is decoded where
-// the reader's window holds it; the reader is left behind the last field
-// the walk took, as reads of those fields would leave it.
-ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
-  ScanResult result;
-  if (!skipPreamble(reader)) return result;
+// Whether a record with this sign has fields that can be sound.
+bool soundFields(DamageSign sign) {
+  return sign == DamageSign::None || sign == DamageSign::TextCut;
+}
+
+// Where the thread's first record starts, or nullopt when the preamble
+// leaves none; notes a preamble that cannot be sound. The reader stands on
+// the preamble's length.
+std::optional<int64_t> skipPreamble(StoreReader& reader, int64_t fileLength,
+                                    ThreadDamage& damage) {
+  const int64_t at = reader.position();
+  int16_t length = reader.read16();
+  if (reader.atEnd()) {
+    damage.first.note(DamageSign::PreambleCut, fileLength);
+    return std::nullopt;
+  }
+  if (length < 0) {
+    damage.first.note(DamageSign::PreambleNegative, at);
+    return std::nullopt;
+  }
+  reader.skip(length);
+  if (at + 2 + length > fileLength) {
+    damage.first.note(DamageSign::PreambleCut, fileLength);
+    return std::nullopt;
+  }
+  return reader.position();
+}
+
+// The plain walk: from offset to offset as the records' lengths lead it,
+// keeping the first record of each message number. A negative length, or
+// one that would not move the walk forward, ends it after the record in
+// hand. Each record is decoded where the reader's window holds it, and
+// checked for damage until the first sign; the reader is left behind the
+// last field the walk took, as reads of those fields would leave it.
+void walkRecords(StoreReader& reader, int64_t fileLength, int64_t start,
+                 ScanResult& result) {
   NumberSet seen;
-  result.records.reserve(64);
-  int64_t start = reader.position();
   // Where the last field the walk took ends.
   int64_t readTo = start;
+  bool checking = !result.damage.first.found();
   while (true) {
     ThreadRecord record = ThreadRecord::inWindow(reader, start);
     if (!record.holds(ThreadRecord::kHeadBytes)) {
@@ -91,6 +122,18 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
       readTo = start + 2;
       break;
     }
+    if (checking) {
+      std::optional<DamageSign> sign = record.sign();
+      if (!sign) {
+        record = ThreadRecord::at(reader, start, ThreadRecord::kLongestFields);
+        sign = record.sign();
+      }
+      if (*sign != DamageSign::None) {
+        result.damage.first.note(*sign,
+                                 *sign == DamageSign::TextCut ? fileLength : start);
+        checking = false;
+      }
+    }
     const ThreadRecord::Head head = record.head();
     if (seen.insert(head.messageNumber)) {
       if (result.records.size() >= static_cast<size_t>(kMaximumThreadMessages)) {
@@ -99,8 +142,7 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
         readTo = start + ThreadRecord::kHeadBytes;
         break;
       }
-      result.records.push_back(
-          {head.messageNumber, static_cast<int32_t>(start), head.parentNumber});
+      result.records.push_back({head.messageNumber, start, head.parentNumber});
     }
     const int16_t headerLength = head.headerLength;
     if (headerLength < 0) {
@@ -122,6 +164,226 @@ ScanResult scanRecords(StoreReader& reader, int64_t fileLength) {
     start = next;
   }
   reader.seek(std::min(readTo, reader.size()));
+}
+
+// Whether a record found at `start` by searching is one: its fields are
+// sound, and so are those of the record its lengths lead to, or it ends
+// exactly where the file does. One that nothing behind it confirms (the
+// file's end cuts its text, or damage follows it) is taken when it also
+// reads as a message: its posting time a clock reading, its number above
+// 0, its parent none or another message of a number of 0 or more.
+bool confirmed(StoreReader& reader, int64_t fileLength, int64_t start,
+               const ThreadRecord& record, DamageSign sign) {
+  const ThreadRecord::Head head = record.head();
+  const bool readsAsMessage = record.postedIsClockReading() && head.messageNumber > 0 &&
+                              head.parentNumber >= 0 &&
+                              head.parentNumber != head.messageNumber;
+  if (sign == DamageSign::TextCut) return readsAsMessage;
+  const int64_t end = start + record.statedEnd();
+  if (end == fileLength) return true;
+  if (fileLength - end >= 2 && soundFields(*decidedRecord(reader, end).sign())) {
+    return true;
+  }
+  return readsAsMessage;
+}
+
+// The first position from `from` on where a confirmed record starts, or
+// nullopt when none does before the file's end. Most positions are told
+// by their first two bytes: a header length a sound record cannot state.
+std::optional<int64_t> nextSoundRecord(StoreReader& reader, int64_t fileLength,
+                                       int64_t from) {
+  int64_t at = from;
+  while (fileLength - at >= 2) {
+    std::span<const uint8_t> held = reader.bytesAt(at, ThreadRecord::kLongestFields);
+    if (held.size() < 2) return std::nullopt;  // a read failed; the reader knows
+    // Positions whose fields the held bytes decide: all of them where the
+    // bytes reach the file's end.
+    const bool toTheEnd = at + static_cast<int64_t>(held.size()) >= fileLength;
+    if (!toTheEnd && static_cast<int64_t>(held.size()) < ThreadRecord::kLongestFields) {
+      return std::nullopt;
+    }
+    const size_t last =
+        toTheEnd ? held.size() - 2 : held.size() - ThreadRecord::kLongestFields;
+    const int64_t loads = reader.windowLoads();
+    size_t i = 0;
+    for (; i <= last; ++i) {
+      const int16_t length = littleEndian16(held.data() + i);
+      if (length < ThreadRecord::kShortestHeader ||
+          length > ThreadRecord::kLongestHeader) {
+        continue;
+      }
+      const int64_t start = at + static_cast<int64_t>(i);
+      const ThreadRecord record(held.subspan(i), fileLength - start);
+      const DamageSign sign = *record.sign();
+      if (!soundFields(sign)) continue;
+      if (confirmed(reader, fileLength, start, record, sign)) return start;
+      // The look at the record behind may have moved the window.
+      if (reader.windowLoads() != loads) {
+        ++i;
+        break;
+      }
+    }
+    at += static_cast<int64_t>(std::max<size_t>(i, 1));
+  }
+  return std::nullopt;
+}
+
+// Where the remains of a record that the damage cut into begin, behind
+// the text at `textAt` of the last sound record and in front of the next
+// sound record at `next`: a text length whose text ends exactly at `next`
+// (the text of a record whose head the damage cut), behind its flags and,
+// where they survived, its four strings. Returns the first byte of those
+// remains (where a walk of four strings ends at the flags, else the
+// flags), or nullopt when there is no such length. The remains can only
+// begin inside that text, so a length is looked for no further behind it
+// than the longest fields reach.
+std::optional<int64_t> remainsOfRecord(StoreReader& reader, int64_t textAt,
+                                       int64_t textEnd, int64_t next) {
+  const int64_t reach = std::min(next, textEnd + ThreadRecord::kLongestFields) - textAt;
+  if (reach < 3) return std::nullopt;
+  // The window may hold more than that: only those bytes are looked at.
+  std::span<const uint8_t> bytes = reader.bytesAt(textAt, reach);
+  const int64_t held = std::min<int64_t>(static_cast<int64_t>(bytes.size()), reach);
+  int64_t lengthAt = -1;
+  for (int64_t i = 1; i + 2 <= held; ++i) {
+    const int16_t length = littleEndian16(bytes.data() + i);
+    if (length >= 0 && textAt + i + 2 + length == next) {
+      lengthAt = i;
+      break;
+    }
+  }
+  if (lengthAt < 0) return std::nullopt;
+  const int64_t flagsAt = lengthAt - 1;
+  // The last start of four strings that end at the flags: positions inside
+  // the strings overshoot them.
+  for (int64_t from = flagsAt - 4; from >= 0 && from >= flagsAt - 4 * 256; --from) {
+    int64_t at = from;
+    int strings = 0;
+    for (; strings < 4 && at < flagsAt; ++strings) {
+      at += 1 + bytes[static_cast<size_t>(at)];
+    }
+    if (strings == 4 && at == flagsAt) return textAt + from;
+  }
+  return textAt + flagsAt;
+}
+
+// The bytes [at, at + count) skipped behind the record at `afterRecord`.
+void noteSkipped(ThreadDamage& damage, int64_t afterRecord, int64_t at, int64_t count) {
+  if (count <= 0) return;
+  if (!damage.skipped.empty() && damage.skipped.back().afterRecord == afterRecord) {
+    damage.skipped.back().count += count;
+    ++damage.skipped.back().places;
+    return;
+  }
+  damage.skipped.push_back({afterRecord, at, count, 1});
+}
+
+// The last sound record the recovering walk took.
+struct SoundRecord {
+  int64_t start = 0;
+  int64_t textAt = 0;
+  int64_t statedEnd = 0;
+  bool shown = false;  // in the table: the first record of its number
+};
+
+// The recovering walk: every sound record once, the damage between them
+// skipped. A search for the next sound record starts in the text of the
+// last sound record (whose stated length may have been raised, or whose
+// text lost bytes, so that the next record begins inside it), or at the
+// preamble's first byte. Each position is searched at most once, so the
+// walk is as long as the file.
+void recoverRecords(StoreReader& reader, int64_t fileLength,
+                    std::optional<int64_t> firstRecord, int64_t preambleData,
+                    ScanResult& result) {
+  ThreadDamage& damage = result.damage;
+  NumberSet seen;
+  std::optional<SoundRecord> last;
+  int64_t lastShown = -1;
+  // Resynchronises behind damage met at `missed` (where the walk stood):
+  // the next sound record, or nullopt at the file's end. The last sound
+  // record's text ends at the record found, or before the remains of one
+  // the damage cut into; the bytes up to the record found are skipped.
+  auto resync = [&](int64_t missed) -> std::optional<int64_t> {
+    std::optional<int64_t> found =
+        nextSoundRecord(reader, fileLength, last ? last->textAt : preambleData);
+    const int64_t to = found ? *found : fileLength;
+    if (!last) {
+      noteSkipped(damage, lastShown, missed, to - missed);
+      return found;
+    }
+    int64_t textEnd = std::min(last->statedEnd, to);
+    if (found) {
+      std::optional<int64_t> remains =
+          remainsOfRecord(reader, last->textAt, textEnd, *found);
+      if (remains && *remains < textEnd) textEnd = *remains;
+    }
+    if (last->shown && textEnd < last->statedEnd) {
+      if (textEnd == fileLength) {
+        damage.cuts.push_back(
+            {last->start, textEnd, last->statedEnd - fileLength, false});
+      } else {
+        damage.cuts.push_back({last->start, textEnd, 0, true});
+      }
+    }
+    noteSkipped(damage, lastShown, textEnd, to - textEnd);
+    return found;
+  };
+  std::optional<int64_t> at = firstRecord;
+  if (!at) at = resync(preambleData);
+  while (at && fileLength - *at >= 2) {
+    const int64_t start = *at;
+    const ThreadRecord record = decidedRecord(reader, start);
+    const DamageSign sign = *record.sign();
+    if (!soundFields(sign)) {
+      damage.first.note(sign, start);
+      at = resync(start);
+      continue;
+    }
+    const ThreadRecord::Head head = record.head();
+    const bool shown = seen.insert(head.messageNumber);
+    if (shown) {
+      if (result.records.size() >= static_cast<size_t>(kMaximumThreadMessages)) {
+        result.tooManyMessages = true;
+        result.records.clear();
+        return;
+      }
+      result.records.push_back({head.messageNumber, start, head.parentNumber});
+      lastShown = start;
+    }
+    last = SoundRecord{start, start + head.headerLength + 2, start + record.statedEnd(),
+                       shown};
+    if (sign == DamageSign::TextCut) {
+      // A raised text length, or a file cut inside the text: a sound
+      // record inside the text tells the first.
+      at = resync(last->statedEnd);
+      if (at) {
+        damage.first.note(DamageSign::TextOverlapsRecord, last->textAt - 2);
+      } else {
+        damage.first.note(DamageSign::TextCut, fileLength);
+      }
+      continue;
+    }
+    // A long text is stepped over, as the plain walk does.
+    if (last->statedEnd - last->textAt > kReadThroughLimit) {
+      reader.readAhead(last->statedEnd, kRecordHeadBytes);
+    }
+    at = last->statedEnd;
+  }
+  reader.seek(reader.size());
+}
+
+ScanResult scanRecords(StoreReader& reader, int64_t fileLength, ScanMode mode) {
+  ScanResult result;
+  // The common header's strings came up short: the file ends inside them.
+  if (reader.endMet()) result.damage.first.note(DamageSign::HeaderCut, fileLength);
+  const int64_t preambleAt = reader.position();
+  std::optional<int64_t> first = skipPreamble(reader, fileLength, result.damage);
+  result.records.reserve(64);
+  if (mode == ScanMode::Recover) {
+    recoverRecords(reader, fileLength, first, preambleAt + 2, result);
+  } else if (first) {
+    walkRecords(reader, fileLength, *first, result);
+  }
   return result;
 }
 
@@ -180,10 +442,34 @@ void resolveParentsAndCountReplies(ThreadTable& table) {
   }
 }
 
+// Whether a recovering walk from `dataAt` finds a sound record that the
+// plain walk's `records` lack; the reader's position is kept.
+bool recoveryFindsMore(StoreReader& reader, int64_t fileLength, int64_t dataAt,
+                       const std::vector<ScannedRecord>& records) {
+  const int64_t position = reader.position();
+  reader.seek(dataAt);
+  ScanResult recovered = scanRecords(reader, fileLength, ScanMode::Recover);
+  reader.seek(position);
+  std::vector<int64_t> plain;
+  plain.reserve(records.size());
+  for (const ScannedRecord& r : records) plain.push_back(r.recordPosition);
+  std::sort(plain.begin(), plain.end());
+  for (const ScannedRecord& r : recovered.records) {
+    if (!std::binary_search(plain.begin(), plain.end(), r.recordPosition)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength, bool indexOnly) {
-  ScanResult scan = scanRecords(reader, fileLength);
+ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength, bool indexOnly,
+                            ScanMode mode) {
+  const int64_t dataAt = reader.position();
+  ScanResult scan = scanRecords(reader, fileLength, mode);
+  if (mode == ScanMode::Plain && scan.damage.first.found() && !scan.tooManyMessages) {
+    scan.damage.recoveryFindsMore =
+        recoveryFindsMore(reader, fileLength, dataAt, scan.records);
+  }
   ThreadScan result;
   if (scan.tooManyMessages) {
     result.tooManyMessages = true;
@@ -191,9 +477,35 @@ ThreadScan buildThreadTable(StoreReader& reader, int64_t fileLength, bool indexO
   }
   if (!indexOnly) sortByNumber(scan.records);
   result.table = tableFromRecords(scan.records);
+  result.table.damage = std::move(scan.damage);
   if (indexOnly) return result;
   resolveParentsAndCountReplies(result.table);
   return result;
+}
+
+int64_t ThreadDamage::skippedBytes() const {
+  int64_t bytes = 0;
+  for (const SkippedBytes& s : skipped) bytes += s.count;
+  return bytes;
+}
+
+int32_t ThreadDamage::skippedPlaces() const {
+  int32_t places = 0;
+  for (const SkippedBytes& s : skipped) places += s.places;
+  return places;
+}
+
+const SkippedBytes* ThreadDamage::skippedAfter(int64_t record) const {
+  auto found = std::lower_bound(
+      skipped.begin(), skipped.end(), record,
+      [](const SkippedBytes& s, int64_t r) { return s.afterRecord < r; });
+  return found != skipped.end() && found->afterRecord == record ? &*found : nullptr;
+}
+
+const CutText* ThreadDamage::cutOf(int64_t record) const {
+  auto found = std::lower_bound(cuts.begin(), cuts.end(), record,
+                                [](const CutText& c, int64_t r) { return c.record < r; });
+  return found != cuts.end() && found->record == record ? &*found : nullptr;
 }
 
 int32_t findMessage(const ThreadTable& table, int32_t number) {

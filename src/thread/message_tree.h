@@ -17,7 +17,7 @@ class TextWriter;
 struct TreeSlot {
   int32_t messageNumber = 0;
   int32_t parentNumber = 0;  // the table's resolved parent, 0 for none
-  int32_t recordPosition = 0;
+  int64_t recordPosition = 0;
   int16_t replyCount = 0;
   int32_t depth = 0;               // 0 for a root, else the depth of its parent plus 1
   int32_t storedParentNumber = 0;  // the parent its record names

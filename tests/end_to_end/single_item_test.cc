@@ -193,13 +193,17 @@ TEST(EnsStoryDocument, NoEmptyLineBeforeTheText) {
 
 TEST(SingleItemDocuments, TruncatedFilesConvertWhatWasRead) {
   // Every prefix of a store file that keeps the 31 header bytes converts
-  // without reading past its end.
+  // without reading past its end, and is named as cut where it ends.
   std::string full = buildEmail(workedExampleEmail());
   for (size_t length = 31; length < full.size(); ++length) {
     MemoryHost host;
     host.addFile("CUT.DAT", full.substr(0, length));
     std::string console = consoleAfterBanner(runInMemory(host, "CUT.DAT"));
-    EXPECT_EQ(console.find("**ERROR**"), std::string::npos) << length;
+    EXPECT_NE(console.find("**ERROR** CUT.DAT is damaged at byte " +
+                           std::to_string(length) + " "),
+              std::string::npos)
+        << length << console;
+    EXPECT_NE(console.find("(the file ends inside"), std::string::npos) << length;
     EXPECT_TRUE(host.hasFile("CUT.TXT")) << length;
     EXPECT_EQ(host.file("CUT.DAT"), full.substr(0, length));
   }

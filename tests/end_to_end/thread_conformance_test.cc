@@ -223,6 +223,13 @@ std::string recordBlock(int32_t number) {
 const std::string kZeroRecordBlock =
     crlfLines({"#0", "From: , ", "To:   ", "", "", "", ""});
 
+// Two bytes behind the last record are a record whose lengths cannot be
+// sound: the file is named damaged there. A single byte is no record and
+// not looked at.
+const std::string kTwoBytesBehindDamaged =
+    "**ERROR** THREAD.DAT is damaged at byte 167 (a record's lengths disagree); "
+    "\r\nconverted as far as it could be read\r\n";
+
 TEST(ThreadConformance, WalkEndsUnlessTwoBytesFollowTheRecord) {
   struct Case {
     const char* name;
@@ -230,17 +237,19 @@ TEST(ThreadConformance, WalkEndsUnlessTwoBytesFollowTheRecord) {
     std::string behind;
     std::string count;
     std::string messages;
+    std::string damage;
   };
   for (const Case& c :
-       std::vector<Case>{{"length 167", 9, "", "1", recordBlock(9)},
-                         {"length 168", 9, "\x41", "1", recordBlock(9)},
+       std::vector<Case>{{"length 167", 9, "", "1", recordBlock(9), ""},
+                         {"length 168", 9, "\x41", "1", recordBlock(9), ""},
                          {"length 169", 9, std::string("\x05\x00", 2), "2",
-                          kZeroRecordBlock + recordBlock(9)},
+                          kZeroRecordBlock + recordBlock(9), kTwoBytesBehindDamaged},
                          {"length 169 after a message 0", 0, std::string("\x05\x00", 2),
-                          "1", recordBlock(0)}}) {
+                          "1", recordBlock(0), kTwoBytesBehindDamaged}}) {
     MemoryHost host;
     std::string console = convert(host, recordAtHundred(c.number, c.behind), "/T");
-    EXPECT_EQ(console, identification("Total messages: " + c.count + " ")) << c.name;
+    EXPECT_EQ(console, identification("Total messages: " + c.count + " ") + c.damage)
+        << c.name;
     std::string tree =
         c.count == "2"
             ? crlfLines({"Message tree", "------------", "", "0", "9 ", "", ""})
@@ -269,7 +278,10 @@ TEST(ThreadConformance, DocumentReadsTheFieldsInSequence) {
   appendThreadRecord(out, message(2, 1));
   MemoryHost host;
   std::string console = convert(host, out.bytes(), "");
-  EXPECT_EQ(console, identification("Total messages: 2 "));
+  // A header length the strings do not fill names the file damaged.
+  EXPECT_EQ(console, identification("Total messages: 2 ") +
+                         "**ERROR** THREAD.DAT is damaged at byte 53 (a record's lengths "
+                         "disagree); \r\nconverted as far as it could be read\r\n");
   EXPECT_EQ(host.file("THREAD.TXT"), headerLines("2") +
                                          crlfLines({"#1   1 Reply", "From: , ",
                                                     "To:   ", "", "ab\x04wxyz", "", ""}) +
@@ -298,7 +310,11 @@ TEST(ThreadConformance, AHeaderLengthShortOfTheStringsEndsTheWalk) {
   appendThreadRecord(out, message(2, 1));
   MemoryHost host;
   std::string console = convert(host, out.bytes(), "");
-  EXPECT_EQ(console, identification("Total messages: 1 "));
+  // The file is named damaged, and /R would find the second message.
+  EXPECT_EQ(console, identification("Total messages: 1 ") +
+                         "**ERROR** THREAD.DAT is damaged at byte 53 (a record's lengths "
+                         "disagree); \r\nconverted as far as it could be read, /R "
+                         "recovers more\r\n");
   EXPECT_EQ(host.file("THREAD.TXT"),
             headerLines("1") +
                 crlfLines({"#1", "From: Ann, ", "To:   All, ab", "", "Hi", "", ""}));

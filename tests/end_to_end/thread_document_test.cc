@@ -260,7 +260,8 @@ TEST(ThreadDocument, TreeOrderWritesUnreachedMessagesAtTheEnd) {
 }
 
 // A negative text length ends the scan: the record itself is written (its
-// fields are read one after another, its text is empty), later ones are not.
+// fields are read one after another, its text is empty), later ones are
+// not. The file is named damaged there, and /R would find message 3.
 TEST(ThreadDocument, NegativeTextLengthEndsTheThreadAfterItsRecord) {
   Thread thread;
   thread.header = gardening();
@@ -269,7 +270,10 @@ TEST(ThreadDocument, NegativeTextLengthEndsTheThreadAfterItsRecord) {
   thread.messages = {message(1, 0, "a"), broken, message(3, 0, "c")};
   MemoryHost host;
   std::string console = convert(host, thread, "/TO");
-  EXPECT_EQ(console, threadConsole("Total messages: 2 "));
+  EXPECT_EQ(console, threadConsole("Total messages: 2 ") +
+                         "**ERROR** THREAD.DAT is damaged at byte 106 (a negative text "
+                         "length); \r\nconverted as far as it could be read, /R "
+                         "recovers more\r\n");
   std::string document = host.file("THREAD.TXT");
   EXPECT_EQ(messageLines(document),
             (std::vector<std::string>{"#1   1 Reply", "#2   Reply to #1"}));

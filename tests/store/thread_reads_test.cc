@@ -90,7 +90,7 @@ ReadCount readThread(const std::string& bytes, bool shuffled) {
       std::swap(table.replyCount[k - 1], table.replyCount[other]);
     }
   }
-  std::vector<int32_t> positions = scan.table.recordPosition;
+  std::vector<int64_t> positions = scan.table.recordPosition;
   ThreadItem thread(reader, *header, std::move(scan.table));
 
   auto fresh = host.openInput("T.DAT");

@@ -22,7 +22,7 @@ ThreadMessage message(int32_t number, int32_t parent) {
 
 // Records without strings or text take 38 bytes; after the empty preamble
 // the record k (from 0) starts at 2 + 38 k.
-int32_t plainRecordOffset(int32_t k) { return 2 + 38 * k; }
+int64_t plainRecordOffset(int64_t k) { return 2 + 38 * k; }
 
 TEST(ThreadScan, FirstRecordOfANumberWinsAndTheRestAreSteppedOver) {
   std::string data =
@@ -33,7 +33,7 @@ TEST(ThreadScan, FirstRecordOfANumberWinsAndTheRestAreSteppedOver) {
     EXPECT_EQ(table.messageNumber, (std::vector<int32_t>{5, 7, 8}));
     EXPECT_EQ(table.parentNumber, (std::vector<int32_t>{0, 5, 5}));
     EXPECT_EQ(table.recordPosition,
-              (std::vector<int32_t>{plainRecordOffset(0), plainRecordOffset(1),
+              (std::vector<int64_t>{plainRecordOffset(0), plainRecordOffset(1),
                                     plainRecordOffset(3)}));
   }
 }
@@ -46,7 +46,7 @@ TEST(ThreadScan, SortsByNumberAndEachEntryKeepsItsOwnRecord) {
           .table;
   EXPECT_EQ(table.messageNumber, (std::vector<int32_t>{-4, 0, 10, 11, 12}));
   EXPECT_EQ(table.recordPosition,
-            (std::vector<int32_t>{plainRecordOffset(3), plainRecordOffset(4),
+            (std::vector<int64_t>{plainRecordOffset(3), plainRecordOffset(4),
                                   plainRecordOffset(1), plainRecordOffset(2),
                                   plainRecordOffset(0)}));
 }
@@ -155,13 +155,13 @@ TEST(ThreadScan, PreambleIsSteppedOver) {
   empty.i16(0);
   appendThreadRecord(empty, message(1, 0));
   EXPECT_EQ(scanThread(empty.bytes(), false).table.recordPosition,
-            (std::vector<int32_t>{2}));
+            (std::vector<int64_t>{2}));
 
   ByteBuilder five;
   five.i16(5).raw("abcde");
   appendThreadRecord(five, message(1, 0));
   EXPECT_EQ(scanThread(five.bytes(), false).table.recordPosition,
-            (std::vector<int32_t>{7}));
+            (std::vector<int64_t>{7}));
 }
 
 TEST(ThreadScan, DataEndingAtOrInsideThePreambleGivesNoMessages) {

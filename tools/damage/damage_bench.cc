@@ -443,10 +443,11 @@ std::string listLine(const DamagedItem& file, size_t set, const RunTally& t,
     const ThreadOutcome& o = t.thread;
     std::snprintf(line, sizeof line,
                   "%s set%zu: %s, %s; exit %d%s; untouched %d, rescued %d, other %d, "
-                  "misattributed %d, made up %d\n",
+                  "misattributed %d (of all %d), made up %d\n",
                   file.fileName.c_str(), set, describe(file.damage).c_str(),
                   reachName(file.reach), ran.status, named ? ", named" : "", o.untouched,
-                  o.rescued, o.ownHeaderOtherText, o.misattributedUntouched, o.madeUp);
+                  o.rescued, o.ownHeaderOtherText, o.misattributedUntouched,
+                  o.misattributed, o.madeUp);
   } else {
     const MailOutcome& o = t.mail;
     std::snprintf(line, sizeof line,

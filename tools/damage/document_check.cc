@@ -212,10 +212,63 @@ bool consoleNames(std::string_view console, std::string_view fileName) {
   return false;
 }
 
+bool isDamageNote(std::string_view line) {
+  if (line.size() < 3 || line.front() != '[' || line.back() != ']') return false;
+  std::string_view note = line.substr(1, line.size() - 2);
+  size_t at = 0;
+  int64_t number = 0;
+  if (take(note, at, "text ends at byte ")) {
+    return readNumber(note, at, number, false) &&
+           note.substr(at) == ", short of its stated length";
+  }
+  if (!readNumber(note, at, number, false)) return false;
+  if (take(note, at, " byte missing: ") || take(note, at, " bytes missing: ")) {
+    return note.substr(at) == "the file ends inside this text";
+  }
+  if (!take(note, at, " damaged byte skipped ") &&
+      !take(note, at, " damaged bytes skipped ")) {
+    return false;
+  }
+  if (take(note, at, "in ")) {
+    if (!readNumber(note, at, number, false) || !take(note, at, " places from byte ")) {
+      return false;
+    }
+  } else if (!take(note, at, "at byte ")) {
+    return false;
+  }
+  return readNumber(note, at, number, false) && at == note.size();
+}
+
+namespace {
+
+std::string withoutDamageNotes(std::string_view document) {
+  std::string out;
+  out.reserve(document.size());
+  size_t start = 0;
+  while (start < document.size()) {
+    size_t end = document.find('\n', start);
+    end = end == std::string_view::npos ? document.size() : end + 1;
+    std::string_view line = document.substr(start, end - start);
+    std::string_view bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) {
+      bare.remove_suffix(1);
+    }
+    if (!isDamageNote(bare)) out.append(line);
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace
+
 ThreadOutcome checkThreadDocument(const std::vector<ThreadMessageTruth>& messages,
                                   const std::vector<bool>& touched,
                                   const std::vector<bool>& behindDamage,
-                                  std::string_view document) {
+                                  std::string_view recovered) {
+  // The notes of a recovered document say where damage was; they belong
+  // to no message.
+  const std::string cleaned = withoutDamageNotes(recovered);
+  std::string_view document = cleaned;
   std::unordered_map<int64_t, int> byNumber;
   std::unordered_map<std::string, int> byMarker;
   for (size_t i = 0; i < messages.size(); ++i) {
@@ -360,7 +413,8 @@ ThreadOutcome checkThreadDocument(const std::vector<ThreadMessageTruth>& message
 MailOutcome checkMailDocument(const std::vector<MailPartTruth>& parts,
                               const std::vector<bool>& touched,
                               const std::vector<bool>& behindDamage,
-                              std::string_view document) {
+                              std::string_view recovered) {
+  const std::string document = withoutDamageNotes(recovered);
   std::string clean;
   clean.reserve(document.size());
   for (char c : document) {

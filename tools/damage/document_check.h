@@ -15,6 +15,9 @@
 // starts with the text of such a message under its sender, is that
 // message shown with its damage: neither made up nor someone else's.
 //
+// The lines a document recovered under /R shows where the damage was are
+// no message's text: they are left out before it is read back.
+//
 // In an e-mail document the part texts follow one another without a line
 // between them; each starts and ends with a marker word, so a part is
 // intact when its words stand in the document as whole words in their
@@ -87,6 +90,12 @@ std::optional<HeaderLine> parseHeaderLine(std::string_view line);
 // The text as the converter writes it, less what the filler may move:
 // markup codes resolved, NUL markers, blanks, TABs and line ends dropped.
 std::string comparableText(std::string_view text, bool resolveCodes);
+
+// True for a line a recovered document shows where damage was ("[412
+// damaged bytes skipped at byte 10532]", "[text ends at byte 5120, short
+// of its stated length]", "[93 bytes missing: the file ends inside this text]"); such
+// lines are left out before a document is read back.
+bool isDamageNote(std::string_view line);
 
 // True when an "**ERROR**" line of the console names the file.
 bool consoleNames(std::string_view console, std::string_view fileName);

@@ -1,11 +1,13 @@
 // Writes the sample store files shipped in samples/: one of each single-item
 // type and three forum threads (a small one, one whose replies branch and
-// leave the thread, and a large one of 300 messages). The output is fully
+// leave the thread, and a large one of 300 messages), and in samples/damaged/
+// the branching thread as a damaged disk gave it back. The output is fully
 // determined by this program, so the files can be regenerated and compared
 // byte for byte with the committed ones.
 //
 // Usage: make_samples DIRECTORY
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -152,7 +154,7 @@ std::string threadSample() {
   return kestron::testing::buildThread(thread);
 }
 
-std::string treeSample() {
+Thread treeThread() {
   Thread thread;
   thread.header.updated = stamp(0, 0, 22, 20, 3, 1996);
   thread.header.forumName = "Astronomy";
@@ -179,7 +181,27 @@ std::string treeSample() {
     thread.messages[i].posted =
         stamp(0, static_cast<int>(7 * i % 60), 20 + static_cast<int>(i / 4), 18, 3, 1996);
   }
-  return kestron::testing::buildThread(thread);
+  return thread;
+}
+
+std::string treeSample() { return kestron::testing::buildThread(treeThread()); }
+
+// The tree sample as a disk gave it back that read 64 bytes as zeros: they
+// cover the fields and the first bytes of the text of message 504.
+std::string damagedTreeSample() {
+  const Thread thread = treeThread();
+  std::string bytes = kestron::testing::buildThread(thread);
+  kestron::testing::ByteBuilder before;
+  kestron::testing::Header header = thread.header;
+  header.itemType = 3;
+  kestron::testing::appendHeader(before, header);
+  before.i16(0);
+  for (const ThreadMessage& m : thread.messages) {
+    if (m.number == 504) break;
+    kestron::testing::appendThreadRecord(before, m);
+  }
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(before.size()), 64, '\0');
+  return bytes;
 }
 
 const char* const kWords[] = {
@@ -316,7 +338,10 @@ int main(int argc, char** argv) {
       {"ARTICLE.DAT", articleSample()}, {"STORY.DAT", storySample()},
       {"THREAD.DAT", threadSample()},   {"TREE.DAT", treeSample()},
       {"LARGE.DAT", largeSample()},
+      {"damaged/TREE.DAT", damagedTreeSample()},
   };
+  std::error_code failed;
+  std::filesystem::create_directories(directory + "damaged", failed);
   for (const Sample& sample : samples) {
     if (!writeFile(directory + sample.name, sample.bytes)) {
       std::fprintf(stderr, "make_samples: cannot write %s%s\n", directory.c_str(),

@@ -14,7 +14,8 @@
 // The lines shown under "Console" and "File" begin with "    |"; an output
 // line that is not empty follows the bar after one blank. The example ends
 // at the first line of another form. Every example runs in a new temporary
-// directory holding copies of the sample store files; the commands go
+// directory holding copies of the sample store files (and of the folders
+// of samples beside them, such as damaged/); the commands go
 // through /bin/sh with the directory of the kestron binary first in PATH,
 // so they are exactly what a user types. Output and manual lines are
 // compared byte for byte; a line end is LF with an optional CR before it.
@@ -193,6 +194,9 @@ std::optional<RunResult> runExample(const Example& example, const fs::path& kest
   for (const fs::directory_entry& entry : fs::directory_iterator(samples)) {
     if (entry.path().extension() == ".DAT") {
       fs::copy_file(entry.path(), directory / entry.path().filename());
+    } else if (entry.is_directory()) {
+      fs::copy(entry.path(), directory / entry.path().filename(),
+               fs::copy_options::recursive);
     }
   }
   fs::path consolePath = work / "console";

@@ -110,6 +110,8 @@ struct Shape {
   // Where the text length stands by each reading, from the record's start.
   int64_t byHeader;
   int64_t byFields;
+  // The sign of damage the record shows where it lies whole in the file.
+  DamageSign sign = DamageSign::None;
 };
 
 std::vector<Shape> shapes() {
@@ -124,23 +126,28 @@ std::vector<Shape> shapes() {
 
   ThreadMessage longer = named(9);
   longer.headerLengthOverride = static_cast<int16_t>(h + 4);
-  all.push_back({"header length past the fields", longer, h + 4, h});
+  all.push_back({"header length past the fields", longer, h + 4, h,
+                 DamageSign::RecordLengthsDisagree});
 
   ThreadMessage shorter = named(10);
   shorter.headerLengthOverride = static_cast<int16_t>(h - 3);
-  all.push_back({"a string running past the header", shorter, h - 3, h});
+  all.push_back({"a string running past the header", shorter, h - 3, h,
+                 DamageSign::RecordLengthsDisagree});
 
   ThreadMessage inFixedPart = named(11);
   inFixedPart.headerLengthOverride = 12;
-  all.push_back({"header length inside the fixed fields", inFixedPart, 12, h});
+  all.push_back({"header length inside the fixed fields", inFixedPart, 12, h,
+                 DamageSign::RecordLengthsDisagree});
 
   ThreadMessage negativeHeader = named(12);
   negativeHeader.headerLengthOverride = -38;
-  all.push_back({"negative header length", negativeHeader, -38, h});
+  all.push_back({"negative header length", negativeHeader, -38, h,
+                 DamageSign::RecordLengthsDisagree});
 
   ThreadMessage negativeText = named(13);
   negativeText.textLengthOverride = -40;
-  all.push_back({"negative text length", negativeText, h, h});
+  all.push_back({"negative text length", negativeText, h, h,
+                 DamageSign::TextLengthNegative});
 
   ThreadMessage negativeNumbers = named(-5);
   negativeNumbers.parent = -2147483647 - 1;
@@ -186,7 +193,62 @@ TEST(ThreadRecord, EveryShapeReadsAsTheFieldsReadOneAfterAnother) {
     EXPECT_EQ(text->length, shape.message.textLengthOverride.value_or(
                                 static_cast<int16_t>(shape.message.text.size())))
         << shape.name;
+    EXPECT_EQ(record.sign(), shape.sign) << shape.name;
   }
+}
+
+// Cut anywhere, a sound record reads as cut where the file ends: inside
+// its fields (up to its text length), or inside its text; whole it is
+// sound. A negative text length is told once it is there. A record whose lengths disagree says so wherever the file ends,
+// once its header length and as many of its strings as tell it are there.
+TEST(ThreadRecord, TheSignOfARecordTheFileEndsInside) {
+  for (const Shape& shape : shapes()) {
+    ByteBuilder out;
+    appendThreadRecord(out, shape.message);
+    const std::string whole = out.bytes();
+    const int64_t textAt = shape.byFields + 2;
+    for (size_t end = 2; end <= whole.size(); ++end) {
+      std::optional<DamageSign> sign = viewOf(whole.substr(0, end), 0).sign();
+      ASSERT_TRUE(sign.has_value()) << shape.name << " cut at " << end;
+      const std::string where = shape.name + " cut at " + std::to_string(end);
+      if (shape.sign == DamageSign::RecordLengthsDisagree) {
+        EXPECT_TRUE(*sign == DamageSign::RecordLengthsDisagree ||
+                    *sign == DamageSign::RecordCut)
+            << where;
+        if (static_cast<int64_t>(end) >= textAt) {
+          EXPECT_EQ(*sign, DamageSign::RecordLengthsDisagree) << where;
+        }
+      } else if (static_cast<int64_t>(end) < textAt) {
+        EXPECT_EQ(*sign, DamageSign::RecordCut) << where;
+      } else if (end < whole.size() && shape.sign == DamageSign::None) {
+        EXPECT_EQ(*sign, DamageSign::TextCut) << where;
+      } else {
+        EXPECT_EQ(*sign, shape.sign) << where;
+      }
+    }
+  }
+}
+
+// A view whose bytes end before the file does decides the sign only from
+// what it holds: a header length no sound record states, or the whole of
+// the fields.
+TEST(ThreadRecord, AViewEndingBeforeTheFileDecidesOnlyWhatItHolds) {
+  const Shape sound = shapes()[0];
+  ByteBuilder out;
+  appendThreadRecord(out, sound.message);
+  const std::string bytes = out.bytes();
+  auto data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto inFile = static_cast<int64_t>(bytes.size()) + 1000;
+  EXPECT_FALSE(ThreadRecord(std::span<const uint8_t>(data, 1), inFile).sign());
+  EXPECT_FALSE(ThreadRecord(std::span<const uint8_t>(data, 40), inFile).sign());
+  EXPECT_EQ(ThreadRecord(std::span<const uint8_t>(data, bytes.size()), inFile).sign(),
+            DamageSign::None);
+  const std::string zeros(4, '\0');
+  EXPECT_EQ(ThreadRecord(std::span<const uint8_t>(
+                             reinterpret_cast<const uint8_t*>(zeros.data()), 4),
+                         inFile)
+                .sign(),
+            DamageSign::RecordLengthsDisagree);
 }
 
 // The sound record's text length is read where both readings put it; a
@@ -238,7 +300,7 @@ TEST(ThreadRecord, ARecordStartingPastTheEndHasNoBytes) {
 // The window of a reader told to load only a record's first bytes ends
 // inside the record while the file goes on: the view decides what it
 // holds and nothing behind, and a view made at the record holds it all.
-TEST(ThreadRecord, AViewEndingBeforeTheFileDecidesOnlyWhatItHolds) {
+TEST(ThreadRecord, ASignIsDecidedOnlyFromTheBytesHeld) {
   int64_t start = 0;
   const ThreadMessage m = named(7);
   std::string bytes = recordBetweenOthers(m, start);

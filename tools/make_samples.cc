@@ -337,8 +337,7 @@ int main(int argc, char** argv) {
       {"MAIL.DAT", mailSample()},       {"FORUM.DAT", forumSample()},
       {"ARTICLE.DAT", articleSample()}, {"STORY.DAT", storySample()},
       {"THREAD.DAT", threadSample()},   {"TREE.DAT", treeSample()},
-      {"LARGE.DAT", largeSample()},
-      {"damaged/TREE.DAT", damagedTreeSample()},
+      {"LARGE.DAT", largeSample()},     {"damaged/TREE.DAT", damagedTreeSample()},
   };
   std::error_code failed;
   std::filesystem::create_directories(directory + "damaged", failed);

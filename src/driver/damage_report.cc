@@ -13,7 +13,8 @@ DamageReport threadDamageReport(const ThreadDamage& damage, bool recovering) {
   report.recovering = recovering;
   report.skippedBytes = damage.skippedBytes();
   report.skippedPlaces = damage.skippedPlaces();
-  for (const CutText& cut : damage.cuts) report.readOn = report.readOn || cut.byNextRecord;
+  for (const CutText& cut : damage.cuts)
+    report.readOn = report.readOn || cut.byNextRecord;
   report.recoveryFindsMore = damage.recoveryFindsMore;
   return report;
 }

@@ -228,41 +228,67 @@ std::optional<int64_t> nextSoundRecord(StoreReader& reader, int64_t fileLength,
   return std::nullopt;
 }
 
-// Where the remains of a record that the damage cut into begin, behind
-// the text at `textAt` of the last sound record and in front of the next
-// sound record at `next`: a text length whose text ends exactly at `next`
-// (the text of a record whose head the damage cut), behind its flags and,
-// where they survived, its four strings. Returns the first byte of those
-// remains (where a walk of four strings ends at the flags, else the
-// flags), or nullopt when there is no such length. The remains can only
-// begin inside that text, so a length is looked for no further behind it
-// than the longest fields reach.
+// Where the remains of a damaged record begin, behind the text at
+// `textAt` of the last sound record and in front of the next sound record
+// at `next` (or the file's end): a text length whose text ends exactly at
+// `next` (the text of a record whose head the damage hit), behind flags of
+// a value the format gives them, is looked for, no further behind the last
+// text's stated end than the longest fields reach. The record's
+// head begins where a header length points at it. Where the damage took
+// that: at the record the walk met at `missed` (the last text's stated
+// end), when its header length reaches the text length, as a record
+// damaged inside its head does; else at the last start of four strings
+// without line ends that end at its flags; else at its flags. Nullopt
+// when there is no such text length.
 std::optional<int64_t> remainsOfRecord(StoreReader& reader, int64_t textAt,
-                                       int64_t textEnd, int64_t next) {
+                                       int64_t textEnd, int64_t next, int64_t missed,
+                                       int16_t missedHeaderLength) {
   const int64_t reach = std::min(next, textEnd + ThreadRecord::kLongestFields) - textAt;
   if (reach < 3) return std::nullopt;
   // The window may hold more than that: only those bytes are looked at.
   std::span<const uint8_t> bytes = reader.bytesAt(textAt, reach);
   const int64_t held = std::min<int64_t>(static_cast<int64_t>(bytes.size()), reach);
+  // Behind flags of the values the format gives them (text bytes are
+  // not below 8, so that a text's letters are not taken for a length).
   int64_t lengthAt = -1;
   for (int64_t i = 1; i + 2 <= held; ++i) {
     const int16_t length = littleEndian16(bytes.data() + i);
-    if (length >= 0 && textAt + i + 2 + length == next) {
+    if (length >= 0 && textAt + i + 2 + length == next &&
+        bytes[static_cast<size_t>(i - 1)] < 8) {
       lengthAt = i;
       break;
     }
   }
   if (lengthAt < 0) return std::nullopt;
+  // A header length that points at the text length: the record's first
+  // byte (text bytes never state one, their second byte is above 4).
+  for (int64_t from = std::max<int64_t>(0, lengthAt - ThreadRecord::kLongestHeader);
+       from + ThreadRecord::kShortestHeader <= lengthAt; ++from) {
+    if (littleEndian16(bytes.data() + from) == lengthAt - from) return textAt + from;
+  }
+  const int64_t lengthAtInFile = textAt + lengthAt;
+  if (missedHeaderLength >= ThreadRecord::kShortestHeader &&
+      missedHeaderLength <= ThreadRecord::kLongestHeader && missed < lengthAtInFile &&
+      lengthAtInFile <= missed + missedHeaderLength) {
+    return missed;
+  }
   const int64_t flagsAt = lengthAt - 1;
-  // The last start of four strings that end at the flags: positions inside
-  // the strings overshoot them.
+  // The last start of four strings that end at the flags and hold no line
+  // end, as names and addresses do not (positions inside the strings
+  // overshoot the flags; a walk over the last text meets its line ends).
   for (int64_t from = flagsAt - 4; from >= 0 && from >= flagsAt - 4 * 256; --from) {
     int64_t at = from;
     int strings = 0;
+    bool lineEnd = false;
     for (; strings < 4 && at < flagsAt; ++strings) {
+      const int64_t end = std::min(flagsAt, at + 1 + bytes[static_cast<size_t>(at)]);
+      for (int64_t k = at + 1; k < end; ++k) {
+        lineEnd = lineEnd || bytes[static_cast<size_t>(k)] == '\n' ||
+                  bytes[static_cast<size_t>(k)] == '\r';
+      }
       at += 1 + bytes[static_cast<size_t>(at)];
     }
-    if (strings == 4 && at == flagsAt) return textAt + from;
+    if (strings == 4 && at == flagsAt && !lineEnd) return textAt + from;
   }
   return textAt + flagsAt;
 }
@@ -312,11 +338,13 @@ void recoverRecords(StoreReader& reader, int64_t fileLength,
       return found;
     }
     int64_t textEnd = std::min(last->statedEnd, to);
-    if (found) {
-      std::optional<int64_t> remains =
-          remainsOfRecord(reader, last->textAt, textEnd, *found);
-      if (remains && *remains < textEnd) textEnd = *remains;
-    }
+    // The remains of a damaged record end at the next record, or at the
+    // file's end.
+    const int16_t missedHeaderLength =
+        fileLength - missed >= 2 ? decidedRecord(reader, missed).headerLength() : 0;
+    std::optional<int64_t> remains =
+        remainsOfRecord(reader, last->textAt, textEnd, to, missed, missedHeaderLength);
+    if (remains && *remains < textEnd) textEnd = *remains;
     if (last->shown && textEnd < last->statedEnd) {
       if (textEnd == fileLength) {
         damage.cuts.push_back(

@@ -24,13 +24,14 @@ Email twoPartEmail() {
   email.senderName = "Ann Lee";
   email.senderAddress = "A100";
   email.to = {{"Bob", "MARK"}};
-  email.parts = {{0, "First part.", std::nullopt}, {0, "Second part text.", std::nullopt}};
+  email.parts = {{0, "First part.", std::nullopt},
+                 {0, "Second part text.", std::nullopt}};
   return email;
 }
 
-const std::string kEmailLines = crlfLines({"E-mail message   Subject: Hello",
-                                           "From: Ann Lee                A100",
-                                           "To:   Bob                    MARK", ""});
+const std::string kEmailLines =
+    crlfLines({"E-mail message   Subject: Hello", "From: Ann Lee                A100",
+               "To:   Bob                    MARK", ""});
 
 std::string consoleOf(MemoryHost& host, const std::string& tail) {
   return consoleAfterBanner(runInMemory(host, tail));
@@ -52,11 +53,13 @@ TEST(DamagedItem, AnEmailWhoseTextsTheFileEndsInside) {
   MemoryHost host;
   host.addFile("MAIL.DAT", bytes);
   EXPECT_EQ(consoleOf(host, "MAIL.DAT"), emailConsole(damage));
-  EXPECT_EQ(host.file("MAIL.TXT"), kEmailLines + crlfLines({"First part.", "Second part"}));
-  EXPECT_EQ(consoleOf(host, "MAIL.DAT /R"), emailConsole(damage));
   EXPECT_EQ(host.file("MAIL.TXT"),
-            kEmailLines + crlfLines({"First part.", "Second part",
-                                     "[5 bytes missing: the file ends inside this text]"}));
+            kEmailLines + crlfLines({"First part.", "Second part"}));
+  EXPECT_EQ(consoleOf(host, "MAIL.DAT /R"), emailConsole(damage));
+  EXPECT_EQ(
+      host.file("MAIL.TXT"),
+      kEmailLines + crlfLines({"First part.", "Second part",
+                               "[5 bytes missing: the file ends inside this text]"}));
   // Mail: the body as read, and the missing bytes told in a field.
   consoleOf(host, "MAIL.DAT /R /M");
   const std::string mail = host.file("MAIL.EML");
@@ -75,10 +78,11 @@ TEST(DamagedItem, AnEmailWithANegativeCountOrPartSize) {
   bytes[count + 1] = '\x80';
   MemoryHost host;
   host.addFile("MAIL.DAT", bytes);
-  EXPECT_EQ(consoleOf(host, "MAIL.DAT"),
-            emailConsole("**ERROR** MAIL.DAT is damaged at byte " + std::to_string(count) +
-                         " (a negative recipient count); \r\nconverted as far as it could "
-                         "be read\r\n"));
+  EXPECT_EQ(
+      consoleOf(host, "MAIL.DAT"),
+      emailConsole("**ERROR** MAIL.DAT is damaged at byte " + std::to_string(count) +
+                   " (a negative recipient count); \r\nconverted as far as it could "
+                   "be read\r\n"));
   EXPECT_EQ(host.file("MAIL.TXT"),
             kEmailLines + crlfLines({"First part.", "Second part text."}));
 
@@ -116,12 +120,12 @@ TEST(DamagedItem, TheOtherItemsCutShort) {
     std::string words;
     std::string note;
   };
-  for (const Case& c : std::vector<Case>{
-           {"FORUM.DAT", forum, "(the file ends inside a text)",
-            "[6 bytes missing: the file ends inside this text]\r\n"},
-           {"ARTICLE.DAT", display, "(the file ends inside a text)",
-            "[7 bytes missing: the file ends inside this text]\r\n"},
-           {"STORY.DAT", ens, "(the file ends inside the fields)", ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"FORUM.DAT", forum, "(the file ends inside a text)",
+                          "[6 bytes missing: the file ends inside this text]\r\n"},
+                         {"ARTICLE.DAT", display, "(the file ends inside a text)",
+                          "[7 bytes missing: the file ends inside this text]\r\n"},
+                         {"STORY.DAT", ens, "(the file ends inside the fields)", ""}}) {
     SCOPED_TRACE(c.name);
     MemoryHost host;
     host.addFile(c.name, c.bytes);
@@ -130,8 +134,8 @@ TEST(DamagedItem, TheOtherItemsCutShort) {
     std::string console = consoleOf(host, c.name);
     EXPECT_NE(console.find(line), std::string::npos) << console;
     EXPECT_NE(console.find(c.words), std::string::npos) << console;
-    const std::string output = std::string(c.name).substr(0, std::string(c.name).find('.')) +
-                               ".TXT";
+    const std::string output =
+        std::string(c.name).substr(0, std::string(c.name).find('.')) + ".TXT";
     const std::string plain = host.file(output);
     consoleOf(host, std::string(c.name) + " /R");
     EXPECT_EQ(host.file(output), plain + c.note);

@@ -95,7 +95,9 @@ std::string block(const ThreadMessage& m, const std::string& text) {
 std::string block(const ThreadMessage& m) { return block(m, m.text); }
 
 // A note as a recovered document writes it.
-std::string note(const std::string& words) { return crlfLines({"[" + words + "]", "", ""}); }
+std::string note(const std::string& words) {
+  return crlfLines({"[" + words + "]", "", ""});
+}
 
 struct Case {
   const char* name;
@@ -119,25 +121,26 @@ std::vector<Case> cases() {
   const ThreadFile sound = threadFile(m);
   std::vector<Case> out;
   const std::string disagree = "(a record's lengths disagree); ";
-  const std::string recoversMore = "converted as far as it could be read, /R recovers more";
+  const std::string recoversMore =
+      "converted as far as it could be read, /R recovers more";
 
   {
     // Record 3's header length is 5 too large: it cannot be sound.
     ThreadFile f = sound;
     setByte(f.bytes, f.record[2], f.bytes[static_cast<size_t>(f.record[2])] + 5);
     const int64_t skipped = f.record[3] - f.record[2];
-    out.push_back({"a header length", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) +
-                                  " " + disagree,
-                              recoversMore),
-                   "4",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) +
-                                  " " + disagree,
-                              "/R skipped " + at(skipped) + " bytes in one place"),
-                   headerLines(4) + block(m[0]) + block(m[1]) +
-                       note(at(skipped) + " damaged bytes skipped at byte " +
-                            at(f.record[2])) +
-                       block(m[3]) + block(m[4])});
+    out.push_back(
+        {"a header length", f, "3",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
+                        disagree,
+                    recoversMore),
+         "4",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
+                        disagree,
+                    "/R skipped " + at(skipped) + " bytes in one place"),
+         headerLines(4) + block(m[0]) + block(m[1]) +
+             note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[2])) +
+             block(m[3]) + block(m[4])});
   }
   {
     // Record 3's first string claims one byte more than it has.
@@ -145,18 +148,18 @@ std::vector<Case> cases() {
     const int64_t fromLength = f.record[2] + 31;
     setByte(f.bytes, fromLength, f.bytes[static_cast<size_t>(fromLength)] + 1);
     const int64_t skipped = f.record[3] - f.record[2];
-    out.push_back({"a string's length", f, "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) +
-                                  " " + disagree,
-                              "converted as far as it could be read"),
-                   "4",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) +
-                                  " " + disagree,
-                              "/R skipped " + at(skipped) + " bytes in one place"),
-                   headerLines(4) + block(m[0]) + block(m[1]) +
-                       note(at(skipped) + " damaged bytes skipped at byte " +
-                            at(f.record[2])) +
-                       block(m[3]) + block(m[4])});
+    out.push_back(
+        {"a string's length", f, "5",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
+                        disagree,
+                    "converted as far as it could be read"),
+         "4",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
+                        disagree,
+                    "/R skipped " + at(skipped) + " bytes in one place"),
+         headerLines(4) + block(m[0]) + block(m[1]) +
+             note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[2])) +
+             block(m[3]) + block(m[4])});
   }
   {
     // Record 2's text length is 40 too large: the next record begins
@@ -166,12 +169,12 @@ std::vector<Case> cases() {
     setByte(f.bytes, lengthAt, f.bytes[static_cast<size_t>(lengthAt)] + 40);
     const int64_t astray = f.record[2] + 40;
     out.push_back({"a text length raised", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) + " " +
-                                  disagree,
+                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
+                                  " " + disagree,
                               recoversMore),
                    "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) + " " +
-                                  disagree,
+                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
+                                  " " + disagree,
                               "/R read on at the next sound message"),
                    headerLines(5) + block(m[0]) + block(m[1]) +
                        note("text ends at byte " + at(f.record[2]) +
@@ -186,12 +189,12 @@ std::vector<Case> cases() {
     setByte(f.bytes, lengthAt, f.bytes[static_cast<size_t>(lengthAt)] - 4);
     const int64_t astray = f.record[2] - 4;
     out.push_back({"a text length lowered", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) + " " +
-                                  disagree,
+                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
+                                  " " + disagree,
                               recoversMore),
                    "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) + " " +
-                                  disagree,
+                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
+                                  " " + disagree,
                               "/R skipped 4 bytes in one place"),
                    headerLines(5) + block(m[0]) + block(m[1], "Message 2 says he") +
                        note("4 damaged bytes skipped at byte " + at(astray)) +
@@ -214,19 +217,18 @@ std::vector<Case> cases() {
     ThreadFile f = sound;
     f.bytes.erase(static_cast<size_t>(f.text[2] + 8), 4);
     const int64_t record4 = f.record[3] - 4;
-    out.push_back({"bytes cut out of a text", f, "7",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) +
-                                  " " + disagree,
-                              recoversMore),
-                   "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) +
-                                  " " + disagree,
-                              "/R read on at the next sound message"),
-                   headerLines(5) + block(m[0]) + block(m[1]) +
-                       block(m[2], "Message ys hello.") +
-                       note("text ends at byte " + at(record4) +
-                            ", short of its stated length") +
-                       block(m[3]) + block(m[4])});
+    out.push_back(
+        {"bytes cut out of a text", f, "7",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) + " " +
+                        disagree,
+                    recoversMore),
+         "5",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) + " " +
+                        disagree,
+                    "/R read on at the next sound message"),
+         headerLines(5) + block(m[0]) + block(m[1]) + block(m[2], "Message ys hello.") +
+             note("text ends at byte " + at(record4) + ", short of its stated length") +
+             block(m[3]) + block(m[4])});
   }
   {
     // Bytes cut out from the end of record 2's text through record 3's
@@ -238,20 +240,20 @@ std::vector<Case> cases() {
     const int64_t remains = f.text[1] + 14;
     const int64_t statedEnd = f.text[1] + 21;
     const int64_t record4 = f.record[3] - 38;
-    out.push_back({"bytes cut across two records", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) +
-                                  " " + disagree,
-                              recoversMore),
-                   "4",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) +
-                                  " " + disagree,
-                              "/R skipped " + at(record4 - remains) + " bytes in one place"),
-                   headerLines(4) + block(m[0]) + block(m[1], "Message 2 says") +
-                       note("text ends at byte " + at(remains) +
-                            ", short of its stated length") +
-                       note(at(record4 - remains) + " damaged bytes skipped at byte " +
-                            at(remains)) +
-                       block(m[3]) + block(m[4])});
+    out.push_back(
+        {"bytes cut across two records", f, "3",
+         damageLine(
+             "**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) + " " + disagree,
+             recoversMore),
+         "4",
+         damageLine(
+             "**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) + " " + disagree,
+             "/R skipped " + at(record4 - remains) + " bytes in one place"),
+         headerLines(4) + block(m[0]) + block(m[1], "Message 2 says") +
+             note("text ends at byte " + at(remains) + ", short of its stated length") +
+             note(at(record4 - remains) + " damaged bytes skipped at byte " +
+                  at(remains)) +
+             block(m[3]) + block(m[4])});
   }
   {
     // Records 2 and 3 both unsound: one stretch.
@@ -259,18 +261,18 @@ std::vector<Case> cases() {
     setByte(f.bytes, f.record[1], 0);
     setByte(f.bytes, f.record[2], 0);
     const int64_t skipped = f.record[3] - f.record[1];
-    out.push_back({"two damaged records in a row", f, "6",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) +
-                                  " " + disagree,
-                              recoversMore),
-                   "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) +
-                                  " " + disagree,
-                              "/R skipped " + at(skipped) + " bytes in one place"),
-                   headerLines(3) + block(m[0]) +
-                       note(at(skipped) + " damaged bytes skipped at byte " +
-                            at(f.record[1])) +
-                       block(m[3]) + block(m[4])});
+    out.push_back(
+        {"two damaged records in a row", f, "6",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
+                        disagree,
+                    recoversMore),
+         "3",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
+                        disagree,
+                    "/R skipped " + at(skipped) + " bytes in one place"),
+         headerLines(3) + block(m[0]) +
+             note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[1])) +
+             block(m[3]) + block(m[4])});
   }
   {
     // Records 2 and 4 unsound: two stretches, each told behind the message
@@ -279,36 +281,37 @@ std::vector<Case> cases() {
     setByte(f.bytes, f.record[1], 0);
     setByte(f.bytes, f.record[3], 0);
     const int64_t each = f.record[2] - f.record[1];
-    out.push_back({"two damaged places", f, "6",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) +
-                                  " " + disagree,
-                              recoversMore),
-                   "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) +
-                                  " " + disagree,
-                              "/R skipped " + at(2 * each) + " bytes in 2 places"),
-                   headerLines(3) + block(m[0]) +
-                       note(at(each) + " damaged bytes skipped at byte " + at(f.record[1])) +
-                       block(m[2]) +
-                       note(at(each) + " damaged bytes skipped at byte " + at(f.record[3])) +
-                       block(m[4])});
+    out.push_back(
+        {"two damaged places", f, "6",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
+                        disagree,
+                    recoversMore),
+         "3",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
+                        disagree,
+                    "/R skipped " + at(2 * each) + " bytes in 2 places"),
+         headerLines(3) + block(m[0]) +
+             note(at(each) + " damaged bytes skipped at byte " + at(f.record[1])) +
+             block(m[2]) +
+             note(at(each) + " damaged bytes skipped at byte " + at(f.record[3])) +
+             block(m[4])});
   }
   {
     // The last record's header length is broken.
     ThreadFile f = sound;
     setByte(f.bytes, f.record[4], 200);
     const int64_t skipped = f.end() - f.record[4];
-    out.push_back({"damage in the last record", f, "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) +
-                                  " " + disagree,
-                              "converted as far as it could be read"),
-                   "4",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) +
-                                  " " + disagree,
-                              "/R skipped " + at(skipped) + " bytes in one place"),
-                   headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
-                       note(at(skipped) + " damaged bytes skipped at byte " +
-                            at(f.record[4]))});
+    out.push_back(
+        {"damage in the last record", f, "5",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) + " " +
+                        disagree,
+                    "converted as far as it could be read"),
+         "4",
+         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) + " " +
+                        disagree,
+                    "/R skipped " + at(skipped) + " bytes in one place"),
+         headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
+             note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[4]))});
   }
   {
     // The file ends inside the last record's text: the message keeps what
@@ -323,8 +326,8 @@ std::vector<Case> cases() {
                    "**ERROR** THREAD.DAT is damaged at byte " + at(f.end()) +
                        " (the file ends inside a text); \r\nconverted as far as it could "
                        "be read\r\n",
-                   headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
-                       block(m[4], "Message") +
+                   headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) +
+                       block(m[3]) + block(m[4], "Message") +
                        note("14 bytes missing: the file ends inside this text")});
   }
   {
@@ -340,7 +343,8 @@ std::vector<Case> cases() {
                    "**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) +
                        " (the file ends inside a record); \r\n/R skipped 35 bytes in one "
                        "place\r\n",
-                   headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
+                   headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) +
+                       block(m[3]) +
                        note("35 damaged bytes skipped at byte " + at(f.record[4]))});
   }
   {
@@ -348,15 +352,16 @@ std::vector<Case> cases() {
     ThreadFile f = threadFile({});
     const int64_t data = f.end();
     f.bytes.append(300, '\0');
-    out.push_back({"only damage behind the header", f, "1",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " +
-                                  disagree,
-                              "converted as far as it could be read"),
-                   "0",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " +
-                                  disagree,
-                              "/R skipped 300 bytes in one place"),
-                   headerLines(0) + note("300 damaged bytes skipped at byte " + at(data))});
+    out.push_back(
+        {"only damage behind the header", f, "1",
+         damageLine(
+             "**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " + disagree,
+             "converted as far as it could be read"),
+         "0",
+         damageLine(
+             "**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " + disagree,
+             "/R skipped 300 bytes in one place"),
+         headerLines(0) + note("300 damaged bytes skipped at byte " + at(data))});
   }
   {
     // A negative preamble length: the records are found behind it.
@@ -371,8 +376,8 @@ std::vector<Case> cases() {
                    "**ERROR** THREAD.DAT is damaged at byte " + at(preamble) +
                        " (a negative preamble length); \r\nconverted as far as it could "
                        "be read\r\n",
-                   headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
-                       block(m[4])});
+                   headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) +
+                       block(m[3]) + block(m[4])});
   }
   return out;
 }

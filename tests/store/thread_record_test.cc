@@ -146,8 +146,8 @@ std::vector<Shape> shapes() {
 
   ThreadMessage negativeText = named(13);
   negativeText.textLengthOverride = -40;
-  all.push_back({"negative text length", negativeText, h, h,
-                 DamageSign::TextLengthNegative});
+  all.push_back(
+      {"negative text length", negativeText, h, h, DamageSign::TextLengthNegative});
 
   ThreadMessage negativeNumbers = named(-5);
   negativeNumbers.parent = -2147483647 - 1;
@@ -199,8 +199,9 @@ TEST(ThreadRecord, EveryShapeReadsAsTheFieldsReadOneAfterAnother) {
 
 // Cut anywhere, a sound record reads as cut where the file ends: inside
 // its fields (up to its text length), or inside its text; whole it is
-// sound. A negative text length is told once it is there. A record whose lengths disagree says so wherever the file ends,
-// once its header length and as many of its strings as tell it are there.
+// sound. A negative text length is told once it is there. A record whose lengths disagree
+// says so wherever the file ends, once its header length and as many of its strings as
+// tell it are there.
 TEST(ThreadRecord, TheSignOfARecordTheFileEndsInside) {
   for (const Shape& shape : shapes()) {
     ByteBuilder out;

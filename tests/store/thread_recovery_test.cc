@@ -30,7 +30,8 @@ std::string soundThread(std::mt19937& random, int count, size_t longest,
   for (int i = 0; i < count; ++i) {
     ThreadMessage m;
     m.number = 10 + i;
-    m.parent = i == 0 ? 0 : 10 + static_cast<int32_t>(random() % static_cast<uint32_t>(i));
+    m.parent =
+        i == 0 ? 0 : 10 + static_cast<int32_t>(random() % static_cast<uint32_t>(i));
     m.posted = stamp(static_cast<int>(random() % 60), 5, 9, 1 + i % 28, 1 + i % 12, 1996);
     m.fromName = std::string(random() % 20, 'f');
     m.fromAddress = std::string(random() % 8, 'a');
@@ -111,12 +112,14 @@ TEST(ThreadRecovery, WhateverTheDamageOnlySoundRecordsAreKeptOnce) {
     const size_t size = data.size();
     switch (trial % 4) {
       case 0:  // bytes flipped
-        for (int k = 0; k < 4; ++k) data[random() % size] ^= static_cast<char>(1 + random() % 255);
+        for (int k = 0; k < 4; ++k)
+          data[random() % size] ^= static_cast<char>(1 + random() % 255);
         break;
       case 1: {  // a stretch zeroed
         size_t at = random() % size;
         std::fill(data.begin() + static_cast<std::ptrdiff_t>(at),
-                  data.begin() + static_cast<std::ptrdiff_t>(std::min(size, at + random() % 600)),
+                  data.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(size, at + random() % 600)),
                   '\0');
         break;
       }
@@ -156,8 +159,9 @@ TEST(ThreadRecovery, ALargeFileZeroedInTheMiddleLosesOnlyWhatTheZerosHit) {
   EXPECT_GE(findMessage(recovered.table, 10 + 104), 0);
   ASSERT_EQ(recovered.table.damage.skipped.size(), 1u);
   EXPECT_EQ(recovered.table.damage.skipped[0].afterRecord, starts[100]);
-  EXPECT_EQ(recovered.table.damage.skipped[0].at + recovered.table.damage.skipped[0].count,
-            starts[104]);
+  EXPECT_EQ(
+      recovered.table.damage.skipped[0].at + recovered.table.damage.skipped[0].count,
+      starts[104]);
   expectSoundAndApart(data, recovered.table);
 }
 

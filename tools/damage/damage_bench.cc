@@ -21,7 +21,11 @@
 // --check-sound (exit status 1 unless every sound file converts in full:
 // every message under its own header, every part intact, nothing made up
 // or misattributed, no file named damaged, no trusted sign on a sound
-// record).
+// record), and --check-recovery (exit status 1 unless every damaged file
+// whose layout the damage changed is named under every option set, and
+// under each option set holding /R no message is made up, no text stands
+// under a header not its own, and at least 99% of the thread messages the
+// damage did not touch stand under their own header with their own text).
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +62,7 @@ struct Settings {
   int jobs = 4;
   bool keep = false;
   bool checkSound = false;
+  bool checkRecovery = false;
   bool signsOnly = false;
   bool list = false;
   std::string writeDir;
@@ -792,7 +797,8 @@ int usage() {
       stderr,
       "usage: damage_bench [--seed N] [--threads N] [--emails N] [--jobs N] "
       "[--keep]\n"
-      "         [--list] [--check-sound] [--sound-files DIR]... WORK_DIR KESTRON "
+      "         [--list] [--check-sound] [--check-recovery] [--sound-files DIR]...\n"
+      "         WORK_DIR KESTRON "
       "[\"OPTIONS\"...]\n"
       "       damage_bench [settings] --signs\n"
       "       damage_bench [settings] --write DIR\n");
@@ -822,6 +828,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.keep = true;
     } else if (a == "--check-sound") {
       s.checkSound = true;
+    } else if (a == "--check-recovery") {
+      s.checkRecovery = true;
     } else if (a == "--list") {
       s.list = true;
     } else if (a == "--signs") {
@@ -968,6 +976,27 @@ int main(int argc, char** argv) {
     std::printf("\nSound files: %s\n",
                 sound ? "converted in full" : "NOT converted in full");
     if (!sound) return 1;
+  }
+  if (settings.checkRecovery && !settings.signsOnly) {
+    bool met = true;
+    for (size_t s = 0; s < settings.optionSets.size(); ++s) {
+      RunTally threads;
+      RunTally mails;
+      for (int k = 1; k < kDamageKinds; ++k) {
+        threads += threadRuns[s][static_cast<size_t>(k)];
+        mails += mailRuns[s][static_cast<size_t>(k)];
+      }
+      const auto layout = static_cast<size_t>(DamageReach::kLayout);
+      met = met && threads.files.unnamed[layout] == 0 && mails.files.unnamed[layout] == 0;
+      if (settings.optionSets[s].find("/R") == std::string::npos) continue;
+      met = met && threads.thread.madeUp == 0 &&
+            threads.thread.misattributedUntouched == 0 &&
+            threads.thread.ownHeaderOtherText == 0 &&
+            100.0 * threads.thread.rescued >= 99.0 * threads.thread.untouched;
+    }
+    std::printf("\nDamaged files: %s\n",
+                met ? "named, and recovered under /R" : "NOT named or NOT recovered");
+    if (!met) return 1;
   }
   return 0;
 }

@@ -16,7 +16,8 @@ set(KESTRON_XXHASH_LICENSE ${PROJECT_SOURCE_DIR}/cmake/xxhash-license.txt)
 # KESTRON.DOC in code page 437 and KESTRON-UTF8.TXT, the same in UTF-8 with
 # a byte order mark (which Notepad shows right), LICENSE and LICENSE.xxHash
 # with CR LF line ends, side by side, and the sample store files the
-# manual's examples use in samples\. The text files are made from their
+# manual's examples use in samples\ (the damaged one in samples\damaged\).
+# The text files are made from their
 # sources when the build runs (cmake/windows_texts.cmake).
 if(WIN32)
   set(kestron_windows_texts ${PROJECT_BINARY_DIR}/packaging)
@@ -44,6 +45,8 @@ if(WIN32)
           DESTINATION . COMPONENT kestron)
   file(GLOB kestron_samples ${PROJECT_SOURCE_DIR}/samples/*.DAT)
   install(FILES ${kestron_samples} DESTINATION samples COMPONENT kestron)
+  file(GLOB kestron_damaged_samples ${PROJECT_SOURCE_DIR}/samples/damaged/*.DAT)
+  install(FILES ${kestron_damaged_samples} DESTINATION samples/damaged COMPONENT kestron)
   set(CPACK_PACKAGE_NAME "kestron")
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_VENDOR "The KESTRON developers")

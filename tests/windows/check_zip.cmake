@@ -1,7 +1,8 @@
 # The Windows ZIP as a user unpacks it: made by cpack from this build into
 # a scratch directory, it holds the program, the manual in code page 437
 # and in UTF-8 (with a byte order mark), the licences with CR LF line
-# ends, and in samples\ the sample store files as the source has them.
+# ends, and in samples\ the sample store files as the source has them (the
+# damaged one in samples\damaged\).
 #   cmake -DBUILD_DIR=<windows build> -DSOURCE_DIR=<source> -DSCRATCH=<dir>
 #         -DCPACK=<cpack> -P check_zip.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -30,7 +31,7 @@ endfunction()
 set(unpacked "${SCRATCH}/unpacked")
 file(GLOB_RECURSE packed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT packed)
-file(GLOB samples RELATIVE "${SOURCE_DIR}/samples" "${SOURCE_DIR}/samples/*.DAT")
+file(GLOB_RECURSE samples RELATIVE "${SOURCE_DIR}/samples" "${SOURCE_DIR}/samples/*.DAT")
 list(SORT samples)
 set(expected KESTRON-UTF8.TXT KESTRON.DOC LICENSE LICENSE.xxHash kestron.exe)
 foreach(sample IN LISTS samples)

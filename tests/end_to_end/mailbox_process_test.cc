@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
+#include "special_files.h"
 #include "store_builder.h"
 
 namespace kestron::testing {
@@ -102,14 +103,9 @@ std::string smallThread() {
 TEST(MailboxProcess, AFifoASocketOrADeviceIsNoMailbox) {
   TempDirectory dir;
   writeFile(dir / "THREAD.DAT", smallThread());
-  ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0600), 0);
-  int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   std::string socketPath = dir / "SOCKET";
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
-  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int listening = testing::makeFifoAndSocket(dir / "FIFO", socketPath);
+  ASSERT_GE(listening, 0);
   for (const char* name : {"FIFO", "SOCKET", "/dev/null"}) {
     Finished run = runKestron(dir.path(), {"THREAD.DAT", std::string("/M") + name}, 20);
     EXPECT_EQ(exitStatus(run), 1) << name << ": " << run.console;

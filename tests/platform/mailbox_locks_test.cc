@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/posix/posix_files.h"
+#include "special_files.h"
 #include "temp_directory.h"
 
 namespace kestron {
@@ -177,14 +178,9 @@ TEST_F(MailboxLocks, AMailboxReplacedByAnotherFileIsLockedAsTheNewOne) {
 }
 
 TEST_F(MailboxLocks, OnlyARegularFileOrNothingIsAMailbox) {
-  ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0600), 0);
-  int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   std::string socketPath = dir / "SOCKET";
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
-  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int listening = testing::makeFifoAndSocket(dir / "FIFO", socketPath);
+  ASSERT_GE(listening, 0);
   for (const std::string& name : {dir / "FIFO", socketPath, std::string("/dev/null")}) {
     Opened<AppendedFile> opened = openMailboxFile(name, temporaries, kShortPatience);
     EXPECT_FALSE(opened) << name;

@@ -193,9 +193,15 @@ Opened<OutputFile> WindowsHost::createFile(const std::string& name) {
   return createLooked(look);
 }
 
-Opened<AppendedFile> WindowsHost::appendFile(const std::string& name) {
+namespace {
+
+// Opens the appended file of `name` with `open`, a device (NUL) with
+// `openDevice`; never a name left with wildcards, nor a directory.
+template <typename Open, typename OpenDevice>
+Opened<AppendedFile> openAppendedName(const std::string& name, Open open,
+                                      OpenDevice openDevice) {
   if (hasWildcard(name)) return {};
-  if (std::optional<std::wstring> device = devicePath(name)) return openAppended(*device);
+  if (std::optional<std::wstring> device = devicePath(name)) return openDevice(*device);
   std::optional<std::wstring> path = systemPath(name);
   if (!path) return {};
   DWORD attributes = ::GetFileAttributesW(path->c_str());
@@ -203,20 +209,20 @@ Opened<AppendedFile> WindowsHost::appendFile(const std::string& name) {
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return {nullptr, "Is a directory"};
   }
-  return openAppended(*path);
+  return open(*path);
 }
 
+}  // namespace
+
+Opened<AppendedFile> WindowsHost::appendFile(const std::string& name) {
+  return openAppendedName(name, openAppended, openAppended);
+}
+
+// A device is no mailbox: what goes there is lost.
 Opened<AppendedFile> WindowsHost::appendMailbox(const std::string& name) {
-  if (hasWildcard(name)) return {};
-  if (devicePath(name)) return {nullptr, {}, true};
-  std::optional<std::wstring> path = systemPath(name);
-  if (!path) return {};
-  DWORD attributes = ::GetFileAttributesW(path->c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return {nullptr, "Is a directory"};
-  }
-  return openMailboxFile(*path);
+  return openAppendedName(name, openMailboxFile, [](const std::wstring&) {
+    return Opened<AppendedFile>{nullptr, {}, true};
+  });
 }
 
 Opened<ScratchFile> WindowsHost::scratchFile(const std::string& neighbour) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../platform/temp_directory.h"
-#include "special_files.h"
+#include "non_regular_files.h"
 #include "store_builder.h"
 
 namespace kestron::testing {

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/posix/posix_files.h"
-#include "special_files.h"
+#include "non_regular_files.h"
 #include "temp_directory.h"
 
 namespace kestron {

@@ -1,7 +1,7 @@
 // Files that are no regular files, for the tests of what refuses them
 // (POSIX only): a FIFO nobody reads and a UNIX socket that listens.
-#ifndef KESTRON_TESTS_SUPPORT_SPECIAL_FILES_H_
-#define KESTRON_TESTS_SUPPORT_SPECIAL_FILES_H_
+#ifndef KESTRON_TESTS_SUPPORT_NON_REGULAR_FILES_H_
+#define KESTRON_TESTS_SUPPORT_NON_REGULAR_FILES_H_
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,4 +32,4 @@ inline int makeFifoAndSocket(const std::string& fifo, const std::string& socketP
 
 }  // namespace kestron::testing
 
-#endif  // KESTRON_TESTS_SUPPORT_SPECIAL_FILES_H_
+#endif  // KESTRON_TESTS_SUPPORT_NON_REGULAR_FILES_H_

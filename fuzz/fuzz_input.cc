@@ -119,6 +119,7 @@ std::string optionArguments(const FuzzOptions& o) {
   if (o.flags & kTree) appendArgument(tail, "/T");
   if (o.flags & kAsk) appendArgument(tail, "/A");
   if (o.flags & kIndexOnly) appendArgument(tail, "/X");
+  if (o.extra & kRecover) appendArgument(tail, "/R");
   if (o.flags & kIndex) {
     appendArgument(tail, "/L" + std::string(indexArgumentName(o.names)));
   }
@@ -142,7 +143,8 @@ std::string encodeOptions(const FuzzOptions& o) {
   return {static_cast<char>(o.flags),  static_cast<char>(o.width),
           static_cast<char>(o.tab),    static_cast<char>(o.answers),
           static_cast<char>(o.names),  static_cast<char>(o.indexTail),
-          static_cast<char>(o.copies), static_cast<char>(o.block)};
+          static_cast<char>(o.copies), static_cast<char>(o.block),
+          static_cast<char>(o.extra)};
 }
 
 FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
@@ -156,6 +158,7 @@ FuzzOptions decodeOptions(const uint8_t* data, size_t size) {
   o.indexTail = at(5, 0);
   o.copies = at(6, 0);
   o.block = at(7, 0);
+  o.extra = at(8, 0);
   return o;
 }
 
@@ -192,7 +195,9 @@ bool costsTooMuch(const FuzzOptions& o, const std::string& store) {
   StoreReader reader(*input);
   std::optional<StoreHeader> header = readStoreHeader(reader, reader.size());
   if (!header || header->itemType != ItemType::ForumThread) return false;
-  ThreadScan scan = buildThreadTable(reader, reader.size(), true);
+  ThreadScan scan =
+      buildThreadTable(reader, reader.size(), true,
+                       o.extra & kRecover ? ScanMode::Recover : ScanMode::Plain);
   return !scan.tooManyMessages && scan.table.messageCount > kLargestConvertedThread;
 }
 

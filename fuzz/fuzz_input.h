@@ -42,10 +42,16 @@ struct FuzzOptions {
   uint8_t indexTail = 0;   // how the existing index file ends
   uint8_t copies = 0;      // how often the store's last `block` bytes repeat
   uint8_t block = 0;
+  uint8_t extra = 0;  // ExtraFlag bits
+};
+
+// Bits of `extra`.
+enum ExtraFlag : uint8_t {
+  kRecover = 1,  // /R
 };
 
 inline constexpr uint8_t kUtf8Tabs = 192;
-inline constexpr size_t kOptionBytes = 8;
+inline constexpr size_t kOptionBytes = 9;
 // The longest store file a fuzz input stands for.
 inline constexpr size_t kLargestStore = 49152;
 inline constexpr std::string_view kInputName = "IN.DAT";

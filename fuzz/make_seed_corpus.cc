@@ -5,6 +5,7 @@
 // record descriptions; reply links; bodies; index contents; names), and
 // DIR/<target>.dict its tokens. The seeds are made from readable builder
 // calls, so no binary file is kept anywhere.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -359,9 +360,22 @@ std::vector<Seed> moreConversionSeeds() {
   fz::FuzzOptions indexOnly{fz::kIndex | fz::kIndexOnly};
   indexOnly.copies = 120;  // 1,920 copies: a four-digit count in the index
   indexOnly.block = 12;
+  // The worked thread with a stretch of zeros over a record, and with bytes
+  // cut out across two records, read with recovery.
+  std::string zeroed = workedThread();
+  std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(zeroed.size() / 2), 48, '\0');
+  std::string cut = workedThread();
+  cut.erase(cut.size() / 3, 40);
+  fz::FuzzOptions recover{fz::kTree | fz::kDates};
+  recover.extra = fz::kRecover;
+  fz::FuzzOptions recoverTreeOrder{fz::kTreeOrder | fz::kIndex};
+  recoverTreeOrder.extra = fz::kRecover;
   return {{"thread_repeated_too_many", withOptions(tooMany, repeatedRecordThread())},
           {"thread_repeated_64_t", withOptions(many, repeatedRecordThread())},
-          {"thread_repeated_x", withOptions(indexOnly, repeatedRecordThread())}};
+          {"thread_repeated_x", withOptions(indexOnly, repeatedRecordThread())},
+          {"thread_zeroed_r", withOptions(recover, zeroed)},
+          {"thread_cut_r_to", withOptions(recoverTreeOrder, cut)},
+          {"thread_zeroed_plain", withOptions({fz::kTree}, zeroed)}};
 }
 
 std::vector<Seed> commandLineSeeds() {

@@ -5,12 +5,17 @@
 // count), so that threads of more than 3,000 distinct messages come from a
 // few bytes. Whatever the data, the sorted table is strictly ascending,
 // every parent is 0 or in the table, the reply counts add up, and under /X
-// the table is the walk in file order.
+// the table is the walk in file order. The recovering scan of the same
+// data keeps only records the model reads as sound, none overlapping
+// another or a stretch it skipped, each message once, with at most one
+// entry of skipped bytes more than messages; where the plain walk meets
+// no damage it finds exactly the plain table.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "platform/memory_host.h"
@@ -63,12 +68,68 @@ std::string describedThread(fz::ByteSource& source) {
   return out.bytes();
 }
 
-kestron::ThreadScan scan(const std::string& data, bool indexOnly) {
+kestron::ThreadScan scan(const std::string& data, bool indexOnly,
+                         kestron::ScanMode mode = kestron::ScanMode::Plain) {
   kestron::MemoryHost host;
   host.addFile("THREAD.DAT", data);
   std::unique_ptr<kestron::InputFile> input = host.openInput("THREAD.DAT");
   kestron::StoreReader reader(*input);
-  return kestron::buildThreadTable(reader, reader.size(), indexOnly);
+  return kestron::buildThreadTable(reader, reader.size(), indexOnly, mode);
+}
+
+// The recovered table against the model's reading of each record it keeps.
+void checkRecovered(const std::string& data, const kestron::ThreadScan& recovered,
+                    const kestron::ThreadScan& plain) {
+  const kestron::ThreadTable& table = recovered.table;
+  const kestron::ThreadDamage& damage = table.damage;
+  const auto size = static_cast<int64_t>(data.size());
+  struct Span {
+    int64_t begin, end;
+  };
+  std::vector<Span> spans;
+  for (size_t i = 0; i < table.recordPosition.size(); ++i) {
+    const int64_t at = table.recordPosition[i];
+    const ref::ModelMessage m = ref::modelMessage(data, at);
+    check(m.headerLength == m.textLengthAt && m.textLength >= 0,
+          "a recovered record's lengths agree with its strings");
+    check(at + m.textLengthAt + 2 <= size, "a recovered record's fields lie in the file");
+    check(m.number == table.messageNumber[i], "a recovered entry is its record's number");
+    int64_t end = std::min(at + m.textLengthAt + 2 + m.textLength, size);
+    if (const kestron::CutText* cut = damage.cutOf(at)) {
+      check(cut->endsAt <= end && cut->endsAt >= at + m.textLengthAt + 2,
+            "a cut text ends inside its stated text");
+      end = cut->endsAt;
+    }
+    spans.push_back({at, end});
+    if (i > 0) {
+      check(table.messageNumber[i - 1] < table.messageNumber[i],
+            "each recovered message once, in number order");
+    }
+  }
+  for (const kestron::SkippedBytes& s : damage.skipped) {
+    check(s.count > 0 && s.places >= 1 && s.at >= 0 && s.at + s.count <= size,
+          "skipped bytes lie in the file");
+    spans.push_back({s.at, s.at + (s.places == 1 ? s.count : 1)});
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (size_t k = 1; k < spans.size(); ++k) {
+    check(spans[k - 1].end <= spans[k].begin,
+          "recovered records and skipped bytes never overlap");
+  }
+  check(damage.skipped.size() <= table.recordPosition.size() + 1,
+        "one entry of skipped bytes at most behind each message and before the first");
+  check(damage.cuts.size() <= table.recordPosition.size(), "one cut at most per message");
+  if (!plain.table.damage.first.found() && !plain.tooManyMessages) {
+    check(!recovered.tooManyMessages && !damage.first.found() && damage.skipped.empty() &&
+              damage.cuts.empty(),
+          "an undamaged thread recovers without damage");
+    check(table.recordPosition == plain.table.recordPosition &&
+              table.messageNumber == plain.table.messageNumber &&
+              table.parentNumber == plain.table.parentNumber &&
+              table.replyCount == plain.table.replyCount,
+          "an undamaged thread recovers as it is walked");
+  }
 }
 
 void checkAgainst(const kestron::ThreadTable& table, const ref::ModelThread& model,
@@ -130,7 +191,13 @@ void checkMessages(const std::string& data, const kestron::ThreadTable& table) {
     check(lent->fromName == m.fromName && lent->fromAddress == m.fromAddress &&
               lent->toName == m.toName && lent->toAddress == m.toAddress,
           "the message's strings");
-    check(std::string_view(lent->text.data(), lent->text.size()) == m.text,
+    // A text that recovery ended early ends there.
+    std::string_view text = m.text;
+    if (const kestron::CutText* cut = table.damage.cutOf(table.recordPosition[j])) {
+      text = text.substr(0, static_cast<size_t>(cut->endsAt - (table.recordPosition[j] +
+                                                               m.textLengthAt + 2)));
+    }
+    check(std::string_view(lent->text.data(), lent->text.size()) == text,
           "the message's text");
   }
 }
@@ -167,5 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkAgainst(sorted.table, ref::modelThreadTable(walk), true);
   }
   checkMessages(thread, sorted.table);
+
+  kestron::ThreadScan recovered = scan(thread, false, kestron::ScanMode::Recover);
+  if (!recovered.tooManyMessages) {
+    checkSortedTable(recovered.table);
+    checkRecovered(thread, recovered, sorted);
+    checkMessages(thread, recovered.table);
+  }
   return 0;
 }

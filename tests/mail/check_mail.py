@@ -553,6 +553,26 @@ def check_samples(directory):
                     fail(path, f"{msg['Message-ID']} replies to {reply}, stored {stored}")
 
 
+def check_recovered(kestron, directory):
+    """The damaged sample converted with /M /R: every message but the one
+    the damage took is read back under the strict policy, and the message
+    the skipped bytes follow tells them in X-Kestron-Damaged."""
+    result = subprocess.run([kestron, "TREE.DAT", "/M", "/R"], cwd=directory,
+                            capture_output=True)
+    if result.returncode != 1 or b"is damaged at byte" not in result.stdout:
+        fail(directory, f"/M /R: {result.returncode} {result.stdout.decode('latin-1')}")
+    path = os.path.join(directory, "TREE.MBX")
+    messages = [parse(f"{path} #{k}", data)
+                for k, data in enumerate(mbox_messages(path))]
+    numbers = [number_of(m) for m in messages if m]
+    if numbers != [501, 502, 503, 505, 506, 507, 508]:
+        fail(path, f"messages {numbers}")
+    damaged = [(number_of(m), str(m["X-Kestron-Damaged"]))
+               for m in messages if m and m["X-Kestron-Damaged"] is not None]
+    if damaged != [(503, "81 damaged bytes skipped at byte 361")]:
+        fail(path, f"X-Kestron-Damaged on {damaged}")
+
+
 def fresh(work, name, source):
     directory = os.path.join(work, name)
     shutil.rmtree(directory, ignore_errors=True)
@@ -768,6 +788,8 @@ def main():
         run(args.kestron, directory, "/M")
         notmuch_check(args.notmuch, work, directory, manifest)
     else:
+        check_recovered(args.kestron,
+                        fresh(work, "damaged", os.path.join(args.samples, "damaged")))
         samples = fresh(work, "samples", args.samples)
         run(args.kestron, samples, "/M")
         check_samples(samples)

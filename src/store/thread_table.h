@@ -8,9 +8,14 @@
 // thread reads as it always did. Recovery instead steps over the damage:
 // at a record that cannot be sound it looks, from the text of the last
 // sound record on, for the first position where a sound record starts
-// whose successor is sound too (or which ends where the file does), skips
-// the bytes up to it, and goes on there. A sound record found inside the
-// stated text of the one before ends that text where it begins.
+// whose successor is sound too (or which ends where the file does, or,
+// with nothing behind it to confirm it, which reads as a message: a clock
+// reading for a time, a number above 0), skips the bytes up to it, and
+// goes on there. A sound record found inside the stated text of the one
+// before ends that text where it begins; so do the remains of a record
+// whose head the damage hit (its text length and text in front of the
+// record found), which are skipped with the damage: no text stands under
+// another message's header.
 #ifndef KESTRON_STORE_THREAD_TABLE_H_
 #define KESTRON_STORE_THREAD_TABLE_H_
 

@@ -111,16 +111,18 @@ struct Case {
   std::string recoveredDocument;
 };
 
-// The damage line, broken where the console's width rule breaks it.
-std::string damageLine(const std::string& head, const std::string& tail) {
-  return head + "\r\n" + tail + "\r\n";
+// The damage line, broken where the console's width rule breaks it: behind
+// what was found at byte `at`, before what became of the file.
+std::string damaged(int64_t at, const std::string& tail,
+                    const std::string& found = "a record's lengths disagree") {
+  return "**ERROR** THREAD.DAT is damaged at byte " + std::to_string(at) + " (" + found +
+         "); \r\n" + tail + "\r\n";
 }
 
 std::vector<Case> cases() {
   const std::vector<ThreadMessage> m = fiveMessages();
   const ThreadFile sound = threadFile(m);
   std::vector<Case> out;
-  const std::string disagree = "(a record's lengths disagree); ";
   const std::string recoversMore =
       "converted as far as it could be read, /R recovers more";
 
@@ -130,14 +132,8 @@ std::vector<Case> cases() {
     setByte(f.bytes, f.record[2], f.bytes[static_cast<size_t>(f.record[2])] + 5);
     const int64_t skipped = f.record[3] - f.record[2];
     out.push_back(
-        {"a header length", f, "3",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
-                        disagree,
-                    recoversMore),
-         "4",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
-                        disagree,
-                    "/R skipped " + at(skipped) + " bytes in one place"),
+        {"a header length", f, "3", damaged(f.record[2], recoversMore), "4",
+         damaged(f.record[2], "/R skipped " + at(skipped) + " bytes in one place"),
          headerLines(4) + block(m[0]) + block(m[1]) +
              note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[2])) +
              block(m[3]) + block(m[4])});
@@ -150,13 +146,8 @@ std::vector<Case> cases() {
     const int64_t skipped = f.record[3] - f.record[2];
     out.push_back(
         {"a string's length", f, "5",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
-                        disagree,
-                    "converted as far as it could be read"),
-         "4",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[2]) + " " +
-                        disagree,
-                    "/R skipped " + at(skipped) + " bytes in one place"),
+         damaged(f.record[2], "converted as far as it could be read"), "4",
+         damaged(f.record[2], "/R skipped " + at(skipped) + " bytes in one place"),
          headerLines(4) + block(m[0]) + block(m[1]) +
              note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[2])) +
              block(m[3]) + block(m[4])});
@@ -168,14 +159,8 @@ std::vector<Case> cases() {
     const int64_t lengthAt = f.text[1] - 2;
     setByte(f.bytes, lengthAt, f.bytes[static_cast<size_t>(lengthAt)] + 40);
     const int64_t astray = f.record[2] + 40;
-    out.push_back({"a text length raised", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
-                                  " " + disagree,
-                              recoversMore),
-                   "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
-                                  " " + disagree,
-                              "/R read on at the next sound message"),
+    out.push_back({"a text length raised", f, "3", damaged(astray, recoversMore), "5",
+                   damaged(astray, "/R read on at the next sound message"),
                    headerLines(5) + block(m[0]) + block(m[1]) +
                        note("text ends at byte " + at(f.record[2]) +
                             ", short of its stated length") +
@@ -188,14 +173,8 @@ std::vector<Case> cases() {
     const int64_t lengthAt = f.text[1] - 2;
     setByte(f.bytes, lengthAt, f.bytes[static_cast<size_t>(lengthAt)] - 4);
     const int64_t astray = f.record[2] - 4;
-    out.push_back({"a text length lowered", f, "3",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
-                                  " " + disagree,
-                              recoversMore),
-                   "5",
-                   damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(astray) +
-                                  " " + disagree,
-                              "/R skipped 4 bytes in one place"),
+    out.push_back({"a text length lowered", f, "3", damaged(astray, recoversMore), "5",
+                   damaged(astray, "/R skipped 4 bytes in one place"),
                    headerLines(5) + block(m[0]) + block(m[1], "Message 2 says he") +
                        note("4 damaged bytes skipped at byte " + at(astray)) +
                        block(m[2]) + block(m[3]) + block(m[4])});
@@ -218,14 +197,8 @@ std::vector<Case> cases() {
     f.bytes.erase(static_cast<size_t>(f.text[2] + 8), 4);
     const int64_t record4 = f.record[3] - 4;
     out.push_back(
-        {"bytes cut out of a text", f, "7",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) + " " +
-                        disagree,
-                    recoversMore),
-         "5",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[3]) + " " +
-                        disagree,
-                    "/R read on at the next sound message"),
+        {"bytes cut out of a text", f, "7", damaged(f.record[3], recoversMore), "5",
+         damaged(f.record[3], "/R read on at the next sound message"),
          headerLines(5) + block(m[0]) + block(m[1]) + block(m[2], "Message ys hello.") +
              note("text ends at byte " + at(record4) + ", short of its stated length") +
              block(m[3]) + block(m[4])});
@@ -241,14 +214,9 @@ std::vector<Case> cases() {
     const int64_t statedEnd = f.text[1] + 21;
     const int64_t record4 = f.record[3] - 38;
     out.push_back(
-        {"bytes cut across two records", f, "3",
-         damageLine(
-             "**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) + " " + disagree,
-             recoversMore),
-         "4",
-         damageLine(
-             "**ERROR** THREAD.DAT is damaged at byte " + at(statedEnd) + " " + disagree,
-             "/R skipped " + at(record4 - remains) + " bytes in one place"),
+        {"bytes cut across two records", f, "3", damaged(statedEnd, recoversMore), "4",
+         damaged(statedEnd,
+                 "/R skipped " + at(record4 - remains) + " bytes in one place"),
          headerLines(4) + block(m[0]) + block(m[1], "Message 2 says") +
              note("text ends at byte " + at(remains) + ", short of its stated length") +
              note(at(record4 - remains) + " damaged bytes skipped at byte " +
@@ -262,14 +230,8 @@ std::vector<Case> cases() {
     setByte(f.bytes, f.record[2], 0);
     const int64_t skipped = f.record[3] - f.record[1];
     out.push_back(
-        {"two damaged records in a row", f, "6",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
-                        disagree,
-                    recoversMore),
-         "3",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
-                        disagree,
-                    "/R skipped " + at(skipped) + " bytes in one place"),
+        {"two damaged records in a row", f, "6", damaged(f.record[1], recoversMore), "3",
+         damaged(f.record[1], "/R skipped " + at(skipped) + " bytes in one place"),
          headerLines(3) + block(m[0]) +
              note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[1])) +
              block(m[3]) + block(m[4])});
@@ -282,14 +244,8 @@ std::vector<Case> cases() {
     setByte(f.bytes, f.record[3], 0);
     const int64_t each = f.record[2] - f.record[1];
     out.push_back(
-        {"two damaged places", f, "6",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
-                        disagree,
-                    recoversMore),
-         "3",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[1]) + " " +
-                        disagree,
-                    "/R skipped " + at(2 * each) + " bytes in 2 places"),
+        {"two damaged places", f, "6", damaged(f.record[1], recoversMore), "3",
+         damaged(f.record[1], "/R skipped " + at(2 * each) + " bytes in 2 places"),
          headerLines(3) + block(m[0]) +
              note(at(each) + " damaged bytes skipped at byte " + at(f.record[1])) +
              block(m[2]) +
@@ -303,13 +259,8 @@ std::vector<Case> cases() {
     const int64_t skipped = f.end() - f.record[4];
     out.push_back(
         {"damage in the last record", f, "5",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) + " " +
-                        disagree,
-                    "converted as far as it could be read"),
-         "4",
-         damageLine("**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) + " " +
-                        disagree,
-                    "/R skipped " + at(skipped) + " bytes in one place"),
+         damaged(f.record[4], "converted as far as it could be read"), "4",
+         damaged(f.record[4], "/R skipped " + at(skipped) + " bytes in one place"),
          headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) + block(m[3]) +
              note(at(skipped) + " damaged bytes skipped at byte " + at(f.record[4]))});
   }
@@ -319,13 +270,11 @@ std::vector<Case> cases() {
     ThreadFile f = sound;
     f.bytes.resize(static_cast<size_t>(f.text[4] + 7));
     out.push_back({"the last text cut short", f, "5",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(f.end()) +
-                       " (the file ends inside a text); \r\nconverted as far as it could "
-                       "be read\r\n",
+                   damaged(f.end(), "converted as far as it could be read",
+                           "the file ends inside a text"),
                    "5",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(f.end()) +
-                       " (the file ends inside a text); \r\nconverted as far as it could "
-                       "be read\r\n",
+                   damaged(f.end(), "converted as far as it could be read",
+                           "the file ends inside a text"),
                    headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) +
                        block(m[3]) + block(m[4], "Message") +
                        note("14 bytes missing: the file ends inside this text")});
@@ -336,13 +285,11 @@ std::vector<Case> cases() {
     ThreadFile f = sound;
     f.bytes.resize(static_cast<size_t>(f.record[4] + 35));
     out.push_back({"the last record's fields cut short", f, "5",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) +
-                       " (the file ends inside a record); \r\nconverted as far as it "
-                       "could be read\r\n",
+                   damaged(f.record[4], "converted as far as it could be read",
+                           "the file ends inside a record"),
                    "4",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(f.record[4]) +
-                       " (the file ends inside a record); \r\n/R skipped 35 bytes in one "
-                       "place\r\n",
+                   damaged(f.record[4], "/R skipped 35 bytes in one place",
+                           "the file ends inside a record"),
                    headerLines(4) + block(m[0]) + block(m[1]) + block(m[2]) +
                        block(m[3]) +
                        note("35 damaged bytes skipped at byte " + at(f.record[4]))});
@@ -354,13 +301,8 @@ std::vector<Case> cases() {
     f.bytes.append(300, '\0');
     out.push_back(
         {"only damage behind the header", f, "1",
-         damageLine(
-             "**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " + disagree,
-             "converted as far as it could be read"),
-         "0",
-         damageLine(
-             "**ERROR** THREAD.DAT is damaged at byte " + at(data) + " " + disagree,
-             "/R skipped 300 bytes in one place"),
+         damaged(data, "converted as far as it could be read"), "0",
+         damaged(data, "/R skipped 300 bytes in one place"),
          headerLines(0) + note("300 damaged bytes skipped at byte " + at(data))});
   }
   {
@@ -369,13 +311,9 @@ std::vector<Case> cases() {
     const int64_t preamble = f.record[0] - 2;
     setByte(f.bytes, preamble + 1, 0x80);
     out.push_back({"a negative preamble length", f, "0",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(preamble) +
-                       " (a negative preamble length); \r\nconverted as far as it could "
-                       "be read, /R recovers more\r\n",
-                   "5",
-                   "**ERROR** THREAD.DAT is damaged at byte " + at(preamble) +
-                       " (a negative preamble length); \r\nconverted as far as it could "
-                       "be read\r\n",
+                   damaged(preamble, recoversMore, "a negative preamble length"), "5",
+                   damaged(preamble, "converted as far as it could be read",
+                           "a negative preamble length"),
                    headerLines(5) + block(m[0]) + block(m[1]) + block(m[2]) +
                        block(m[3]) + block(m[4])});
   }

@@ -3,7 +3,10 @@
 // thread's records. The damage benchmark counts how often each sign shows
 // on the records of sound files (where it must never show) and on the
 // records and positions damage leaves, as the groundwork for a recovery
-// that names the damage and finds the next sound record.
+// that names the damage and finds the next sound record. It is a copy of
+// the format's rules of its own on purpose, apart from the converter's
+// record view (src/store/thread_record.h) that it measures: a yardstick
+// that shares the code it measures would agree with that code's faults.
 #ifndef KESTRON_TOOLS_DAMAGE_RECORD_SIGNS_H_
 #define KESTRON_TOOLS_DAMAGE_RECORD_SIGNS_H_
 

@@ -26,12 +26,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/mail_text.h"
 #include "driver/program.h"
 #include "fuzz_check.h"
 #include "platform/memory_host.h"
 #include "store_builder.h"
 #include "text/message_text.h"
+#include "text/screen_text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <utility>
 
-#include "document/damage_notes.h"
 #include "document/document_lines.h"
-#include "document/document_settings.h"
 #include "document/single_item_documents.h"
 #include "output/text_writer.h"
 #include "store/single_items.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 
 namespace kestron {
 

@@ -2,9 +2,11 @@
 
 #include <utility>
 
-#include "document/document_settings.h"
 #include "output/text_writer.h"
+#include "store/store_damage.h"
 #include "store/store_timestamp.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 #include "text/message_text.h"
 
 namespace kestron {
@@ -51,6 +53,25 @@ void writeLentBody(std::span<char> text, ItemType type, const DocumentSettings& 
                    TextWriter& document) {
   MessageTextWriter({type, settings.textWidth, settings.tabWidth})
       .writeLent(text, document);
+}
+
+void writeNoteLine(std::string_view note, TextWriter& document) {
+  std::string line = "[";
+  line += note;
+  line += ']';
+  document.textLine(line);
+  document.textLine({});
+  document.textLine({});
+}
+
+void writeMissingNoteLine(const ItemDamage& damage, const DocumentSettings& settings,
+                          TextWriter& document) {
+  if (!settings.recover || damage.missingBytes <= 0) return;
+  if (document.column() != 0) document.lineEnd();
+  std::string line = "[";
+  line.append(missingNote(damage.missingBytes));
+  line.push_back(']');
+  document.textLine(line);
 }
 
 }  // namespace kestron

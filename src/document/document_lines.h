@@ -1,6 +1,6 @@
-// Lines the single-item documents share: the subject line, the date and
-// time text behind it, the recipient lines of mail and forum messages, and
-// a body at the document's widths.
+// Lines the documents share: the subject line, the date and time text
+// behind it, the recipient lines of mail and forum messages, a body at the
+// document's widths, and the notes of a recovered item (damage_notes.h).
 #ifndef KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 #define KESTRON_DOCUMENT_DOCUMENT_LINES_H_
 
@@ -16,6 +16,7 @@ namespace kestron {
 
 class TextWriter;
 struct DocumentSettings;
+struct ItemDamage;
 
 // The column of the address in the From and recipient lines.
 inline constexpr int kAddressColumn = 30;
@@ -35,6 +36,16 @@ void writeBody(std::string text, ItemType type, const DocumentSettings& settings
 // it was when the call returns.
 void writeLentBody(std::span<char> text, ItemType type, const DocumentSettings& settings,
                    TextWriter& document);
+
+// A note as a line of its own in brackets, with the two empty lines that
+// close a thread message behind it.
+void writeNoteLine(std::string_view note, TextWriter& document);
+
+// The note of a single item recovered under /R whose text (an e-mail's
+// texts) the file ends inside: a line of its own behind the text; nothing
+// without /R or without missing bytes.
+void writeMissingNoteLine(const ItemDamage& damage, const DocumentSettings& settings,
+                          TextWriter& document);
 
 }  // namespace kestron
 

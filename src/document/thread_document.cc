@@ -7,13 +7,14 @@
 #include <span>
 #include <string>
 
-#include "document/damage_notes.h"
-#include "document/document_settings.h"
+#include "document/document_lines.h"
 #include "output/text_writer.h"
 #include "store/item_type.h"
 #include "store/store_header.h"
 #include "store/store_timestamp.h"
 #include "store/thread_item.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 #include "text/message_text.h"
 #include "thread/message_tree.h"
 

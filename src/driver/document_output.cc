@@ -2,16 +2,15 @@
 
 #include <utility>
 
-#include "document/document_settings.h"
-#include "document/mail_message.h"
-#include "document/mail_writer.h"
-#include "document/mbox_document.h"
 #include "document/single_item_documents.h"
 #include "document/thread_document.h"
 #include "driver/conversion_options.h"
 #include "index/index_file.h"
 #include "index/index_record.h"
 #include "index/record_append.h"
+#include "mail/mail_writer.h"
+#include "mail/single_item_mail.h"
+#include "mail/thread_mailbox.h"
 #include "output/appended_record.h"
 #include "output/text_writer.h"
 #include "platform/host.h"
@@ -19,6 +18,7 @@
 #include "store/store_header.h"
 #include "store/thread_item.h"
 #include "store/thread_table.h"
+#include "text/document_settings.h"
 
 namespace kestron {
 namespace {

@@ -1,4 +1,4 @@
-#include "document/encoded_words.h"
+#include "mail/encoded_words.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 // encoding has no padding, which some readers (GMime) take for the end of
 // the text when a word that ends in it is followed by another, and its
 // words may stand in a display name as well as in unstructured text.
-#ifndef KESTRON_DOCUMENT_ENCODED_WORDS_H_
-#define KESTRON_DOCUMENT_ENCODED_WORDS_H_
+#ifndef KESTRON_MAIL_ENCODED_WORDS_H_
+#define KESTRON_MAIL_ENCODED_WORDS_H_
 
 #include <string>
 #include <string_view>
@@ -25,4 +25,4 @@ void appendEncodedWords(std::string_view text, std::vector<std::string>& words);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_ENCODED_WORDS_H_
+#endif  // KESTRON_MAIL_ENCODED_WORDS_H_

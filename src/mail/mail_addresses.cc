@@ -1,11 +1,11 @@
-#include "document/mail_addresses.h"
+#include "mail/mail_addresses.h"
 
 #include <array>
 #include <vector>
 
-#include "document/encoded_words.h"
-#include "document/mail_headers.h"
-#include "document/mail_text.h"
+#include "mail/encoded_words.h"
+#include "mail/mail_headers.h"
+#include "text/screen_text.h"
 
 namespace kestron {
 namespace {

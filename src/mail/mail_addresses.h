@@ -15,8 +15,8 @@
 // empty address has no address to write: the entry is a group of the
 // stored name without members ("All:;"), which readers show by its name;
 // with an empty name too the group's name is the empty quoted string.
-#ifndef KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
-#define KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
+#ifndef KESTRON_MAIL_MAIL_ADDRESSES_H_
+#define KESTRON_MAIL_MAIL_ADDRESSES_H_
 
 #include <string>
 #include <string_view>
@@ -50,4 +50,4 @@ std::string_view envelopeSenderOf(std::string_view bareAddress);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_ADDRESSES_H_
+#endif  // KESTRON_MAIL_MAIL_ADDRESSES_H_

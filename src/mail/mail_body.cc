@@ -1,11 +1,11 @@
-#include "document/mail_body.h"
+#include "mail/mail_body.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "document/flowed_lines.h"
-#include "document/mail_writer.h"
-#include "document/quoted_printable.h"
+#include "mail/mail_writer.h"
+#include "mail/quoted_printable.h"
+#include "text/flowed_lines.h"
 #include "text/markup_codes.h"
 
 namespace kestron {

@@ -4,8 +4,8 @@
 // Content-Transfer-Encoding that fit it: 8bit when every line fits in 998
 // octets and none could be taken for a part boundary, quoted-printable
 // otherwise.
-#ifndef KESTRON_DOCUMENT_MAIL_BODY_H_
-#define KESTRON_DOCUMENT_MAIL_BODY_H_
+#ifndef KESTRON_MAIL_MAIL_BODY_H_
+#define KESTRON_MAIL_MAIL_BODY_H_
 
 #include <span>
 #include <string>
@@ -94,4 +94,4 @@ void appendPartFields(const BodyPart& part, std::string& out);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_BODY_H_
+#endif  // KESTRON_MAIL_MAIL_BODY_H_

@@ -1,4 +1,4 @@
-#include "document/mail_dates.h"
+#include "mail/mail_dates.h"
 
 #include <array>
 #include <cstring>

@@ -4,8 +4,8 @@
 // real date (month 0 or 13, 31 February, hour 25, a zero year byte) gives
 // way to a fallback: the item's last-updated timestamp when that one is a
 // real date, else 1 January 1970, midnight.
-#ifndef KESTRON_DOCUMENT_MAIL_DATES_H_
-#define KESTRON_DOCUMENT_MAIL_DATES_H_
+#ifndef KESTRON_MAIL_MAIL_DATES_H_
+#define KESTRON_MAIL_MAIL_DATES_H_
 
 #include <optional>
 #include <string>
@@ -37,4 +37,4 @@ void appendEnvelopeDateText(const MailDate& date, std::string& out);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_DATES_H_
+#endif  // KESTRON_MAIL_MAIL_DATES_H_

@@ -1,8 +1,11 @@
-#include "document/mail_fields.h"
+#include "mail/mail_fields.h"
 
-#include "document/mail_addresses.h"
-#include "document/mail_headers.h"
+#include "mail/mail_addresses.h"
+#include "mail/mail_headers.h"
+#include "store/store_damage.h"
 #include "store/store_timestamp.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 
 namespace kestron {
 
@@ -56,6 +59,25 @@ void appendNumber(int64_t number, std::string& out) {
   } while (magnitude != 0);
   if (number < 0) digits[sizeof digits - 1 - count++] = '-';
   out.append(digits + sizeof digits - count, count);
+}
+
+void appendDamageField(std::string_view note, std::string& head) {
+  // The note's words, folded where the line would grow too long.
+  HeaderField field("X-Kestron-Damaged", head);
+  size_t at = 0;
+  while (at < note.size()) {
+    size_t end = note.find(' ', at);
+    if (end == std::string_view::npos) end = note.size();
+    field.token(note.substr(at, end - at));
+    at = end + 1;
+  }
+  field.end();
+}
+
+void appendMissingField(const ItemDamage& damage, const DocumentSettings& settings,
+                        std::string& head) {
+  if (!settings.recover || damage.missingBytes <= 0) return;
+  appendDamageField(missingNote(damage.missingBytes), head);
 }
 
 void appendSimpleField(std::string_view name, std::string_view value, std::string& out) {

@@ -1,7 +1,7 @@
-#include "document/mail_headers.h"
+#include "mail/mail_headers.h"
 
-#include "document/encoded_words.h"
-#include "document/mail_text.h"
+#include "mail/encoded_words.h"
+#include "text/screen_text.h"
 
 namespace kestron {
 namespace {

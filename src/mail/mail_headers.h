@@ -6,8 +6,8 @@
 // stand as it is (bytes outside printable ASCII, runs of spaces, spaces at
 // either end, a "=?" a reader would take for an encoded word) is written
 // as encoded words.
-#ifndef KESTRON_DOCUMENT_MAIL_HEADERS_H_
-#define KESTRON_DOCUMENT_MAIL_HEADERS_H_
+#ifndef KESTRON_MAIL_MAIL_HEADERS_H_
+#define KESTRON_MAIL_MAIL_HEADERS_H_
 
 #include <string>
 #include <string_view>
@@ -55,4 +55,4 @@ void appendTextField(std::string_view name, std::string_view storeText, std::str
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_HEADERS_H_
+#endif  // KESTRON_MAIL_MAIL_HEADERS_H_

@@ -1,8 +1,8 @@
-#include "document/mail_writer.h"
+#include "mail/mail_writer.h"
 
-#include "document/flowed_lines.h"
-#include "document/mail_dates.h"
+#include "mail/mail_dates.h"
 #include "output/text_writer.h"
+#include "text/flowed_lines.h"
 
 namespace kestron {
 namespace {

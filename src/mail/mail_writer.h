@@ -4,8 +4,8 @@
 // "From " line and ends with an empty line, and a line that begins with
 // "From " after any number of ">" gets one ">" more, which a reader of the
 // mbox takes off again).
-#ifndef KESTRON_DOCUMENT_MAIL_WRITER_H_
-#define KESTRON_DOCUMENT_MAIL_WRITER_H_
+#ifndef KESTRON_MAIL_MAIL_WRITER_H_
+#define KESTRON_MAIL_MAIL_WRITER_H_
 
 #include <cstdint>
 #include <span>
@@ -49,4 +49,4 @@ class MailWriter {
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_WRITER_H_
+#endif  // KESTRON_MAIL_MAIL_WRITER_H_

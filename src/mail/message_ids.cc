@@ -1,4 +1,4 @@
-#include "document/message_ids.h"
+#include "mail/message_ids.h"
 
 #include <cstring>
 #include <new>
@@ -12,8 +12,8 @@
 #endif
 #include <xxhash.h>
 
-#include "document/mail_addresses.h"
-#include "document/mail_fields.h"
+#include "mail/mail_addresses.h"
+#include "mail/mail_fields.h"
 #include "store/item_type.h"
 
 namespace kestron {

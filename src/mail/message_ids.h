@@ -24,8 +24,8 @@
 // The hash is not cryptographic: with 128 bits an accidental collision is
 // out of reach in any archive, but a store file crafted to collide with
 // another is not withstood.
-#ifndef KESTRON_DOCUMENT_MESSAGE_IDS_H_
-#define KESTRON_DOCUMENT_MESSAGE_IDS_H_
+#ifndef KESTRON_MAIL_MESSAGE_IDS_H_
+#define KESTRON_MAIL_MESSAGE_IDS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -77,4 +77,4 @@ std::string itemMessageId(const IdHash& hash);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MESSAGE_IDS_H_
+#endif  // KESTRON_MAIL_MESSAGE_IDS_H_

@@ -1,4 +1,4 @@
-#include "document/quoted_printable.h"
+#include "mail/quoted_printable.h"
 
 namespace kestron {
 namespace {

@@ -6,8 +6,8 @@
 // byte of a written line that would begin with "From " behind any number
 // of ">" (=46 or =3E): no line then needs the mbox quoting, whose ">" the
 // readers of the decoded text would keep.
-#ifndef KESTRON_DOCUMENT_QUOTED_PRINTABLE_H_
-#define KESTRON_DOCUMENT_QUOTED_PRINTABLE_H_
+#ifndef KESTRON_MAIL_QUOTED_PRINTABLE_H_
+#define KESTRON_MAIL_QUOTED_PRINTABLE_H_
 
 #include <string>
 #include <string_view>
@@ -21,4 +21,4 @@ void appendQuotedPrintable(std::string_view lines, std::string& out);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_QUOTED_PRINTABLE_H_
+#endif  // KESTRON_MAIL_QUOTED_PRINTABLE_H_

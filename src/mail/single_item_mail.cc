@@ -1,20 +1,20 @@
-#include "document/mail_message.h"
+#include "mail/single_item_mail.h"
 
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "document/damage_notes.h"
-#include "document/document_settings.h"
-#include "document/mail_addresses.h"
-#include "document/mail_body.h"
-#include "document/mail_fields.h"
-#include "document/mail_headers.h"
-#include "document/mail_writer.h"
-#include "document/message_ids.h"
+#include "mail/mail_addresses.h"
+#include "mail/mail_body.h"
+#include "mail/mail_fields.h"
+#include "mail/mail_headers.h"
+#include "mail/mail_writer.h"
+#include "mail/message_ids.h"
 #include "store/single_items.h"
 #include "store/store_header.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 
 namespace kestron {
 namespace {

@@ -7,8 +7,8 @@
 // written parts becomes multipart/mixed with one text part each. An item
 // without a sender (a display article, an ENS story) has an empty stored
 // address. The renderers take the item over, as the documents do.
-#ifndef KESTRON_DOCUMENT_MAIL_MESSAGE_H_
-#define KESTRON_DOCUMENT_MAIL_MESSAGE_H_
+#ifndef KESTRON_MAIL_SINGLE_ITEM_MAIL_H_
+#define KESTRON_MAIL_SINGLE_ITEM_MAIL_H_
 
 namespace kestron {
 
@@ -31,4 +31,4 @@ void writeEnsStoryMail(EnsStoryItem item, const StoreHeader& header,
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_MESSAGE_H_
+#endif  // KESTRON_MAIL_SINGLE_ITEM_MAIL_H_

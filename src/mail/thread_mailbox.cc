@@ -1,20 +1,20 @@
-#include "document/mbox_document.h"
+#include "mail/thread_mailbox.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "document/damage_notes.h"
-#include "document/document_settings.h"
-#include "document/mail_addresses.h"
-#include "document/mail_body.h"
-#include "document/mail_fields.h"
-#include "document/mail_headers.h"
-#include "document/mail_writer.h"
-#include "document/message_ids.h"
+#include "mail/mail_addresses.h"
+#include "mail/mail_body.h"
+#include "mail/mail_fields.h"
+#include "mail/mail_headers.h"
+#include "mail/mail_writer.h"
+#include "mail/message_ids.h"
 #include "store/store_header.h"
 #include "store/thread_item.h"
+#include "text/damage_notes.h"
+#include "text/document_settings.h"
 #include "thread/message_tree.h"
 
 namespace kestron {

@@ -11,8 +11,8 @@
 // The thread's roots (messages that reply to none, or to a message not in
 // the thread, or that head a cut cycle) carry the thread's ID first, so a
 // mail reader shows the whole thread as one.
-#ifndef KESTRON_DOCUMENT_MBOX_DOCUMENT_H_
-#define KESTRON_DOCUMENT_MBOX_DOCUMENT_H_
+#ifndef KESTRON_MAIL_THREAD_MAILBOX_H_
+#define KESTRON_MAIL_THREAD_MAILBOX_H_
 
 namespace kestron {
 
@@ -28,4 +28,4 @@ void writeThreadMailbox(ThreadItem& thread, const DocumentSettings& settings,
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MBOX_DOCUMENT_H_
+#endif  // KESTRON_MAIL_THREAD_MAILBOX_H_

@@ -2,8 +2,8 @@
 // widths of the bodies, /D for dates in the header lines, for threads /T
 // for the tree drawing and /TO for the messages in tree order, and /R,
 // under which a document tells where its item was damaged.
-#ifndef KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
-#define KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
+#ifndef KESTRON_TEXT_DOCUMENT_SETTINGS_H_
+#define KESTRON_TEXT_DOCUMENT_SETTINGS_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ struct DocumentSettings {
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_DOCUMENT_SETTINGS_H_
+#endif  // KESTRON_TEXT_DOCUMENT_SETTINGS_H_

@@ -1,11 +1,11 @@
-#include "document/flowed_lines.h"
+#include "text/flowed_lines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "document/mail_text.h"
 #include "text/line_filler.h"
+#include "text/screen_text.h"
 
 namespace kestron {
 namespace {

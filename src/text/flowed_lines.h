@@ -15,8 +15,8 @@
 // sign for a null, while the bytes 0 the markup step left in place of a
 // code take no column and vanish. The positions of the body's own bytes 0
 // are given, since after the markup step both kinds look alike.
-#ifndef KESTRON_DOCUMENT_FLOWED_LINES_H_
-#define KESTRON_DOCUMENT_FLOWED_LINES_H_
+#ifndef KESTRON_TEXT_FLOWED_LINES_H_
+#define KESTRON_TEXT_FLOWED_LINES_H_
 
 #include <cstdint>
 #include <span>
@@ -73,4 +73,4 @@ void appendStoredLines(std::string_view body, std::string& out,
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_FLOWED_LINES_H_
+#endif  // KESTRON_TEXT_FLOWED_LINES_H_

@@ -1,4 +1,4 @@
-#include "document/mail_text.h"
+#include "text/screen_text.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // symbols the screen showed in their place, so that no stored byte can act
 // as a line end or a terminal command in a mail reader, and the stored
 // bytes can be told back from the characters. Only a body keeps its TABs.
-#ifndef KESTRON_DOCUMENT_MAIL_TEXT_H_
-#define KESTRON_DOCUMENT_MAIL_TEXT_H_
+#ifndef KESTRON_TEXT_SCREEN_TEXT_H_
+#define KESTRON_TEXT_SCREEN_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -35,4 +35,4 @@ char* putBodyText(std::string_view bytes, char* to);
 
 }  // namespace kestron
 
-#endif  // KESTRON_DOCUMENT_MAIL_TEXT_H_
+#endif  // KESTRON_TEXT_SCREEN_TEXT_H_

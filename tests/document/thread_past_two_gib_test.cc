@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "document/document_settings.h"
 #include "document/thread_document.h"
 #include "platform/host.h"
 #include "store/store_header.h"
@@ -21,6 +20,7 @@
 #include "store/thread_item.h"
 #include "store/thread_table.h"
 #include "store_builder.h"
+#include "text/document_settings.h"
 #include "thread_test_support.h"
 
 namespace kestron::testing {

@@ -1,8 +1,5 @@
-#include "document/damage_notes.h"
+#include "text/damage_notes.h"
 
-#include "document/document_settings.h"
-#include "document/mail_headers.h"
-#include "output/text_writer.h"
 #include "store/store_damage.h"
 #include "store/thread_table.h"
 
@@ -52,31 +49,6 @@ std::string cutNote(const CutText& cut) {
   return note;
 }
 
-void writeNoteLine(std::string_view note, TextWriter& document) {
-  std::string line = "[";
-  line += note;
-  line += ']';
-  document.textLine(line);
-  document.textLine({});
-  document.textLine({});
-}
-
-void writeMissingNoteLine(const ItemDamage& damage, const DocumentSettings& settings,
-                          TextWriter& document) {
-  if (!settings.recover || damage.missingBytes <= 0) return;
-  if (document.column() != 0) document.lineEnd();
-  std::string line = "[";
-  line.append(missingNote(damage.missingBytes));
-  line.push_back(']');
-  document.textLine(line);
-}
-
-void appendMissingField(const ItemDamage& damage, const DocumentSettings& settings,
-                        std::string& head) {
-  if (!settings.recover || damage.missingBytes <= 0) return;
-  appendDamageField(missingNote(damage.missingBytes), head);
-}
-
 std::vector<std::string> notesBehind(const ThreadDamage& damage, int64_t record) {
   std::vector<std::string> notes;
   if (const CutText* cut = damage.cutOf(record)) notes.push_back(cutNote(*cut));
@@ -84,19 +56,6 @@ std::vector<std::string> notesBehind(const ThreadDamage& damage, int64_t record)
     notes.push_back(skippedNote(*skipped));
   }
   return notes;
-}
-
-void appendDamageField(std::string_view note, std::string& head) {
-  // The note's words, folded where the line would grow too long.
-  HeaderField field("X-Kestron-Damaged", head);
-  size_t at = 0;
-  while (at < note.size()) {
-    size_t end = note.find(' ', at);
-    if (end == std::string_view::npos) end = note.size();
-    field.token(note.substr(at, end - at));
-    at = end + 1;
-  }
-  field.end();
 }
 
 }  // namespace kestron

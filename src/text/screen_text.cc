@@ -1,6 +1,5 @@
 #include "text/screen_text.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -10,16 +9,6 @@
 
 namespace kestron {
 namespace {
-
-// The symbols of the control bytes 0 to 31. Byte 0 shows nothing on the
-// screen; it takes the sign for a null so that it stays visible and
-// distinct.
-constexpr std::array<std::string_view, 32> kControlSymbols = {
-    "\u2400", "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
-    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
-    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
-    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC"};
-constexpr std::string_view kDeleteSymbol = "\u2302";
 
 bool isPrintable(unsigned char c) { return c >= 32 && c < 127; }
 
@@ -35,13 +24,7 @@ void appendCharacters(std::string_view bytes, std::string& out, bool keepTabs) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (isPrintable(c) || (keepTabs && c == '\t')) continue;
     out.append(bytes.substr(plainStart, i - plainStart));
-    if (c >= 128) {
-      out.append(utf8OfCodePage437(c));
-    } else if (c == 127) {
-      out.append(kDeleteSymbol);
-    } else {
-      out.append(kControlSymbols[c]);
-    }
+    out.append(c >= 128 ? utf8OfCodePage437(c) : utf8OfControlByte(c));
     plainStart = i + 1;
   }
   out.append(bytes.substr(plainStart));
@@ -64,9 +47,7 @@ char* putBodyText(std::string_view bytes, char* to) {
       *to++ = byte;
       continue;
     }
-    std::string_view symbol = c >= 128   ? utf8OfCodePage437(c)
-                              : c == 127 ? kDeleteSymbol
-                                         : kControlSymbols[c];
+    std::string_view symbol = c >= 128 ? utf8OfCodePage437(c) : utf8OfControlByte(c);
     std::memcpy(to, symbol.data(), symbol.size());
     to += symbol.size();
   }

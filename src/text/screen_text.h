@@ -1,9 +1,10 @@
-// Store texts as the UTF-8 text of mail. Every stored byte becomes one
-// character, the one code page 437 shows for it: the letters and signs of
-// the bytes 128 to 255, and for the control bytes 0 to 31 and 127 the
-// symbols the screen showed in their place, so that no stored byte can act
-// as a line end or a terminal command in a mail reader, and the stored
-// bytes can be told back from the characters. Only a body keeps its TABs.
+// Store texts as UTF-8 text, for the outputs that are UTF-8 whatever the
+// run's encoding (mail). Every stored byte becomes one character, the one
+// code page 437 shows for it: the letters and signs of the bytes 128 to
+// 255, and for the control bytes 0 to 31 and 127 the symbols the screen
+// showed in their place, so that no stored byte can act as a line end or a
+// terminal command in a reader, and the stored bytes can be told back from
+// the characters. Only a body keeps its TABs.
 #ifndef KESTRON_TEXT_SCREEN_TEXT_H_
 #define KESTRON_TEXT_SCREEN_TEXT_H_
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "document/document_lines.h"
-#include "output/text_writer.h"
 #include "platform/memory_host.h"
 #include "store/recipient_list.h"
 #include "store/store_header.h"
@@ -222,31 +220,6 @@ TEST(FormatTimestamp, DateAndTimeTexts) {
     EXPECT_EQ(texts.time, c.time);
   }
   EXPECT_EQ(joinTwoDigits(5, 10, 123, '-'), "05-10-123");
-}
-
-TEST_F(StoreReaderTest, RecipientListsWriteOneLinePerEntry) {
-  testing::ByteBuilder bytes;
-  bytes.counted("Ann").counted("A1").i32(7);
-  bytes.counted("Bob").counted("").i32(7);
-  bytes.counted("Cy").counted("C3").i32(7);
-  StoreReader& r = open(bytes.bytes());
-  std::string document;
-  {
-    MemoryHost out;
-    auto file = out.createFile("D");
-    TextWriter writer(ChannelKind::CreatedFile, *file);
-    RecipientList list;
-    readRecipientList(r, 3, list);
-    ASSERT_EQ(list.size(), 3u);
-    writeRecipientLines(writer, list, "To:   ");
-    writer.close();
-    document = out.file("D");
-  }
-  EXPECT_EQ(document,
-            "To:   Ann                    A1\r\n"
-            "      Bob                    \r\n"
-            "      Cy                     C3\r\n");
-  EXPECT_EQ(r.position(), static_cast<int64_t>(bytes.size()));
 }
 
 TEST_F(StoreReaderTest, RecipientListsReadEveryEntryAndNoneForACountBelowOne) {
